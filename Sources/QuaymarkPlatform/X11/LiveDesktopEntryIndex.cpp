@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,6 +70,110 @@ std::optional<X11DesktopEntry> LiveDesktopEntryIndex::readEntry(const Applicatio
     return x11_desktop_entries::parse(found.entryID, found.path, *contents, m_locales);
 }
 
+bool LiveDesktopEntryIndex::readInto(const ApplicationCatalogueEntry& file, const QHash<QString, Read>& before, Read& read)
+{
+    const auto known = before.constFind(file.path);
+    if (known != before.constEnd() && isSameFile(*known, file)) {
+        read = *known;
+        return true;
+    }
+    const std::optional<QByteArray> contents = readEntryFile(file.path);
+    m_filesRead.fetch_add(1, std::memory_order_relaxed);
+    if (!contents)
+        return false;
+    read = Read{file.entryID, file.modifiedAt, file.addedAt, nullptr};
+    if (std::optional<X11DesktopEntry> entry = x11_desktop_entries::parse(file.entryID, file.path, *contents, m_locales)) {
+        X11DesktopEntryIndex::Keys keys = X11DesktopEntryIndex::keysOf(*entry);
+        read.parsed = std::make_shared<const Parsed>(Parsed{std::make_shared<const X11DesktopEntry>(std::move(*entry)), std::move(keys)});
+    }
+    return true;
+}
+
+bool LiveDesktopEntryIndex::sameEntries(const std::vector<const Parsed*>& a, const std::vector<const Parsed*>& b)
+{
+    auto left = a.begin();
+    auto right = b.begin();
+    for (;;) {
+        left = std::find_if(left, a.end(), [](const Parsed* parsed) { return parsed != nullptr; });
+        right = std::find_if(right, b.end(), [](const Parsed* parsed) { return parsed != nullptr; });
+        if (left == a.end() || right == b.end())
+            return left == a.end() && right == b.end();
+        if (*left != *right && !(*(*left)->entry == *(*right)->entry))
+            return false;
+        ++left;
+        ++right;
+    }
+}
+
+std::optional<LiveDesktopEntryIndex::Followed> LiveDesktopEntryIndex::followChanged(const QList<ApplicationCatalogueEntry>& found,
+                                                                                   const QHash<QString, Read>& before)
+{
+    // Only a walk that repeats no path, every file of which was read, is patched.
+    if (!m_lastWalkWholeRead || m_lastWalkRepeats)
+        return std::nullopt;
+    const qsizetype common = std::min(found.size(), m_lastWalk.size());
+    qsizetype head = 0;
+    while (head < common && found.at(head) == m_lastWalk.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && found.at(found.size() - 1 - tail) == m_lastWalk.at(m_lastWalk.size() - 1 - tail))
+        ++tail;
+    const qsizetype oldEnd = m_lastWalk.size() - tail;
+    const qsizetype newEnd = found.size() - tail;
+    if ((oldEnd - head) + (newEnd - head) > maximumPatchedFiles)
+        return std::nullopt;
+    Followed made;
+    made.read = before;
+    for (qsizetype i = head; i < oldEnd; ++i)
+        made.read.remove(m_lastWalk.at(i).path);
+    std::vector<const Parsed*> middle;
+    middle.reserve(size_t(newEnd - head));
+    for (qsizetype i = head; i < newEnd; ++i) {
+        const ApplicationCatalogueEntry& file = found.at(i);
+        // A path the walk holds twice: the whole walk is followed.
+        if (made.read.contains(file.path))
+            return std::nullopt;
+        Read read;
+        if (!readInto(file, before, read)) {
+            made.wholeRead = false;
+            middle.push_back(nullptr);
+            continue;
+        }
+        middle.push_back(read.parsed.get());
+        made.read.insert(file.path, std::move(read));
+    }
+    const auto oldMiddle = m_walkParsed.begin() + head;
+    made.same = sameEntries(std::vector<const Parsed*>(oldMiddle, m_walkParsed.begin() + oldEnd), middle);
+    made.walkParsed.reserve(size_t(found.size()));
+    made.walkParsed.insert(made.walkParsed.end(), m_walkParsed.begin(), oldMiddle);
+    made.walkParsed.insert(made.walkParsed.end(), middle.begin(), middle.end());
+    made.walkParsed.insert(made.walkParsed.end(), m_walkParsed.begin() + oldEnd, m_walkParsed.end());
+    return made;
+}
+
+LiveDesktopEntryIndex::Followed LiveDesktopEntryIndex::followWhole(const QList<ApplicationCatalogueEntry>& found,
+                                                                   const QHash<QString, Read>& before)
+{
+    Followed made;
+    made.read.reserve(found.size());
+    made.walkParsed.reserve(size_t(found.size()));
+    for (const ApplicationCatalogueEntry& file : found) {
+        Read read;
+        if (made.read.contains(file.path)) {
+            made.repeats = true;
+        } else if (!readInto(file, before, read)) {
+            made.wholeRead = false; // unreadable now: read again by the next walk
+        } else {
+            made.walkParsed.push_back(read.parsed.get());
+            made.read.insert(file.path, std::move(read));
+            continue;
+        }
+        made.walkParsed.push_back(nullptr);
+    }
+    made.same = sameEntries(made.walkParsed, m_walkParsed);
+    return made;
+}
+
 void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found)
 {
     const std::lock_guard walk(m_followLock);
@@ -79,67 +185,36 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
         const std::lock_guard lock(m_lock);
         last = m_read;
     }
-    const QHash<QString, Read>& before = *last;
-    // Read outside the lock: the main thread's look-ups never wait on a file.
-    QHash<QString, Read> now;
-    now.reserve(found.size());
-    std::vector<const Parsed*> listed;
-    listed.reserve(size_t(found.size()));
-    bool wholeRead = true;
-    for (const ApplicationCatalogueEntry& file : found) {
-        if (now.contains(file.path))
-            continue;
-        const auto known = before.constFind(file.path);
-        Read read;
-        if (known != before.constEnd() && isSameFile(*known, file)) {
-            read = *known;
-        } else {
-            const std::optional<QByteArray> contents = readEntryFile(file.path);
-            m_filesRead.fetch_add(1, std::memory_order_relaxed);
-            if (!contents) {
-                wholeRead = false;
-                continue; // unreadable now: read again by the next walk
-            }
-            read = Read{file.entryID, file.modifiedAt, file.addedAt, nullptr};
-            if (std::optional<X11DesktopEntry> entry = x11_desktop_entries::parse(file.entryID, file.path, *contents, m_locales)) {
-                X11DesktopEntryIndex::Keys keys = X11DesktopEntryIndex::keysOf(*entry);
-                read.parsed = std::make_shared<const Parsed>(Parsed{std::move(*entry), std::move(keys)});
-            }
-        }
-        if (read.parsed)
-            listed.push_back(read.parsed.get());
-        now.insert(file.path, std::move(read));
-    }
+    // Read outside the lock: the main thread's look-ups never wait on a file. The files between
+    // what this walk and the last share at their start and end are read; the others are kept.
+    std::optional<Followed> spliced = followChanged(found, *last);
+    Followed made = spliced ? std::move(*spliced) : followWhole(found, *last);
     m_lastWalk = found;
-    m_lastWalkWholeRead = wholeRead;
+    m_lastWalkWholeRead = made.wholeRead;
+    m_lastWalkRepeats = made.repeats;
     // A file read again that says what it said before keeps the index.
-    bool same = listed.size() == m_currentParsed.size();
-    for (size_t i = 0; same && i < listed.size(); ++i)
-        same = listed[i] == m_currentParsed[i] || listed[i]->entry == m_currentParsed[i]->entry;
-    std::shared_ptr<const X11DesktopEntryIndex> made;
-    if (!same) {
-        QList<X11DesktopEntry> entries;
-        QList<X11DesktopEntryIndex::Keys> keys;
-        entries.reserve(qsizetype(listed.size()));
-        keys.reserve(qsizetype(listed.size()));
-        for (const Parsed* parsed : listed) {
-            entries.append(parsed->entry);
-            keys.append(parsed->keys);
-        }
-        made = std::make_shared<const X11DesktopEntryIndex>(std::move(entries), keys);
+    std::shared_ptr<const X11DesktopEntryIndex> index;
+    if (!made.same) {
+        std::vector<X11DesktopEntryIndex::SharedEntry> entries;
+        std::vector<const X11DesktopEntryIndex::Keys*> keys;
+        entries.reserve(made.walkParsed.size());
+        keys.reserve(made.walkParsed.size());
+        for (const Parsed* parsed : made.walkParsed)
+            if (parsed) {
+                entries.push_back(parsed->entry);
+                keys.push_back(&parsed->keys);
+            }
+        index = std::make_shared<const X11DesktopEntryIndex>(std::move(entries), keys);
     }
-    m_currentParsed = std::move(listed);
-    bool changed = false;
+    m_walkParsed = std::move(made.walkParsed);
     {
         const std::lock_guard lock(m_lock);
-        m_read = std::make_shared<const QHash<QString, Read>>(std::move(now));
+        m_read = std::make_shared<const QHash<QString, Read>>(std::move(made.read));
         m_readGeneration.fetch_add(1, std::memory_order_release);
-        if (made) {
-            m_current = std::move(made);
-            changed = true;
-        }
+        if (index)
+            m_current = std::move(index);
     }
-    if (changed)
+    if (!made.same)
         Q_EMIT this->changed();
 }
 
@@ -159,7 +234,7 @@ const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalog
         hold = Hold{m_instance, m_readGeneration.load(std::memory_order_relaxed), m_read};
     }
     if (const auto known = hold.read->constFind(found.path); known != hold.read->constEnd() && isSameFile(*known, found))
-        return known->parsed ? &known->parsed->entry : nullptr;
+        return known->parsed ? known->parsed->entry.get() : nullptr;
     readNow = readEntry(found);
     return readNow ? &*readNow : nullptr;
 }

@@ -51,7 +51,7 @@ Q_SIGNALS:
 private:
     // A file's entry as read, with its keys; shared by the walks that find the file unchanged.
     struct Parsed {
-        X11DesktopEntry entry;
+        X11DesktopEntryIndex::SharedEntry entry; // never null
         X11DesktopEntryIndex::Keys keys;
     };
     struct Read {
@@ -60,15 +60,33 @@ private:
         std::optional<QDateTime> addedAt;
         std::shared_ptr<const Parsed> parsed; // null: the file is no application entry
     };
+    // What one walk makes of the files: by path, and in the walk's order (null: no entry, unreadable
+    // or a path found before in the walk).
+    struct Followed {
+        QHash<QString, Read> read;
+        std::vector<const Parsed*> walkParsed;
+        bool wholeRead = true;
+        bool repeats = false;
+        bool same = false; // the entries are those of the last walk
+    };
+    // Past this many files between the start and the end a walk shares with the last, the whole walk is followed.
+    static constexpr qsizetype maximumPatchedFiles = 256;
     static bool isSameFile(const Read& read, const ApplicationCatalogueEntry& found);
+    static bool sameEntries(const std::vector<const Parsed*>& a, const std::vector<const Parsed*>& b);
     std::optional<X11DesktopEntry> readEntry(const ApplicationCatalogueEntry& found) const;
+    // The file's read: kept from `before` when unchanged, else read now; false when unreadable.
+    bool readInto(const ApplicationCatalogueEntry& file, const QHash<QString, Read>& before, Read& read);
+    // The last walk's reads patched where the walk differs from it; none when it cannot be.
+    std::optional<Followed> followChanged(const QList<ApplicationCatalogueEntry>& found, const QHash<QString, Read>& before);
+    Followed followWhole(const QList<ApplicationCatalogueEntry>& found, const QHash<QString, Read>& before);
 
     const QStringList m_locales;
     std::mutex m_followLock; // one walk at a time is followed; guards the last walk
     QList<ApplicationCatalogueEntry> m_lastWalk; // at most what a walk finds
     bool m_lastWalkWholeRead = false;
-    // The entries the index was made of, in order; each held by m_read.
-    std::vector<const Parsed*> m_currentParsed;
+    bool m_lastWalkRepeats = false; // the last walk found a path twice
+    // The last walk's entries in its order (null where none); each held by m_read.
+    std::vector<const Parsed*> m_walkParsed;
     const quint64 m_instance; // unique among the indexes of the process, for the threads' holds
     std::atomic<quint64> m_readGeneration{0}; // counts the replacements of m_read
     std::atomic<quint64> m_filesRead{0};

@@ -486,28 +486,36 @@ X11DesktopEntryIndex::Keys X11DesktopEntryIndex::keysOf(const X11DesktopEntry& e
 
 X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries)
 {
-    QList<Keys> keys;
-    keys.reserve(entries.size());
-    for (const X11DesktopEntry& entry : std::as_const(entries))
-        keys.append(keysOf(entry));
-    *this = X11DesktopEntryIndex(std::move(entries), keys);
+    std::vector<SharedEntry> shared;
+    std::vector<Keys> keys;
+    shared.reserve(size_t(entries.size()));
+    keys.reserve(size_t(entries.size()));
+    for (X11DesktopEntry& entry : entries) {
+        keys.push_back(keysOf(entry));
+        shared.push_back(std::make_shared<const X11DesktopEntry>(std::move(entry)));
+    }
+    std::vector<const Keys*> keyed;
+    keyed.reserve(keys.size());
+    for (const Keys& key : keys)
+        keyed.push_back(&key);
+    *this = X11DesktopEntryIndex(std::move(shared), keyed);
 }
 
-X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries, const QList<Keys>& keys)
+X11DesktopEntryIndex::X11DesktopEntryIndex(std::vector<SharedEntry> entries, const std::vector<const Keys*>& keys)
 {
-    const qsizetype most = std::min<qsizetype>(entries.size(), maximumEntries);
+    const qsizetype most = std::min<qsizetype>(qsizetype(entries.size()), maximumEntries);
     for (QHash<QString, int>* table : {&m_byId, &m_byPath, &m_byStartupWMClass, &m_byIdStem, &m_byIdTail})
         table->reserve(most);
     m_byProgram.reserve(most);
-    std::vector<qsizetype> kept;
+    std::vector<size_t> kept;
     kept.reserve(size_t(most));
-    for (qsizetype at = 0; at < entries.size() && at < keys.size(); ++at) {
+    for (size_t at = 0; at < entries.size() && at < keys.size(); ++at) {
         if (qsizetype(kept.size()) >= maximumEntries)
             break;
-        const X11DesktopEntry& entry = entries.at(at);
+        const X11DesktopEntry& entry = *entries.at(at);
         if (m_byId.contains(entry.id))
             continue;
-        const Keys& key = keys.at(at);
+        const Keys& key = *keys.at(at);
         const int index = int(kept.size());
         m_byId.insert(entry.id, index);
         keepFirst(m_byPath, entry.path, index);
@@ -520,13 +528,13 @@ X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries, const
         kept.push_back(at);
     }
     // Every entry kept: the list is taken whole.
-    if (qsizetype(kept.size()) == entries.size()) {
+    if (kept.size() == entries.size()) {
         m_entries = std::move(entries);
         return;
     }
-    m_entries.reserve(qsizetype(kept.size()));
-    for (const qsizetype at : kept)
-        m_entries.append(std::move(entries[at]));
+    m_entries.reserve(kept.size());
+    for (const size_t at : kept)
+        m_entries.push_back(std::move(entries[at]));
 }
 
 void X11DesktopEntryIndex::keepFirst(QHash<QString, int>& table, const QString& key, int index)
@@ -554,7 +562,7 @@ const X11DesktopEntry* X11DesktopEntryIndex::first(const QHash<QString, int>& ta
         if (found != table.constEnd() && (best < 0 || *found < best))
             best = *found;
     }
-    return best < 0 ? nullptr : &m_entries.at(best);
+    return best < 0 ? nullptr : m_entries.at(size_t(best)).get();
 }
 
 X11DesktopEntryIndex X11DesktopEntryIndex::fromEnvironment()
@@ -597,7 +605,7 @@ X11DesktopEntryIndex X11DesktopEntryIndex::fromFolders(const QStringList& dataFo
 const X11DesktopEntry* X11DesktopEntryIndex::entry(const QString& id) const
 {
     const auto found = m_byId.constFind(id);
-    return found == m_byId.constEnd() ? nullptr : &m_entries.at(*found);
+    return found == m_byId.constEnd() ? nullptr : m_entries.at(size_t(*found)).get();
 }
 
 const X11DesktopEntry* X11DesktopEntryIndex::entryAtPath(const QString& path) const
@@ -635,7 +643,7 @@ const X11DesktopEntry* X11DesktopEntryIndex::match(const X11WindowIdentity& wind
     // The program last: of the entries that run it, the one with the fewest arguments.
     if (const QString program = desktopEntryProgramName(window.executable); !program.isEmpty())
         if (const auto found = m_byProgram.constFind(program); found != m_byProgram.constEnd())
-            return &m_entries.at(found->index);
+            return m_entries.at(size_t(found->index)).get();
     return nullptr;
 }
 

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace quaymark {
 struct ProcessRequest;
@@ -110,15 +113,51 @@ public:
     };
     static Keys keysOf(const X11DesktopEntry& entry);
 
+    using SharedEntry = std::shared_ptr<const X11DesktopEntry>;
+    // The entries in order, as a list of them.
+    class Entries {
+    public:
+        class const_iterator {
+        public:
+            using iterator_category = std::random_access_iterator_tag;
+            using value_type = X11DesktopEntry;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const X11DesktopEntry*;
+            using reference = const X11DesktopEntry&;
+            const_iterator() = default;
+            explicit const_iterator(std::vector<SharedEntry>::const_iterator at) : m_at(at) {}
+            reference operator*() const { return **m_at; }
+            pointer operator->() const { return m_at->get(); }
+            const_iterator& operator++() { ++m_at; return *this; }
+            const_iterator operator++(int) { return const_iterator(m_at++); }
+            const_iterator& operator--() { --m_at; return *this; }
+            const_iterator operator--(int) { return const_iterator(m_at--); }
+            const_iterator& operator+=(difference_type n) { m_at += n; return *this; }
+            const_iterator operator+(difference_type n) const { return const_iterator(m_at + n); }
+            const_iterator operator-(difference_type n) const { return const_iterator(m_at - n); }
+            difference_type operator-(const const_iterator& other) const { return m_at - other.m_at; }
+            reference operator[](difference_type n) const { return *m_at[n]; }
+            auto operator<=>(const const_iterator& other) const = default;
+        private:
+            std::vector<SharedEntry>::const_iterator m_at;
+        };
+        explicit Entries(const std::vector<SharedEntry>& entries) : m_entries(&entries) {}
+        const_iterator begin() const { return const_iterator(m_entries->cbegin()); }
+        const_iterator end() const { return const_iterator(m_entries->cend()); }
+        qsizetype size() const { return qsizetype(m_entries->size()); }
+    private:
+        const std::vector<SharedEntry>* m_entries;
+    };
+
     X11DesktopEntryIndex() = default;
     explicit X11DesktopEntryIndex(QList<X11DesktopEntry> entries);
-    // With each entry's keys made before (one per entry, in order).
-    X11DesktopEntryIndex(QList<X11DesktopEntry> entries, const QList<Keys>& keys);
+    // Entries shared with their holders, with each entry's keys made before (one per entry, in order).
+    X11DesktopEntryIndex(std::vector<SharedEntry> entries, const std::vector<const Keys*>& keys);
     // From $XDG_DATA_HOME and $XDG_DATA_DIRS (their defaults when unset).
     static X11DesktopEntryIndex fromEnvironment();
     static X11DesktopEntryIndex fromFolders(const QStringList& dataFolders, const QStringList& locales);
 
-    const QList<X11DesktopEntry>& entries() const { return m_entries; }
+    Entries entries() const { return Entries(m_entries); }
     const X11DesktopEntry* entry(const QString& id) const;
     const X11DesktopEntry* entryAtPath(const QString& path) const;
     // As the desktops' task managers do: the window's application id against the ids, its class
@@ -139,7 +178,7 @@ private:
     static void keepBest(QHash<QString, RankedIndex>& table, const QString& key, int index, int rank);
     const X11DesktopEntry* first(const QHash<QString, int>& table, const QStringList& keys) const;
 
-    QList<X11DesktopEntry> m_entries;
+    std::vector<SharedEntry> m_entries; // never null
     QHash<QString, int> m_byId;
     QHash<QString, int> m_byPath;
     QHash<QString, int> m_byStartupWMClass;

@@ -200,7 +200,7 @@ TEST(X11DesktopEntriesTest, TwoEntriesRunningOneProgramNameTheWindowByItsClassTh
         EXPECT_EQ(found ? found->id : QString(), QString::fromLatin1(c.expected)) << c.what;
     }
     // The same entries in the other order name the same windows.
-    QList<X11DesktopEntry> reversed = index.entries();
+    QList<X11DesktopEntry> reversed(index.entries().begin(), index.entries().end());
     std::reverse(reversed.begin(), reversed.end());
     const X11DesktopEntryIndex backwards(reversed);
     for (const Case& c : cases) {

@@ -301,11 +301,13 @@ std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> catalogueReads(cons
 FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                      const ApplicationLaunchHistory::LaunchTimes& history,
                                      const std::shared_ptr<const CatalogueFactsMemo>& previous,
-                                     std::optional<QList<LaunchpadAppCatalogEntry>> found)
+                                     std::optional<QList<LaunchpadAppCatalogEntry>> found,
+                                     std::optional<LaunchpadAppCatalogSignature> signature)
 {
+    const bool given = found && signature;
     const QList<LaunchpadAppCatalogEntry> entries = found ? std::move(*found) : source.entries();
     FollowingScan scan;
-    scan.snapshot.signature = catalogSignature(entries);
+    scan.snapshot.signature = given ? std::move(*signature) : catalogSignature(entries);
     QList<std::optional<QDateTime>> added;
     added.reserve(entries.size());
     for (const LaunchpadAppCatalogEntry& entry : entries)
@@ -376,6 +378,68 @@ void sortByName(QList<LaunchpadAppRecord>& records)
     for (const qsizetype index : order)
         sorted.append(std::move(records[index]));
     records = std::move(sorted);
+}
+
+void sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAppInfo>& sortedBefore, const QLocale& sortedIn,
+                     const QSet<QString>& changedIDs)
+{
+    // Past this many records to put in place, one sort costs less.
+    constexpr qsizetype mostPlaced = 16;
+    QHash<QString, qsizetype> scanned;
+    scanned.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        scanned.insert(records.at(i).id, i);
+    // 0: not in the list before; 1: kept in its place; 2: read anew.
+    std::vector<char> state(size_t(records.size()), 0);
+    for (const QString& id : changedIDs)
+        if (const auto found = scanned.constFind(id); found != scanned.constEnd())
+            state[size_t(*found)] = 2;
+    std::vector<qsizetype> order;
+    order.reserve(size_t(records.size()));
+    for (const LaunchpadAppInfo& app : sortedBefore) {
+        const auto found = scanned.constFind(app.id);
+        if (found == scanned.constEnd() || state[size_t(*found)] != 0)
+            continue;
+        const LaunchpadAppRecord& record = records.at(*found);
+        if (record.name != app.name || record.appURL != app.appURL)
+            continue;
+        state[size_t(*found)] = 1;
+        order.push_back(*found);
+    }
+    const QCollator collator = nameCollator();
+    if (records.size() - qsizetype(order.size()) > mostPlaced || collator.locale() != sortedIn) {
+        sortByName(records);
+        return;
+    }
+    const bool plain = collator.locale().language() == QLocale::C;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (state[size_t(i)] == 1)
+            continue;
+        const QString& name = records.at(i).name;
+        const std::optional<QCollatorSortKey> key = plain ? std::nullopt : std::optional(collator.sortKey(name));
+        // Equal names keep the scan's order, as the stable sort keeps them.
+        const auto before = [&](qsizetype listed, qsizetype placed) {
+            const QString& other = records.at(listed).name;
+            const int compared = key ? collator.sortKey(other).compare(*key) : collator.compare(other, name);
+            return compared != 0 ? compared < 0 : listed < placed;
+        };
+        order.insert(std::lower_bound(order.begin(), order.end(), i, before), i);
+    }
+    // Put in order in place, one cycle of the order after another: no list is made anew.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] < 0 || order[start] == qsizetype(start))
+            continue;
+        LaunchpadAppRecord held = std::move(records[qsizetype(start)]);
+        size_t at = start;
+        while (order[at] != qsizetype(start)) {
+            const size_t from = size_t(order[at]);
+            records[qsizetype(at)] = std::move(records[qsizetype(from)]);
+            order[at] = -1;
+            at = from;
+        }
+        records[qsizetype(at)] = std::move(held);
+        order[at] = -1;
+    }
 }
 
 } // namespace quaymark::ApplicationCatalogScan

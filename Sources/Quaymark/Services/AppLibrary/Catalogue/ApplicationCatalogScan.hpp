@@ -37,11 +37,13 @@ struct FollowingScan {
 };
 // A scan that takes the facts of the entries unchanged since `previous` from it (none: every
 // entry is read); the records and their order come out as a full scan's. `found`: the entries a
-// walk of the source just found, in its order, instead of a walk of its own.
+// walk of the source just found, in its order, instead of a walk of its own; `signature`: theirs,
+// made already.
 FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                      const ApplicationLaunchHistory::LaunchTimes& history,
                                      const std::shared_ptr<const CatalogueFactsMemo>& previous,
-                                     std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt);
+                                     std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt,
+                                     std::optional<LaunchpadAppCatalogSignature> signature = std::nullopt);
 // Sorted by the path's plain byte order, so two scans of one state always compare equal.
 LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEntry>& entries);
 
@@ -64,6 +66,11 @@ std::optional<QDateTime> newestDate(const std::optional<QDateTime>& first, const
 QCollator nameCollator();
 // Stable sort by name with that comparison: equal names keep their order.
 void sortByName(QList<LaunchpadAppRecord>& records);
+// The same order, from a list sorted so before for the locale `sortedIn`: the records it held with
+// the same name and entry keep their order there, the others (and those in `changedIDs`) are put
+// in place; past a few of those, or for another locale now, a sort.
+void sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAppInfo>& sortedBefore, const QLocale& sortedIn,
+                     const QSet<QString>& changedIDs);
 
 } // namespace ApplicationCatalogScan
 

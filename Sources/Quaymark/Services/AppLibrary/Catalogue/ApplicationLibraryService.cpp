@@ -1,5 +1,6 @@
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
 
 namespace quaymark {
@@ -53,7 +55,7 @@ void ApplicationLibraryService::refreshIfNeeded(bool force)
     refresh(force, false);
 }
 
-void ApplicationLibraryService::refresh(bool force, bool followChange, std::optional<QList<LaunchpadAppCatalogEntry>> found)
+void ApplicationLibraryService::refresh(bool force, bool followChange, std::optional<ScanStart> found)
 {
     if (!force) {
         if (m_isLoading)
@@ -72,17 +74,32 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
     const QuaymarkRuntimeStore* history = m_environment.launchHistory;
     // Other refreshes read every entry again (a program named by TryExec may have come or gone).
     std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo = followChange ? m_factsMemo : nullptr;
+    // A scan that follows a change puts what changed in the list published before.
+    std::optional<QList<LaunchpadAppInfo>> sortedBefore;
+    if (memo && m_sortedIn)
+        sortedBefore = m_apps;
     m_refreshToken = m_pool.start<SortedScan>(
         libraryScanKey,
-        [catalogue, history, memo = std::move(memo), found = std::move(found)]() mutable {
+        [catalogue, history, memo = std::move(memo), found = std::move(found), sortedBefore = std::move(sortedBefore),
+         sortedIn = m_sortedIn.value_or(QLocale::c())]() mutable {
             SortedScan scan;
             if (!catalogue)
                 return scan;
             scan.followed = memo != nullptr;
+            std::optional<QList<LaunchpadAppCatalogEntry>> entries;
+            std::optional<LaunchpadAppCatalogSignature> signature;
+            if (found) {
+                entries = std::move(found->entries);
+                signature = std::move(found->signature);
+            }
             ApplicationCatalogScan::FollowingScan read = ApplicationCatalogScan::scanApplicationCatalog(
                 *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(), memo,
-                std::move(found));
-            ApplicationCatalogScan::sortByName(read.snapshot.records);
+                std::move(entries), std::move(signature));
+            scan.sortedIn = QuaymarkL10n::table().locale();
+            if (sortedBefore)
+                ApplicationCatalogScan::sortByNameAfter(read.snapshot.records, *sortedBefore, sortedIn, read.changedIDs);
+            else
+                ApplicationCatalogScan::sortByName(read.snapshot.records);
             scan.records = std::move(read.snapshot.records);
             scan.signature = std::move(read.snapshot.signature);
             scan.memo = std::move(read.memo);
@@ -96,11 +113,24 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
 
 void ApplicationLibraryService::publishScan(SortedScan scan)
 {
-    // Icons survive a refresh by id.
-    QHash<QString, QImage> icons;
-    for (const LaunchpadAppInfo& app : std::as_const(m_apps))
-        if (app.hasIcon())
-            icons.insert(app.id, app.icon);
+    // Icons survive a refresh by id. The list mostly keeps its order: its rows before are walked
+    // alongside, and looked up by id only past a row out of step.
+    std::optional<QHash<QString, QImage>> icons;
+    qsizetype step = 0;
+    const auto iconOf = [&](const QString& id) {
+        for (qsizetype at = step; at < std::min(step + 4, m_apps.size()); ++at)
+            if (m_apps.at(at).id == id) {
+                step = at + 1;
+                return m_apps.at(at).icon;
+            }
+        if (!icons) {
+            icons.emplace();
+            for (const LaunchpadAppInfo& app : std::as_const(m_apps))
+                if (app.hasIcon())
+                    icons->insert(app.id, app.icon);
+        }
+        return icons->value(id);
+    };
     QList<LaunchpadAppInfo> apps;
     apps.reserve(scan.records.size());
     for (LaunchpadAppRecord& record : scan.records) {
@@ -112,13 +142,14 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
         app.category = std::move(record.category);
         app.installedAt = std::move(record.installedAt);
         app.lastUsedAt = std::move(record.lastUsedAt);
-        app.icon = icons.value(app.id);
+        app.icon = iconOf(app.id);
         app.searchNames = std::move(record.searchNames);
         apps.append(std::move(app));
     }
     publishApps(std::move(apps));
     m_catalogSignature = std::move(scan.signature);
     m_factsMemo = std::move(scan.memo);
+    m_sortedIn = std::move(scan.sortedIn);
     m_lastWalk = std::move(scan.entries);
     m_lastScanEntriesRead = scan.entriesRead;
     m_lastRefreshAt = now();
@@ -177,12 +208,12 @@ void ApplicationLibraryService::finishCatalogCheck(const std::optional<Launchpad
         refreshIfNeeded(true);
     } else if (current == *previous) {
         // Nothing changed.
-    } else if (current.ignoringLastUsed() == previous->ignoringLastUsed()) {
+    } else if (current.sameIgnoringLastUsed(*previous)) {
         m_catalogSignature = current;
         applyLastUsedDates(current);
     } else {
-        // The scan takes the entries the check just found rather than walk the folders again.
-        refresh(true, true, std::move(check.entries));
+        // The scan takes the entries the check just found, and their signature, rather than walk the folders again.
+        refresh(true, true, ScanStart{std::move(check.entries), std::move(current)});
     }
     runCheckAskedDuringWork();
 }
@@ -252,17 +283,17 @@ void ApplicationLibraryService::preloadIcons(const QList<LaunchpadAppInfo>& apps
 
 void ApplicationLibraryService::setIcons(const QHash<QString, QImage>& iconsByID)
 {
-    QList<LaunchpadAppInfo> apps = m_apps;
+    // In place: the rows without a new icon are not copied.
     bool changed = false;
-    for (LaunchpadAppInfo& app : apps) {
-        const auto icon = iconsByID.constFind(app.id);
+    for (qsizetype at = 0; at < m_apps.size(); ++at) {
+        const auto icon = iconsByID.constFind(m_apps.at(at).id);
         if (icon == iconsByID.constEnd() || icon->isNull())
             continue;
-        app.icon = *icon;
+        m_apps[at].icon = *icon;
         changed = true;
     }
     if (changed)
-        publishApps(std::move(apps));
+        Q_EMIT appsChanged();
 }
 
 QStringList ApplicationLibraryService::catalogueWatchFolders(const QStringList& roots)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -108,10 +109,16 @@ private:
         QSet<QString> changedIDs;
         bool followed = false; // read only the entries changed since the scan before
         QList<LaunchpadAppCatalogEntry> entries; // as its walk found them
+        QLocale sortedIn; // the locale of the names' order
+    };
+    // What a check's walk found, in its order, and their signature.
+    struct ScanStart {
+        QList<LaunchpadAppCatalogEntry> entries;
+        LaunchpadAppCatalogSignature signature;
     };
     // A forced refresh that follows a change the check found reads only the changed entries, of
     // those the check's walk found.
-    void refresh(bool force, bool followChange, std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt);
+    void refresh(bool force, bool followChange, std::optional<ScanStart> found = std::nullopt);
     struct CatalogCheck {
         LaunchpadAppCatalogSignature signature;
         QList<LaunchpadAppCatalogEntry> entries; // in the walk's order
@@ -142,6 +149,7 @@ private:
     std::optional<LaunchpadAppCatalogSignature> m_catalogSignature;
     // What the last published scan read; none before the first.
     std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> m_factsMemo;
+    std::optional<QLocale> m_sortedIn; // the locale the published list is sorted for; none before the first scan
     qsizetype m_lastScanEntriesRead = 0;
     std::optional<Duration> m_lastCatalogCheckAt;
     // A folder event waits out its delay, or asked for a check while a scan or check ran.

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 namespace quaymark {
@@ -42,13 +43,14 @@ struct LaunchpadAppSignature {
 struct LaunchpadAppCatalogSignature {
     QList<LaunchpadAppSignature> apps;
 
-    // The same with every last-used date cleared: equal when only uses changed.
-    LaunchpadAppCatalogSignature ignoringLastUsed() const
+    // Equal but for last-used dates.
+    bool sameIgnoringLastUsed(const LaunchpadAppCatalogSignature& other) const
     {
-        LaunchpadAppCatalogSignature copy = *this;
-        for (LaunchpadAppSignature& app : copy.apps)
-            app.lastUsedAt.reset();
-        return copy;
+        return std::equal(apps.cbegin(), apps.cend(), other.apps.cbegin(), other.apps.cend(),
+                          [](const LaunchpadAppSignature& a, const LaunchpadAppSignature& b) {
+                              return a.path == b.path && a.createdAt == b.createdAt && a.modifiedAt == b.modifiedAt
+                                  && a.addedAt == b.addedAt;
+                          });
     }
     bool operator==(const LaunchpadAppCatalogSignature& other) const = default;
 };

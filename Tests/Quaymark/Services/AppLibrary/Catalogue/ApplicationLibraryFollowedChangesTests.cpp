@@ -35,13 +35,18 @@ public:
         options.roots = {root(1), root(2)};
         return std::make_shared<platform::DesktopEntryApplicationCatalogue>(options);
     }
-    static void write(const QString& path, const QByteArray& name, const QByteArray& icon = "utilities-terminal")
+    // `more`: further lines of the entry. Each file written gets a modification time of its own, later
+    // than the one before, whatever the file system's time stamp resolution.
+    void write(const QString& path, const QByteArray& name, const QByteArray& icon = "utilities-terminal",
+               const QByteArray& more = {})
     {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[Desktop Entry]\nType=Application\nName=" + name + "\nExec=/usr/bin/true --" + name.toLower()
-                   + "\nIcon=" + icon + "\n");
+                   + "\nIcon=" + icon + "\n" + more);
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(writtenAt.addSecs(++written), QFileDevice::FileModificationTime));
     }
     // Written beside and renamed over the entry, as package managers put files in place.
     void replace(const QString& path, const QByteArray& name, const QByteArray& icon = "utilities-terminal")
@@ -87,24 +92,42 @@ public:
         runJobs();
         return true;
     }
-    QStringList publishedNames() const
+    // "name id" of each application listed.
+    QStringList published() const
+    {
+        QStringList listed;
+        for (const LaunchpadAppInfo& app : service->apps())
+            listed << app.name + u' ' + app.id;
+        return listed;
+    }
+    // What a walk of the folders now finds, through a catalogue of its own, in the list's order.
+    QStringList walked() const
+    {
+        QList<LaunchpadAppRecord> records = ApplicationCatalogScan::scanApplicationCatalog(*makeCatalogue(), {}).records;
+        ApplicationCatalogScan::sortByName(records);
+        QStringList listed;
+        for (const LaunchpadAppRecord& record : std::as_const(records))
+            listed << record.name + u' ' + record.id;
+        return listed;
+    }
+    static QStringList names(const QStringList& listed)
     {
         QStringList names;
-        for (const LaunchpadAppInfo& app : service->apps())
-            names << app.name;
+        for (const QString& app : listed)
+            names << app.section(u' ', 0, -2);
         return names;
     }
-    // What a walk of the folders now finds, through a catalogue of its own.
-    QStringList walkedNames() const
+    static QStringList indexedPaths(const platform::X11DesktopEntryIndex& index)
     {
-        QStringList names;
-        for (const LaunchpadAppRecord& record : ApplicationCatalogScan::scanApplicationCatalog(*makeCatalogue(), {}).records)
-            names << record.name;
-        std::sort(names.begin(), names.end());
-        return names;
+        QStringList paths;
+        for (const platform::X11DesktopEntry& entry : index.entries())
+            paths << entry.path;
+        return paths;
     }
 
     QTemporaryDir dir;
+    const QDateTime writtenAt = QDateTime::currentDateTimeUtc().addDays(-1);
+    int written = 0;
     std::shared_ptr<platform::DesktopEntryApplicationCatalogue> catalogue = makeCatalogue();
     std::shared_ptr<platform::InotifyFileEvents> fileEvents = std::make_shared<platform::InotifyFileEvents>();
     ManualScheduler scheduler;
@@ -145,6 +168,19 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
          {}, {QStringLiteral("Konsole")}, {}},
         {"a subfolder's id written in the root", [](auto& t) { t.write(t.root(1) + QStringLiteral("/kde-konsole.desktop"), "Konsole Top"); },
          true, {}, {QStringLiteral("Konsole Top")}, {}},
+        {"an entry renamed past the others", [](auto& t) { t.write(t.root(1) + QStringLiteral("/beta.desktop"), "Zulu"); },
+         false, {QStringLiteral("Zulu")}, {QStringLiteral("Beta")}, {QStringLiteral("bundle:beta")}},
+        {"an entry written with another's name", [](auto& t) { t.write(t.root(1) + QStringLiteral("/aardvark.desktop"), "Gamma"); },
+         false, {}, {}, {QStringLiteral("bundle:aardvark")}},
+        {"an entry hidden", [](auto& t) { t.write(t.root(1) + QStringLiteral("/beta.desktop"), "Beta", "utilities-terminal", "NoDisplay=true\n"); },
+         false, {}, {QStringLiteral("Beta")}, {}},
+        {"an entry shown in another desktop alone",
+         [](auto& t) { t.write(t.root(1) + QStringLiteral("/beta.desktop"), "Beta", "utilities-terminal", "OnlyShowIn=Elsewhere;\n"); },
+         false, {}, {QStringLiteral("Beta")}, {}},
+        {"a hidden entry shown", [](auto& t) { t.write(t.root(2) + QStringLiteral("/hidden.desktop"), "Hidden"); }, false,
+         {QStringLiteral("Hidden")}, {}, {QStringLiteral("bundle:hidden")}},
+        {"the entry an id's first hides rewritten", [](auto& t) { t.write(t.root(2) + QStringLiteral("/shared.desktop"), "Shared Changed"); },
+         false, {}, {QStringLiteral("Shared Changed")}, {}},
         {"the backend lost events", [](auto& t) { ASSERT_TRUE(test_inotify::overflowQueue(*t.fileEvents, t.root(2))); }, true, {}, {}, {}, false},
     };
     for (const auto& step : cases) {
@@ -159,6 +195,7 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
         write(root(2) + QStringLiteral("/shared.desktop"), "Shared Below");
         write(root(2) + QStringLiteral("/gamma.desktop"), "Gamma");
         write(root(2) + QStringLiteral("/zeta.desktop"), "Zeta");
+        write(root(2) + QStringLiteral("/hidden.desktop"), "Hidden", "utilities-terminal", "NoDisplay=true\n");
         catalogue = makeCatalogue();
         jobs.clear();
         service = makeService();
@@ -166,7 +203,7 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
         runJobs();
         service->refreshIfNeeded(true);
         runJobs();
-        const QStringList before = publishedNames();
+        const QStringList before = names(published());
         ASSERT_TRUE(before.contains(QStringLiteral("Beta")));
 
         write(root(1) + QStringLiteral("/gnome/unheard.desktop"), "Unheard");
@@ -181,24 +218,32 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
         ASSERT_TRUE(runCheckAfterEvents());
         ASSERT_FALSE(service->isLoading());
 
-        QStringList published = publishedNames();
-        std::sort(published.begin(), published.end());
-        QStringList walked = walkedNames();
-        ASSERT_TRUE(walked.contains(QStringLiteral("Unheard")));
-        EXPECT_EQ(published.contains(QStringLiteral("Unheard")), step.walks);
+        // In the list's order, equal names by the walk's order.
+        const QStringList listed = published();
+        QStringList found = walked();
+        const QString unheard = QStringLiteral("Unheard bundle:gnome-unheard");
+        ASSERT_TRUE(found.contains(unheard));
+        EXPECT_EQ(listed.contains(unheard), step.walks);
         if (!step.walks)
-            walked.removeAll(QStringLiteral("Unheard"));
-        EXPECT_EQ(published, walked);
+            found.removeAll(unheard);
+        EXPECT_EQ(listed, found);
+        const QStringList shownNames = names(listed);
         for (const QString& name : step.shown)
-            EXPECT_TRUE(published.contains(name) && !before.contains(name)) << name.toStdString();
+            EXPECT_TRUE(shownNames.contains(name) && !before.contains(name)) << name.toStdString();
         for (const QString& name : step.gone)
-            EXPECT_FALSE(published.contains(name)) << name.toStdString();
+            EXPECT_FALSE(shownNames.contains(name)) << name.toStdString();
         if (!step.walks) {
             EXPECT_EQ(changedIcons, QSet<QString>(step.newIcons.cbegin(), step.newIcons.cend()));
         }
-        // The launcher and window matching see what the list shows.
+        // The launcher and window matching see the entries a walk finds.
+        const auto walkedCatalogue = makeCatalogue();
+        walkedCatalogue->entries();
+        QStringList walkedPaths = indexedPaths(*walkedCatalogue->index()->current());
+        if (!step.walks)
+            walkedPaths.removeAll(root(1) + QStringLiteral("/gnome/unheard.desktop"));
+        EXPECT_EQ(indexedPaths(*catalogue->index()->current()), walkedPaths);
         for (const QString& name : step.shown)
-            EXPECT_TRUE(std::any_of(catalogue->index()->current()->entries().cbegin(), catalogue->index()->current()->entries().cend(),
+            EXPECT_TRUE(std::any_of(catalogue->index()->current()->entries().begin(), catalogue->index()->current()->entries().end(),
                                     [&](const platform::X11DesktopEntry& entry) { return entry.name == name; }))
                 << name.toStdString();
         service.reset();
