@@ -10,6 +10,9 @@
 // own default profile, and the program finds that profile's session file.
 #include "BrowserTabsStartup.hpp"
 
+#include <QAbstractButton>
+#include <QScrollArea>
+
 using namespace browser_tabs_startup;
 
 TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOwnTree)
@@ -67,6 +70,89 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     opener.waitForFinished(30000);
     EXPECT_TRUE(runUntil([&] { return rowTitles() == left + QStringList{openedTitle} && activeRowTitle() == openedTitle; }))
         << describe();
+}
+
+// With many tabs open, a background tab is too narrow for a close button of its own: the close
+// button of its row, clicked through the window system, closes that tab alone, and the tab selected
+// before stays selected.
+TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAloneAndKeepsTheSelection)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles; })) << describe();
+    QStringList berths;
+    QStringList pages;
+    for (int i = 1; i <= 27; ++i) {
+        const QString title = QStringLiteral("Berth %1").arg(i);
+        quaymark::testing::LocalHttpServer::Response page;
+        page.body = QStringLiteral("<!doctype html><html><head><title>%1</title></head><body><h1>%1</h1></body></html>").arg(title).toUtf8();
+        page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        server.route(port, "/berth/" + QByteArray::number(i), page);
+        berths << title;
+        pages << quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("berth/%1").arg(i);
+    }
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), pages.front()) + pages.mid(1));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    const auto browserNames = [&] {
+        QStringList found;
+        for (const auto& tab : browserTabs())
+            found << tab.name;
+        return found;
+    };
+    const auto allOpen = [&] {
+        const QStringList open = browserNames();
+        return open.size() == 30 && std::all_of(berths.cbegin(), berths.cend(), [&](const QString& berth) {
+                   return std::any_of(open.cbegin(), open.cend(), [&](const QString& name) { return names(name, berth); });
+               });
+    };
+    ASSERT_TRUE(runUntil(allOpen, 180000)) << "the browser opened the pages: " << browserNames().join(", ").toStdString();
+    opener.waitForFinished(30000);
+    ASSERT_TRUE(runUntil([&] { return rows().size() == 30 && !activeRowTitle().isEmpty(); }, 180000)) << describe();
+    const QString selected = browserSelected();
+    const QString target = names(selected, berths[12]) ? berths[13] : berths[12];
+    QStringList left = browserNames();
+    left.erase(std::remove_if(left.begin(), left.end(), [&](const QString& name) { return names(name, target); }), left.end());
+    ASSERT_EQ(left.size(), 29);
+
+    // Pinned: the browser's window takes the keyboard at the close, which would hide a panel shown otherwise.
+    PanelController& shown = delegate->mainPanel()->panel();
+    shown.show(PanelDisplayReason::pinned(), shown.interactionScreen(), false, false, false);
+    ASSERT_TRUE(runUntil([&] { return shown.isShown(); })) << "the pinned panel is not shown";
+    quaymark::testing::XTestKeyboard user(x11.display());
+    ASSERT_TRUE(user.isConnected());
+
+    // The pointer on the row shows its close button, and the button takes the click; a row made
+    // anew under the pointer is taken as it then stands (at most twice more).
+    bool closed = false;
+    for (int click = 0; click < 3 && !closed; ++click) {
+        BrowserTabRow* targetRow = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
+        for (QWidget* up = targetRow->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                area->ensureWidgetVisible(targetRow);
+        QApplication::processEvents();
+        const QPoint middle = targetRow->mapToGlobal(targetRow->rect().center());
+        user.movePointerAlong({middle + QPoint(0, 6), middle}, 2, [](QPoint) { QApplication::processEvents(); });
+        QAbstractButton* button = nullptr;
+        if (!runUntil([&] {
+                BrowserTabRow* now = row(target);
+                button = now ? now->closeButton() : nullptr;
+                return button && button->isVisible();
+            }, 20000))
+            continue;
+        const QPoint centre = button->mapToGlobal(button->rect().center());
+        user.movePointerAlong({middle, centre}, 4, [](QPoint) { QApplication::processEvents(); });
+        user.pressButton(1, true);
+        user.pressButton(1, false);
+        closed = runUntil([&] { return browserNames() == left; }, 30000);
+    }
+    EXPECT_TRUE(closed) << "the browser: " << browserNames().join(", ").toStdString();
+    EXPECT_EQ(browserNames(), left) << "no other tab closed";
+    EXPECT_TRUE(runUntil([&] { return browserSelected() == selected; }, 30000))
+        << "the tab selected before, " << selected.toStdString() << ", is selected: " << browserSelected().toStdString();
+    EXPECT_TRUE(runUntil([&] { return rows().size() == 29 && row(target) == nullptr; })) << describe();
 }
 
 TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndATabNeverInFrontSaysItHasNone)

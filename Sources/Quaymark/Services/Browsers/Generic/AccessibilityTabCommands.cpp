@@ -242,29 +242,50 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
         (void)ax.performAction(found->element, kPress);
         if (!waitForSelectedTab(found->index, target->window, selectionTimeout)
             && (!ax.setAttribute(found->element, kValue, AccessibilityValue(true))
-                || !waitForSelectedTab(found->index, target->window, forcedSelectionTimeout)))
-            return AccessibilityTabCloseResult::notClosed;
+                || !waitForSelectedTab(found->index, target->window, forcedSelectionTimeout))) {
+            if (before)
+                giveSelectionBack(*before, std::nullopt, target->window);
+            return AccessibilityTabCloseResult::notSelected;
+        }
     }
+    const auto failed = [&](AccessibilityTabCloseResult result) {
+        if (before)
+            giveSelectionBack(*before, std::nullopt, target->window);
+        return result;
+    };
     if (!waitForBrowserKeyboardFocus(found->index, target->window, app, keyboardFocusTimeout))
-        return AccessibilityTabCloseResult::notClosed;
+        return failed(AccessibilityTabCloseResult::noKeyboardFocus);
+    // The key closes whatever tab is selected: only the one asked for, read again just before.
+    if (!isOnlySelected(tab, *found, target->window))
+        return failed(AccessibilityTabCloseResult::notSelected);
     const AccessibilityTabCloseResult result =
         postCommandW(tab.ownerPID) ? closeResult(tab, count, target->window) : AccessibilityTabCloseResult::notClosed;
-    if (before && result == AccessibilityTabCloseResult::closedTab)
-        giveSelectionBack(*before, found->index, target->window);
+    if (before)
+        giveSelectionBack(*before, result == AccessibilityTabCloseResult::closedTab ? std::optional(found->index) : std::nullopt,
+                          target->window);
     return result;
 }
 
-void AccessibilityTabsService::giveSelectionBack(const IndexedTab& before, int closedIndex, const Element& window) const
+bool AccessibilityTabsService::isOnlySelected(const GenericTabInfo& tab, const IndexedTab& found, const Element& window) const
+{
+    const auto tabs = indexedTabs(window, 1);
+    if (!tabs || std::count_if(tabs->cbegin(), tabs->cend(), [](const IndexedTab& t) { return t.isSelected; }) != 1)
+        return false;
+    const auto again = matchingCommandTab(tab, *tabs);
+    return again && again->isSelected && again->index == found.index && again->identity == found.identity;
+}
+
+void AccessibilityTabsService::giveSelectionBack(const IndexedTab& before, std::optional<int> closedIndex, const Element& window) const
 {
     const auto tabs = indexedTabs(window, 1);
     if (!tabs)
         return;
-    // By its lasting name; else by its place (one less past the closed tab) and title.
+    // By its lasting name; else by its place (one less past a closed tab) and title.
     const auto named = before.identity.isEmpty() ? tabs->cend() : std::find_if(tabs->cbegin(), tabs->cend(), [&](const IndexedTab& t) {
         return t.identity == before.identity;
     });
-    const auto again = named != tabs->cend() ? std::optional(*named)
-                                             : matchingTab(before.index > closedIndex ? before.index - 1 : before.index, before.title, *tabs);
+    const int place = closedIndex && before.index > *closedIndex ? before.index - 1 : before.index;
+    const auto again = named != tabs->cend() ? std::optional(*named) : matchingTab(place, before.title, *tabs);
     if (!again || again->isSelected)
         return;
     auto& ax = *m_deps.accessibility;
