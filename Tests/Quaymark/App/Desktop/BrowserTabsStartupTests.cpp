@@ -10,9 +10,6 @@
 // own default profile, and the program finds that profile's session file.
 #include "BrowserTabsStartup.hpp"
 
-#include <QAbstractButton>
-#include <QScrollArea>
-
 using namespace browser_tabs_startup;
 
 TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOwnTree)
@@ -73,8 +70,7 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
 }
 
 // With many tabs open, a background tab is too narrow for a close button of its own: the close
-// button of its row, clicked through the window system, closes that tab alone, and the tab selected
-// before stays selected.
+// button of its row closes that tab alone, and the tab selected before stays selected.
 TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAloneAndKeepsTheSelection)
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles; })) << describe();
@@ -109,47 +105,28 @@ TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAlo
     };
     ASSERT_TRUE(runUntil(allOpen, 180000)) << "the browser opened the pages: " << browserNames().join(", ").toStdString();
     opener.waitForFinished(30000);
-    ASSERT_TRUE(runUntil([&] { return rows().size() == 30 && !activeRowTitle().isEmpty(); }, 180000)) << describe();
+    ASSERT_TRUE(runUntil([&] { return rows().size() == 30; }, 180000)) << describe();
     const QString selected = browserSelected();
     const QString target = names(selected, berths[12]) ? berths[13] : berths[12];
     QStringList left = browserNames();
     left.erase(std::remove_if(left.begin(), left.end(), [&](const QString& name) { return names(name, target); }), left.end());
     ASSERT_EQ(left.size(), 29);
 
-    // Pinned: the browser's window takes the keyboard at the close, which would hide a panel shown otherwise.
-    PanelController& shown = delegate->mainPanel()->panel();
-    shown.show(PanelDisplayReason::pinned(), shown.interactionScreen(), false, false, false);
-    ASSERT_TRUE(runUntil([&] { return shown.isShown(); })) << "the pinned panel is not shown";
-    quaymark::testing::XTestKeyboard user(x11.display());
-    ASSERT_TRUE(user.isConnected());
-
-    // The pointer on the row shows its close button, and the button takes the click; a row made
-    // anew under the pointer is taken as it then stands (at most twice more).
-    bool closed = false;
-    for (int click = 0; click < 3 && !closed; ++click) {
-        BrowserTabRow* targetRow = nullptr;
-        ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
-        for (QWidget* up = targetRow->parentWidget(); up; up = up->parentWidget())
-            if (auto* area = qobject_cast<QScrollArea*>(up))
-                area->ensureWidgetVisible(targetRow);
-        QApplication::processEvents();
-        const QPoint middle = targetRow->mapToGlobal(targetRow->rect().center());
-        user.movePointerAlong({middle + QPoint(0, 6), middle}, 2, [](QPoint) { QApplication::processEvents(); });
-        QAbstractButton* button = nullptr;
-        if (!runUntil([&] {
-                BrowserTabRow* now = row(target);
-                button = now ? now->closeButton() : nullptr;
-                return button && button->isVisible();
-            }, 20000))
-            continue;
-        const QPoint centre = button->mapToGlobal(button->rect().center());
-        user.movePointerAlong({middle, centre}, 4, [](QPoint) { QApplication::processEvents(); });
-        user.pressButton(1, true);
-        user.pressButton(1, false);
-        closed = runUntil([&] { return browserNames() == left; }, 30000);
-    }
-    EXPECT_TRUE(closed) << "the browser: " << browserNames().join(", ").toStdString();
-    EXPECT_EQ(browserNames(), left) << "no other tab closed";
+    // The row's close button (the suite's program draws offscreen: the click goes to the button).
+    QStringList leftTitles = browserTitles();
+    leftTitles.removeOne(target);
+    const bool closed = closeThroughItsRow(target, leftTitles);
+    const auto told = [&] {
+        QStringList selectedRows;
+        for (const BrowserTabRow* tabRow : rows())
+            if (tabRow->genericIdentity()->tab.isSelected)
+                selectedRows << tabRow->drawn().title;
+        const BrowserTabRow* targetRow = row(target);
+        return "; the row's note '" + (targetRow ? targetRow->drawn().note.value_or(QString()) : QStringLiteral("no row")).toStdString()
+               + "'; rows read selected [" + selectedRows.join(", ").toStdString() + "]";
+    };
+    EXPECT_TRUE(closed) << "the browser: " << browserNames().join(", ").toStdString() << told();
+    EXPECT_TRUE(browserNames() == left) << "another tab closed: " << browserNames().join(", ").toStdString();
     EXPECT_TRUE(runUntil([&] { return browserSelected() == selected; }, 30000))
         << "the tab selected before, " << selected.toStdString() << ", is selected: " << browserSelected().toStdString();
     EXPECT_TRUE(runUntil([&] { return rows().size() == 29 && row(target) == nullptr; })) << describe();

@@ -256,7 +256,7 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
     if (!waitForBrowserKeyboardFocus(found->index, target->window, app, keyboardFocusTimeout))
         return failed(AccessibilityTabCloseResult::noKeyboardFocus);
     // The key closes whatever tab is selected: only the one asked for, read again just before.
-    if (!isOnlySelected(tab, *found, target->window))
+    if (!isOnlySelected(tab, *found, target->tabs, target->window))
         return failed(AccessibilityTabCloseResult::notSelected);
     const AccessibilityTabCloseResult result =
         postCommandW(tab.ownerPID) ? closeResult(tab, count, target->window) : AccessibilityTabCloseResult::notClosed;
@@ -266,13 +266,31 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
     return result;
 }
 
-bool AccessibilityTabsService::isOnlySelected(const GenericTabInfo& tab, const IndexedTab& found, const Element& window) const
+bool AccessibilityTabsService::isOnlySelected(const GenericTabInfo& tab, const IndexedTab& found, const QList<IndexedTab>& before,
+                                              const Element& window) const
 {
     const auto tabs = indexedTabs(window, 1);
-    if (!tabs || std::count_if(tabs->cbegin(), tabs->cend(), [](const IndexedTab& t) { return t.isSelected; }) != 1)
+    if (!tabs)
         return false;
     const auto again = matchingCommandTab(tab, *tabs);
-    return again && again->isSelected && again->index == found.index && again->identity == found.identity;
+    if (!again || !again->isSelected || again->index != found.index || again->identity != found.identity)
+        return false;
+    // A tree may keep another tab marked selected that is not (Firefox after pages opened at
+    // once): no tab besides this one came to read selected, and where this one was not selected
+    // before, a tab that was no longer reads so (the selection moved).
+    const auto same = [](const IndexedTab& a, const IndexedTab& b) {
+        return a.identity.isEmpty() || b.identity.isEmpty() ? a.index == b.index && a.title == b.title : a.identity == b.identity;
+    };
+    const auto wasSelected = [&](const IndexedTab& t) {
+        return std::any_of(before.cbegin(), before.cend(), [&](const IndexedTab& b) { return b.isSelected && same(b, t); });
+    };
+    const auto isSelectedNow = [&](const IndexedTab& b) {
+        return std::any_of(tabs->cbegin(), tabs->cend(), [&](const IndexedTab& t) { return t.isSelected && same(b, t); });
+    };
+    if (std::any_of(tabs->cbegin(), tabs->cend(), [&](const IndexedTab& t) { return t.isSelected && !same(t, *again) && !wasSelected(t); }))
+        return false;
+    return found.isSelected
+        || std::any_of(before.cbegin(), before.cend(), [&](const IndexedTab& b) { return b.isSelected && !same(b, found) && !isSelectedNow(b); });
 }
 
 void AccessibilityTabsService::giveSelectionBack(const IndexedTab& before, std::optional<int> closedIndex, const Element& window) const

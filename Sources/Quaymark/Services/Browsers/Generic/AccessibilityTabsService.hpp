@@ -316,8 +316,9 @@ public:
     // Selects again the tab that was selected before another was selected to be closed (and closed,
     // from closedIndex, where it was).
     void giveSelectionBack(const IndexedTab& before, std::optional<int> closedIndex, const Element& window) const;
-    // The window's one selected tab is the tab, found as `found` before it was selected.
-    bool isOnlySelected(const GenericTabInfo& tab, const IndexedTab& found, const Element& window) const;
+    // The tab, found as `found` among `before` (the strip before it was selected), is the one the
+    // window has selected now.
+    bool isOnlySelected(const GenericTabInfo& tab, const IndexedTab& found, const QList<IndexedTab>& before, const Element& window) const;
     std::optional<Element> closeButton(const Element& tab) const;
     std::optional<Element> windowCloseButton(const Element& window) const;
     static bool isCloseButtonLabel(const QString& label);
