@@ -93,8 +93,9 @@ TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAlo
     ASSERT_TRUE(opener.waitForStarted(30000));
     const auto browserNames = [&] {
         QStringList found;
+        // Chromium adds a tab's state to its name (" - Memory usage - ...").
         for (const auto& tab : browserTabs())
-            found << tab.name;
+            found << tab.name.section(QStringLiteral(" - "), 0, 0);
         return found;
     };
     const auto allOpen = [&] {
@@ -106,10 +107,10 @@ TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAlo
     ASSERT_TRUE(runUntil(allOpen, 180000)) << "the browser opened the pages: " << browserNames().join(", ").toStdString();
     opener.waitForFinished(30000);
     ASSERT_TRUE(runUntil([&] { return rows().size() == 30; }, 180000)) << describe();
-    const QString selected = browserSelected();
-    const QString target = names(selected, berths[12]) ? berths[13] : berths[12];
+    const QString selected = browserSelected().section(QStringLiteral(" - "), 0, 0);
+    const QString target = selected == berths[12] ? berths[13] : berths[12];
     QStringList left = browserNames();
-    left.erase(std::remove_if(left.begin(), left.end(), [&](const QString& name) { return names(name, target); }), left.end());
+    left.removeOne(target);
     ASSERT_EQ(left.size(), 29);
 
     // The row's close button (the suite's program draws offscreen: the click goes to the button).
@@ -127,7 +128,7 @@ TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAlo
     };
     EXPECT_TRUE(closed) << "the browser: " << browserNames().join(", ").toStdString() << told();
     EXPECT_TRUE(browserNames() == left) << "another tab closed: " << browserNames().join(", ").toStdString();
-    EXPECT_TRUE(runUntil([&] { return browserSelected() == selected; }, 30000))
+    EXPECT_TRUE(runUntil([&] { return names(browserSelected(), selected); }, 30000))
         << "the tab selected before, " << selected.toStdString() << ", is selected: " << browserSelected().toStdString();
     EXPECT_TRUE(runUntil([&] { return rows().size() == 29 && row(target) == nullptr; })) << describe();
 }

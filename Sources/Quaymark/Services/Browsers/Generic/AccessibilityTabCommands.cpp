@@ -230,8 +230,12 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
         return button && ax.performAction(*button, kPress) ? AccessibilityTabCloseResult::closedWindow
                                                            : AccessibilityTabCloseResult::notClosed;
     }
-    if (const auto button = closeButton(found->element); button && ax.performAction(*button, kPress))
-        return closeResult(tab, count, target->window);
+    if (const auto button = closeButton(found->element); button && ax.performAction(*button, kPress)) {
+        // A narrow tab's button may be in the tree and hidden: it takes the press and the tab
+        // stays. The close key then, on the tab as it is read again below.
+        if (const auto result = closeResult(tab, count, target->window); result != AccessibilityTabCloseResult::notClosed)
+            return result;
+    }
     // Command-W closes the selected tab of the browser's key window, once that window has the
     // keyboard focus: a tab in the background (no close button of its own in the tree, as a
     // narrow tab has none) is selected first, and the selection given back after.

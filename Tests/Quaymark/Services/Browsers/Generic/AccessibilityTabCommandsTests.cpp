@@ -228,6 +228,10 @@ TEST_F(TabCommands, ABackgroundTabWithoutACloseButtonIsSelectedClosedAndTheSelec
     EXPECT_EQ(desktop->keyEvents().posted().front().targetPid, browserPid);
 
     ASSERT_TRUE(desktop->selectTab(browserPid, "t5"));
+    // A close button in the tree that takes the press and leaves its tab (a narrow tab's hidden
+    // one): the key closes it as well.
+    setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = true;
+        t.ignoresTabCloseButtons = true; });
     makeService(); // a new service keeps no handle of the last one
     EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 0, "Inbox")), Result::closedTab);
     EXPECT_EQ(titles(workWindow), QStringList({"Board", "Maps"}));
@@ -393,6 +397,9 @@ TEST_F(TabCommands, ATabsNameOutlivesTheElementsTheBrowserMakesAnew)
 TEST_F(TabCommands, ACloseThatDoesNotShowIsNotReportedAsDone)
 {
     setTraits([](SimulatedBrowserTraits& t) { t.ignoresTabCloseButtons = true; });
+    // No key can be posted either: the close button alone is tried.
+    deps.keyEvents = nullptr;
+    makeService();
     // The tab is still there with its index and title after the 0.3 s wait.
     EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 1, "Docs")), Result::notClosed);
     EXPECT_EQ(clock.monotonic(), AccessibilityTabsService::tabCountBelowTimeout);
