@@ -187,6 +187,8 @@ public:
     // show them; none where nobody watches.
     virtual QSet<QString> visibleLoadingBrowserTabIDs() const { return {}; }
     virtual QSet<QString> audibleGenericTabIDs() const { return {}; }
+    // Why a row's action left its tab as it was, by the tab's lasting id; none where nobody acts.
+    virtual QHash<QString, QString> genericTabNotes() const { return {}; }
 
     // The conversation projects an assistant application shows under its row; none for any other
     // application or where nobody reads them.

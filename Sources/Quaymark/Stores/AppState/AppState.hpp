@@ -631,7 +631,9 @@ private:
     using GenericTabAction = std::function<bool(const AccessibilityTabsService&)>;
     void closeGenericTabAfterPermission(const GenericTabInfo& tab);
     void finishGenericTabClose(const GenericTabInfo& tab, std::optional<AccessibilityTabCloseResult> result);
-    void closeGenericTabUsingAutomationIfAvailable(const GenericTabInfo& tab);
+    void closeGenericTabUsingAutomationIfAvailable(const GenericTabInfo& tab, AccessibilityTabCloseResult why);
+    // The note next to the tab's row telling why its close left it open; none takes it away.
+    void setGenericTabNote(const GenericTabInfo& tab, std::optional<QString> note);
     void closeGenericTabUsingAutomationAfterPermission(const GenericTabInfo& tab);
     void newDiaTabAfterPermission(const GenericWindowTabsInfo& in);
     void newGenericTabAfterPermission(const GenericWindowTabsInfo& in);

@@ -139,6 +139,7 @@ public:
         return m_tabs.browserProgramAccessByID;
     }
     const QSet<QString>& audibleGenericTabIDs() const { return m_tabs.audibleGenericTabIDs; }
+    const QHash<QString, QString>& genericTabNotes() const { return m_tabs.genericTabNotes; }
     const QSet<QString>& visibleLoadingBrowserTabIDs() const { return m_tabs.visibleLoadingBrowserTabIDs; }
     const NowPlayingInfo& nowPlaying() const { return m_players.nowPlaying; }
     const QList<NowPlayingInfo>& nowPlayingItems() const { return m_players.nowPlayingItems; }
@@ -323,6 +324,7 @@ Q_SIGNALS:
     // The tab keys gained or lost their target.
     void browserTabShortcutTargetChanged(bool hasTarget);
     void audibleGenericTabIDsChanged();
+    void genericTabNotesChanged();
     void visibleLoadingBrowserTabIDsChanged();
     void nowPlayingChanged();
     void nowPlayingItemsChanged();

@@ -19,6 +19,8 @@ struct AppStateTabValues {
     QHash<QString, ChromeWindowTabsInfo> chromeTabsByChromeWindowID;
     QHash<quint32, GenericWindowTabsInfo> genericTabsByWindowID;
     QSet<QString> audibleGenericTabIDs;
+    // Why a row's close left its tab open, by the tab's lasting id; a bounded few.
+    QHash<QString, QString> genericTabNotes;
     QSet<QString> chromeLoadingTabIDs;
     QSet<QString> diaLoadingTabIDs;
     QHash<QString, QDateTime> browserTabLoadingSince;

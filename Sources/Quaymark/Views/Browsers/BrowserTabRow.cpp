@@ -202,6 +202,7 @@ bool BrowserTabRow::refresh()
     const BrowserTabRowBackground before = m_drawn.background;
     const bool trailingChanged = drawn.trailing != m_drawn.trailing;
     const bool retitled = drawn.title != m_drawn.title;
+    const bool noted = drawn.note && drawn.note != m_drawn.note;
     m_drawn = std::move(drawn);
     ++m_redraws;
     // A shown row's new title is told to a screen reader that listens; the name is read from the row.
@@ -213,6 +214,9 @@ bool BrowserTabRow::refresh()
         rebuildTrailing();
     backgroundMayHaveChanged(before);
     update();
+    // Why the row's action did nothing, told at once beside the row.
+    if (noted && isVisible())
+        showAnchoredTip(this, [this] { return m_drawn.tooltip.value_or(QString()); }, QRectF(rect()));
     return true;
 }
 

@@ -123,6 +123,10 @@ BrowserTabRowDrawn generic(const GenericTabInfo& tab, const GenericWindowTabsInf
         drawn.tooltip = drawn.title + QLatin1Char('\n')
             + QuaymarkL10n::string(QStringLiteral("browser.tab.behindDialog"),
                                    QStringLiteral("A dialog of the browser is open over this window"));
+    if (const auto note = list.genericTabNotes.constFind(tab.lastingID()); note != list.genericTabNotes.cend()) {
+        drawn.note = *note;
+        drawn.tooltip = *drawn.tooltip + QLatin1Char('\n') + *note;
+    }
     drawn.faviconKey = faviconCacheKey(tab);
     return drawn;
 }

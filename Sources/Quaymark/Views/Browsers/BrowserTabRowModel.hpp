@@ -6,6 +6,7 @@
 #include "Models/Browsers/Generic/GenericTabInfo.hpp"
 #include "Models/Apps/WindowInfo.hpp"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -28,6 +29,7 @@ struct BrowserTabRowListState {
     std::optional<QString> previewHighlightID; // the row the preview drawer shows
     QSet<QString> loadingTabIDs;               // tabs whose page is still loading
     QSet<QString> audibleGenericTabIDs;        // other browsers' tabs that play audio
+    QHash<QString, QString> genericTabNotes;   // why an action left such a tab as it was, by lasting id
 
     bool operator==(const BrowserTabRowListState&) const = default;
 };
@@ -43,6 +45,7 @@ struct BrowserTabRowDrawn {
     QList<BrowserTabTrailingItem> trailing;
     double trailingReserve = 0; // room kept free for the trailing items at the title's end
     bool isStale = false;       // the browser did not answer its last read: the tab as read before
+    std::optional<QString> note; // why the row's last action left its tab as it was (also in the tip)
 
     bool operator==(const BrowserTabRowDrawn&) const = default;
 };

@@ -18,12 +18,14 @@ BrowserTabRowsController::BrowserTabRowsController(RunningAppsState* state, QObj
         return;
     m_list.loadingTabIDs = m_state->visibleLoadingBrowserTabIDs();
     m_list.audibleGenericTabIDs = m_state->audibleGenericTabIDs();
+    m_list.genericTabNotes = m_state->genericTabNotes();
     connect(m_state, &RunningAppsState::browserTabActivityChanged, this, [this] {
         if (!m_state)
             return;
         BrowserTabRowListState next = m_list;
         next.loadingTabIDs = m_state->visibleLoadingBrowserTabIDs();
         next.audibleGenericTabIDs = m_state->audibleGenericTabIDs();
+        next.genericTabNotes = m_state->genericTabNotes();
         if (next == m_list)
             return;
         m_list = std::move(next);

@@ -52,6 +52,7 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
             &RunningAppsState::browserTabSnapshotRevisionChanged);
     connect(&state, &AppState::visibleLoadingBrowserTabIDsChanged, this, &RunningAppsState::browserTabActivityChanged);
     connect(&state, &AppState::audibleGenericTabIDsChanged, this, &RunningAppsState::browserTabActivityChanged);
+    connect(&state, &AppState::genericTabNotesChanged, this, &RunningAppsState::browserTabActivityChanged);
     // The notice reads the history, its own marks and which applications run again.
     connect(&state, &AppState::recentAutoQuitHistoryChanged, this, &RunningAppsState::autoQuitNoticeChanged);
     connect(&state, &AppState::autoQuitNoticeChanged, this, &RunningAppsState::autoQuitNoticeChanged);
@@ -132,6 +133,11 @@ QSet<QString> AppStateRunningAppsAdapter::visibleLoadingBrowserTabIDs() const
 QSet<QString> AppStateRunningAppsAdapter::audibleGenericTabIDs() const
 {
     return m_state.audibleGenericTabIDs();
+}
+
+QHash<QString, QString> AppStateRunningAppsAdapter::genericTabNotes() const
+{
+    return m_state.genericTabNotes();
 }
 
 AppStateRunningAppsAdapter::~AppStateRunningAppsAdapter() = default;

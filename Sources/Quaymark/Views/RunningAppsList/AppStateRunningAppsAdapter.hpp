@@ -82,6 +82,7 @@ public:
     BrowserTabActions* browserTabActions() const override;
     QSet<QString> visibleLoadingBrowserTabIDs() const override;
     QSet<QString> audibleGenericTabIDs() const override;
+    QHash<QString, QString> genericTabNotes() const override;
     QList<DivedSidebarProjectInfo> conversationProjects(const RunningAppInfo& app) const override;
     void openConversation(const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) override;
     DivedNewThreadActions newConversationActions() const override { return m_newConversationActions; }

@@ -10,7 +10,14 @@
 #include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
+#include "Simulated/Browsers/SimulatedBrowserBehavior.hpp"
+#include "Simulated/Workspace/SimulatedKeyEvents.hpp"
+
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 
 // The tabs of the browsers read through Accessibility, and Dia's through its scripts, in the
@@ -31,7 +38,10 @@ protected:
     {
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         QuaymarkRuntimeStore::shared().setData(std::nullopt, QStringLiteral("Quaymark.browserWindowRegistry.v1"));
-        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        if (changeDesktop)
+            ASSERT_NO_FATAL_FAILURE(loadChangedDemoDesktop());
+        else
+            ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         // A user who granted Full Disk Access: the browsers are unlocked.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
@@ -52,6 +62,33 @@ protected:
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+    }
+    // The demo desktop with its description changed first (set before SetUp), beside the demo's own
+    // icons and entries.
+    std::function<void(QJsonObject&)> changeDesktop;
+    void loadChangedDemoDesktop()
+    {
+        const QString demo = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo");
+        QFile file(demo + QStringLiteral("/desktop.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject description = QJsonDocument::fromJson(file.readAll()).object();
+        changeDesktop(description);
+        const QString folder = dir.filePath(QStringLiteral("demo"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& name : QDir(demo).entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name != QLatin1String("desktop.json")) {
+                ASSERT_TRUE(QFile::link(demo + u'/' + name, folder + u'/' + name));
+            }
+        }
+        QFile changed(folder + QStringLiteral("/desktop.json"));
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
+        changed.write(QJsonDocument(description).toJson());
+        changed.close();
+        QuaymarkDiagnostics::installStore(&log);
+        auto loaded = platform::SimulatedDesktop::fromFile(changed.fileName(), scheduler.clock());
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
+        desktop = *loaded;
+        platform = desktop->platform();
     }
     // One tick of the program's clock, with the reads it started back on the main thread.
     void tick()
@@ -216,4 +253,84 @@ TEST_F(GenericTabRowsStartup, EdgesBackgroundTabsGetTheirIconsFromTheBrowsersHis
     };
     EXPECT_TRUE(ticksUntil([&] { return backgroundIcons().isEmpty(); }, 20))
         << backgroundIcons().join(", ").toStdString() << " " << describe();
+}
+
+namespace {
+
+const QString firefoxBundle = QStringLiteral("org.mozilla.firefox");
+constexpr qint32 firefoxPid = 1977;
+constexpr quint32 firefoxWindow = 11901;
+
+// Firefox running with one window of three tabs, none with a close button of its own (narrow
+// tabs), and a tab strip that takes no selection.
+class FirefoxTabCloseStartup : public GenericTabRowsStartup {
+protected:
+    FirefoxTabCloseStartup()
+    {
+        changeDesktop = [](QJsonObject& description) {
+            QJsonArray applications = description.value(QStringLiteral("applications")).toArray();
+            for (qsizetype i = 0; i < applications.size(); ++i) {
+                QJsonObject app = applications[i].toObject();
+                if (app.value(QStringLiteral("bundleIdentifier")).toString() != firefoxBundle)
+                    continue;
+                app.insert(QStringLiteral("pid"), firefoxPid);
+                app.insert(QStringLiteral("launchDate"), QStringLiteral("2026-12-16T09:45:00Z"));
+                app.insert(QStringLiteral("windows"), QJsonArray{QJsonObject{{"number", qint64(firefoxWindow)},
+                                                                             {"bounds", QJsonArray{300, 100, 1100, 800}},
+                                                                             {"space", 1}}});
+                QJsonArray tabs;
+                for (const auto& [id, title] : {std::pair{"f1", "Harbour Notes"}, {"f2", "Lighthouse Log"}, {"f3", "Tide Tables"}})
+                    tabs.append(QJsonObject{{"id", id}, {"title", title}, {"url", QStringLiteral("https://%1.example/").arg(id)}});
+                app.insert(QStringLiteral("browser"),
+                           QJsonObject{{"kind", "other"},
+                                       {"windows", QJsonArray{QJsonObject{{"id", "F1"}, {"window", qint64(firefoxWindow)}, {"activeTab", 1}, {"tabs", tabs}}}}});
+                applications[i] = app;
+            }
+            description.insert(QStringLiteral("applications"), applications);
+            QJsonArray order = description.value(QStringLiteral("windowOrder")).toArray();
+            order.prepend(qint64(firefoxWindow));
+            description.insert(QStringLiteral("windowOrder"), order);
+        };
+    }
+};
+
+} // namespace
+
+// The close of a background Firefox tab that cannot be brought to the front closes nothing (no
+// close key reaches Firefox, which would close the tab in front) and says why beside its row.
+TEST_F(FirefoxTabCloseStartup, ABackgroundTabThatCannotBeSelectedIsLeftOpenAndItsRowSaysWhy)
+{
+    ASSERT_TRUE(ticksUntil([&] { return rowTitles(firefoxBundle) == QStringList({"Harbour Notes", "Lighthouse Log", "Tide Tables"}); }))
+        << describe() << "rows " << rowTitles(firefoxBundle).join(", ").toStdString();
+    auto traits = desktop->browserBehavior().traits(firefoxPid);
+    traits.tabButtonsHaveCloseButtons = false;
+    traits.ignoresTabPress = traits.ignoresTabValue = true;
+    desktop->browserBehavior().setTraits(firefoxPid, traits);
+
+    const auto tabRow = [&](const QString& title) -> BrowserTabRow* {
+        const RunningAppInfo* a = app(firefoxBundle);
+        RunningAppListRow* row = a ? list->row(a->id) : nullptr;
+        if (row)
+            for (QWidget* widget : row->genericTabRows())
+                if (auto* found = qobject_cast<BrowserTabRow*>(widget); found && found->drawn().title == title)
+                    return found;
+        return nullptr;
+    };
+    BrowserTabRow* background = tabRow(QStringLiteral("Lighthouse Log"));
+    ASSERT_NE(background, nullptr);
+    ASSERT_FALSE(background->isActiveTab());
+    // What the row's close button and its menu's Close Tab ask of the program.
+    state->close(background->genericIdentity()->tab);
+    const QString why = QStringLiteral("The browser didn't switch to this tab, so it wasn't closed");
+    EXPECT_TRUE(ticksUntil([&] {
+        BrowserTabRow* now = tabRow(QStringLiteral("Lighthouse Log"));
+        return now && now->drawn().note == why;
+    })) << describe();
+    BrowserTabRow* noted = tabRow(QStringLiteral("Lighthouse Log"));
+    ASSERT_NE(noted, nullptr);
+    EXPECT_TRUE(noted->drawn().tooltip.value_or(QString()).endsWith(why));
+    EXPECT_EQ(tabRow(QStringLiteral("Harbour Notes"))->drawn().note, std::nullopt);
+    EXPECT_EQ(browserTitles(firefoxWindow), QStringList({"Harbour Notes", "Lighthouse Log", "Tide Tables"}));
+    for (const auto& posted : desktop->keyEvents().posted())
+        EXPECT_NE(posted.targetPid, firefoxPid) << "a key reached Firefox";
 }

@@ -324,3 +324,31 @@ TEST_P(BrowserInItsOwnProfile, ItsDefaultProfileInAFreshHomeIsFoundAndItsSession
 
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserInItsOwnProfile, ::testing::ValuesIn(browserCases()),
                          [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Chromium on a profile folder of its own whose path holds spaces: its browser process rewrites
+// its command line to one title, its arguments joined by spaces.
+class BrowserInASpacedProfile : public BrowserInItsOwnProfile {
+protected:
+    BrowserInASpacedProfile()
+    {
+        inItsOwnProfile = false;
+        spacedProfile = true;
+    }
+};
+
+} // namespace
+
+// The program finds that folder from the title and reads the browser's session file there: the
+// background tabs, whose pages the tree does not give, have their addresses.
+TEST_P(BrowserInASpacedProfile, ItsProfileIsFoundFromItsRewrittenCommandLineAndItsSessionFileGivesTheTabsAddresses)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles; })) << describe();
+    ASSERT_TRUE(runAlongTheWall([&] { return sessionFileNamesThePages(urls.mid(0, 3)); }, 120000))
+        << "the browser wrote no session file naming its pages";
+    EXPECT_TRUE(runUntil([&] { return pagesListedWithTheirAddresses(); })) << describe() << " " << addresses().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Debian, BrowserInASpacedProfile, ::testing::Values(browserCases()[1]),
+                         [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });

@@ -260,11 +260,14 @@ protected:
             ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
             settings.write(firefoxSettings);
         }
+        // A profile folder whose path holds spaces, where a suite asks for one.
+        const QString profileFolder = spacedProfile ? profile.filePath(QStringLiteral("my browser profile")) : profile.path();
+        ASSERT_TRUE(QDir().mkpath(profileFolder));
         browser.setProcessEnvironment(environment);
         browser.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         browser.setStandardOutputFile(QProcess::nullDevice());
         browser.start(GetParam().program,
-                      (inItsOwnProfile ? GetParam().ownProfileArguments() : GetParam().arguments(profile.path())) + urls.mid(0, 3));
+                      (inItsOwnProfile ? GetParam().ownProfileArguments() : GetParam().arguments(profileFolder)) + urls.mid(0, 3));
         ASSERT_TRUE(browser.waitForStarted(30000));
 
         DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
@@ -670,6 +673,7 @@ protected:
     QString slowURL;
     QString entryPath;
     bool inItsOwnProfile = false; // set by a suite whose browser runs on its default profile
+    bool spacedProfile = false;   // set by a suite whose browser's profile folder has spaces in its path
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> configHomeVariable;
     QTemporaryDir profile;

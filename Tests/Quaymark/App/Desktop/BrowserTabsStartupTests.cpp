@@ -69,6 +69,70 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
         << describe();
 }
 
+// With many tabs open, a background tab is too narrow for a close button of its own: the close
+// button of its row closes that tab alone, and the tab selected before stays selected.
+TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAloneAndKeepsTheSelection)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles; })) << describe();
+    QStringList berths;
+    QStringList pages;
+    for (int i = 1; i <= 27; ++i) {
+        const QString title = QStringLiteral("Berth %1").arg(i);
+        quaymark::testing::LocalHttpServer::Response page;
+        page.body = QStringLiteral("<!doctype html><html><head><title>%1</title></head><body><h1>%1</h1></body></html>").arg(title).toUtf8();
+        page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+        server.route(port, "/berth/" + QByteArray::number(i), page);
+        berths << title;
+        pages << quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("berth/%1").arg(i);
+    }
+    QProcess opener;
+    opener.setProcessEnvironment(browser.processEnvironment());
+    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opener.setStandardOutputFile(QProcess::nullDevice());
+    opener.start(GetParam().program, GetParam().opening(profile.path(), pages.front()) + pages.mid(1));
+    ASSERT_TRUE(opener.waitForStarted(30000));
+    const auto browserNames = [&] {
+        QStringList found;
+        // Chromium adds a tab's state to its name (" - Memory usage - ...").
+        for (const auto& tab : browserTabs())
+            found << tab.name.section(QStringLiteral(" - "), 0, 0);
+        return found;
+    };
+    const auto allOpen = [&] {
+        const QStringList open = browserNames();
+        return open.size() == 30 && std::all_of(berths.cbegin(), berths.cend(), [&](const QString& berth) {
+                   return std::any_of(open.cbegin(), open.cend(), [&](const QString& name) { return names(name, berth); });
+               });
+    };
+    ASSERT_TRUE(runUntil(allOpen, 180000)) << "the browser opened the pages: " << browserNames().join(", ").toStdString();
+    opener.waitForFinished(30000);
+    ASSERT_TRUE(runUntil([&] { return rows().size() == 30; }, 180000)) << describe();
+    const QString selected = browserSelected().section(QStringLiteral(" - "), 0, 0);
+    const QString target = selected == berths[12] ? berths[13] : berths[12];
+    QStringList left = browserNames();
+    left.removeOne(target);
+    ASSERT_EQ(left.size(), 29);
+
+    // The row's close button (the suite's program draws offscreen: the click goes to the button).
+    QStringList leftTitles = browserTitles();
+    leftTitles.removeOne(target);
+    const bool closed = closeThroughItsRow(target, leftTitles);
+    const auto told = [&] {
+        QStringList selectedRows;
+        for (const BrowserTabRow* tabRow : rows())
+            if (tabRow->genericIdentity()->tab.isSelected)
+                selectedRows << tabRow->drawn().title;
+        const BrowserTabRow* targetRow = row(target);
+        return "; the row's note '" + (targetRow ? targetRow->drawn().note.value_or(QString()) : QStringLiteral("no row")).toStdString()
+               + "'; rows read selected [" + selectedRows.join(", ").toStdString() + "]";
+    };
+    EXPECT_TRUE(closed) << "the browser: " << browserNames().join(", ").toStdString() << told();
+    EXPECT_TRUE(browserNames() == left) << "another tab closed: " << browserNames().join(", ").toStdString();
+    EXPECT_TRUE(runUntil([&] { return names(browserSelected(), selected); }, 30000))
+        << "the tab selected before, " << selected.toStdString() << ", is selected: " << browserSelected().toStdString();
+    EXPECT_TRUE(runUntil([&] { return rows().size() == 29 && row(target) == nullptr; })) << describe();
+}
+
 TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndATabNeverInFrontSaysItHasNone)
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();

@@ -181,6 +181,16 @@ TEST(BrowserTabRowModel, AnotherBrowsersRowUsesItsSelectedFlagTheAudibleSetAndTh
     EXPECT_TRUE(behind.tooltip->contains(QStringLiteral("dialog")));
     EXPECT_FALSE(behind.tooltip->contains(QStringLiteral("not answering")));
 
+    // Why a close left the tab open: on the row of that tab alone, in its tip after its title.
+    BrowserTabRowListState noted = list;
+    noted.genericTabNotes.insert(tab.lastingID(), QStringLiteral("The browser didn't close this tab"));
+    noted.genericTabNotes.insert(QStringLiteral("another"), QStringLiteral("not this one"));
+    const BrowserTabRowDrawn told = BrowserTabRowModel::generic(tab, window, systemWindow(9, 42), noted, false);
+    EXPECT_EQ(told.note, QStringLiteral("The browser didn't close this tab"));
+    EXPECT_EQ(told.tooltip, QStringLiteral("Inbox\nThe browser didn't close this tab"));
+    EXPECT_NE(told, drawn) << "the row is drawn again when its note comes";
+    EXPECT_EQ(drawn.note, std::nullopt);
+
     // A selection of the same window number in another process is another window.
     list.selection.modifiedClick(tab.id, {tab.id}, BrowserTabSelectionGroup::accessibility(43, 9), true, false);
     EXPECT_EQ(BrowserTabRowModel::generic(tab, window, systemWindow(9, 42), list, false).background, Background::current);

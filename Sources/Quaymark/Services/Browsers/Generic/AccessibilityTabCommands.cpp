@@ -230,8 +230,12 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
         return button && ax.performAction(*button, kPress) ? AccessibilityTabCloseResult::closedWindow
                                                            : AccessibilityTabCloseResult::notClosed;
     }
-    if (const auto button = closeButton(found->element); button && ax.performAction(*button, kPress))
-        return closeResult(tab, count, target->window);
+    if (const auto button = closeButton(found->element); button && ax.performAction(*button, kPress)) {
+        // A narrow tab's button may be in the tree and hidden: it takes the press and the tab
+        // stays. The close key then, on the tab as it is read again below.
+        if (const auto result = closeResult(tab, count, target->window); result != AccessibilityTabCloseResult::notClosed)
+            return result;
+    }
     // Command-W closes the selected tab of the browser's key window, once that window has the
     // keyboard focus: a tab in the background (no close button of its own in the tree, as a
     // narrow tab has none) is selected first, and the selection given back after.
@@ -242,29 +246,68 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
         (void)ax.performAction(found->element, kPress);
         if (!waitForSelectedTab(found->index, target->window, selectionTimeout)
             && (!ax.setAttribute(found->element, kValue, AccessibilityValue(true))
-                || !waitForSelectedTab(found->index, target->window, forcedSelectionTimeout)))
-            return AccessibilityTabCloseResult::notClosed;
+                || !waitForSelectedTab(found->index, target->window, forcedSelectionTimeout))) {
+            if (before)
+                giveSelectionBack(*before, std::nullopt, target->window);
+            return AccessibilityTabCloseResult::notSelected;
+        }
     }
+    const auto failed = [&](AccessibilityTabCloseResult result) {
+        if (before)
+            giveSelectionBack(*before, std::nullopt, target->window);
+        return result;
+    };
     if (!waitForBrowserKeyboardFocus(found->index, target->window, app, keyboardFocusTimeout))
-        return AccessibilityTabCloseResult::notClosed;
+        return failed(AccessibilityTabCloseResult::noKeyboardFocus);
+    // The key closes whatever tab is selected: only the one asked for, read again just before.
+    if (!isOnlySelected(tab, *found, target->tabs, target->window))
+        return failed(AccessibilityTabCloseResult::notSelected);
     const AccessibilityTabCloseResult result =
         postCommandW(tab.ownerPID) ? closeResult(tab, count, target->window) : AccessibilityTabCloseResult::notClosed;
-    if (before && result == AccessibilityTabCloseResult::closedTab)
-        giveSelectionBack(*before, found->index, target->window);
+    if (before)
+        giveSelectionBack(*before, result == AccessibilityTabCloseResult::closedTab ? std::optional(found->index) : std::nullopt,
+                          target->window);
     return result;
 }
 
-void AccessibilityTabsService::giveSelectionBack(const IndexedTab& before, int closedIndex, const Element& window) const
+bool AccessibilityTabsService::isOnlySelected(const GenericTabInfo& tab, const IndexedTab& found, const QList<IndexedTab>& before,
+                                              const Element& window) const
+{
+    const auto tabs = indexedTabs(window, 1);
+    if (!tabs)
+        return false;
+    const auto again = matchingCommandTab(tab, *tabs);
+    if (!again || !again->isSelected || again->index != found.index || again->identity != found.identity)
+        return false;
+    // A tree may keep another tab marked selected that is not (Firefox after pages opened at
+    // once): no tab besides this one came to read selected, and where this one was not selected
+    // before, a tab that was no longer reads so (the selection moved).
+    const auto same = [](const IndexedTab& a, const IndexedTab& b) {
+        return a.identity.isEmpty() || b.identity.isEmpty() ? a.index == b.index && a.title == b.title : a.identity == b.identity;
+    };
+    const auto wasSelected = [&](const IndexedTab& t) {
+        return std::any_of(before.cbegin(), before.cend(), [&](const IndexedTab& b) { return b.isSelected && same(b, t); });
+    };
+    const auto isSelectedNow = [&](const IndexedTab& b) {
+        return std::any_of(tabs->cbegin(), tabs->cend(), [&](const IndexedTab& t) { return t.isSelected && same(b, t); });
+    };
+    if (std::any_of(tabs->cbegin(), tabs->cend(), [&](const IndexedTab& t) { return t.isSelected && !same(t, *again) && !wasSelected(t); }))
+        return false;
+    return found.isSelected
+        || std::any_of(before.cbegin(), before.cend(), [&](const IndexedTab& b) { return b.isSelected && !same(b, found) && !isSelectedNow(b); });
+}
+
+void AccessibilityTabsService::giveSelectionBack(const IndexedTab& before, std::optional<int> closedIndex, const Element& window) const
 {
     const auto tabs = indexedTabs(window, 1);
     if (!tabs)
         return;
-    // By its lasting name; else by its place (one less past the closed tab) and title.
+    // By its lasting name; else by its place (one less past a closed tab) and title.
     const auto named = before.identity.isEmpty() ? tabs->cend() : std::find_if(tabs->cbegin(), tabs->cend(), [&](const IndexedTab& t) {
         return t.identity == before.identity;
     });
-    const auto again = named != tabs->cend() ? std::optional(*named)
-                                             : matchingTab(before.index > closedIndex ? before.index - 1 : before.index, before.title, *tabs);
+    const int place = closedIndex && before.index > *closedIndex ? before.index - 1 : before.index;
+    const auto again = named != tabs->cend() ? std::optional(*named) : matchingTab(place, before.title, *tabs);
     if (!again || again->isSelected)
         return;
     auto& ax = *m_deps.accessibility;

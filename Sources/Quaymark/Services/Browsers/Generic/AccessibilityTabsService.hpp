@@ -313,8 +313,12 @@ public:
     // The command rule (a unique address, else index and title).
     static std::optional<IndexedTab> matchingCloseTab(const GenericTabInfo& tab, const QList<IndexedTab>& tabs);
     AccessibilityTabCloseResult closeResult(const GenericTabInfo& tab, int previousCount, const Element& window) const;
-    // Selects again the tab that was selected before the one at closedIndex was selected and closed.
-    void giveSelectionBack(const IndexedTab& before, int closedIndex, const Element& window) const;
+    // Selects again the tab that was selected before another was selected to be closed (and closed,
+    // from closedIndex, where it was).
+    void giveSelectionBack(const IndexedTab& before, std::optional<int> closedIndex, const Element& window) const;
+    // The tab, found as `found` among `before` (the strip before it was selected), is the one the
+    // window has selected now.
+    bool isOnlySelected(const GenericTabInfo& tab, const IndexedTab& found, const QList<IndexedTab>& before, const Element& window) const;
     std::optional<Element> closeButton(const Element& tab) const;
     std::optional<Element> windowCloseButton(const Element& window) const;
     static bool isCloseButtonLabel(const QString& label);

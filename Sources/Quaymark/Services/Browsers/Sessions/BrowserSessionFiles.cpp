@@ -55,6 +55,12 @@ bool isDirectory(const QByteArray& path)
     return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool isRegularFile(const QByteArray& path)
+{
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // The names in a folder, at most maximumFolderEntries of them, "." and ".." left out.
 QList<QByteArray> folderEntries(const QByteArray& folder)
 {
@@ -236,21 +242,27 @@ QList<BrowserSessionFiles::Location> BrowserSessionFiles::locations(qint32 owner
     using OwnProfile = BrowserProcessProfile::OwnProfile;
     if (const auto own = BrowserProcessProfile::ownProfile(commandLine(ownerPID), gecko)) {
         QList<Location> found;
-        // A value read from a joined title ends where a folder (or a listed name) is found.
+        // A value read from a joined title ends where a folder (or a listed name) is found: the
+        // longest that holds the file a profile root holds first, else the longest folder.
         const QList<QByteArray> candidates = BrowserProcessProfile::spacedCandidates(*own);
-        const auto existingFolder = [&]() -> std::optional<QByteArray> {
+        const auto existingFolder = [&](const char* rootFile) -> std::optional<QByteArray> {
+            if (!own->spaced)
+                return candidates.isEmpty() ? std::nullopt : std::optional(candidates.front());
             for (const QByteArray& candidate : candidates)
-                if (!own->spaced || isDirectory(candidate))
+                if (rootFile && isRegularFile(joined(candidate, rootFile)))
+                    return candidate;
+            for (const QByteArray& candidate : candidates)
+                if (isDirectory(candidate))
                     return candidate;
             return std::nullopt;
         };
         switch (own->kind) {
         case OwnProfile::Kind::chromiumDataFolder:
-            if (const auto folder = existingFolder())
+            if (const auto folder = existingFolder("Local State"))
                 chromiumLocations(*folder, found);
             break;
         case OwnProfile::Kind::geckoFolder:
-            if (const auto folder = existingFolder())
+            if (const auto folder = existingFolder("prefs.js"))
                 found.append({joined(*folder, "sessionstore-backups/recovery.jsonlz4"), Format::firefox});
             break;
         case OwnProfile::Kind::geckoName:

@@ -104,6 +104,41 @@ private:
     QHash<QString, int> m_renewed;
 };
 
+// Accessibility of a browser that, asked to select the tab of one title, selects another (a strip
+// that changed under the press).
+class MisdirectedSelectionAccessibility final : public ForwardingAccessibility {
+public:
+    MisdirectedSelectionAccessibility(std::shared_ptr<platform::Accessibility> inner, std::function<void()> selectOther, QString asked)
+        : ForwardingAccessibility(std::move(inner)), m_selectOther(std::move(selectOther)), m_asked(std::move(asked))
+    {
+    }
+    std::expected<void, AccessibilityError> performAction(const AccessibilityElement& e, const QString& action) override
+    {
+        if (action == QLatin1String("AXPress") && misdirects(e))
+            return {};
+        return inner().performAction(e, action);
+    }
+    std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& e, const QString& a,
+                                                         const AccessibilityValue& v) override
+    {
+        if (a == QLatin1String("AXValue") && misdirects(e))
+            return {};
+        return inner().setAttribute(e, a, v);
+    }
+
+private:
+    bool misdirects(const AccessibilityElement& e)
+    {
+        const auto title = inner().copyAttribute(e, QStringLiteral("AXTitle"));
+        if (!title || title->toString() != m_asked)
+            return false;
+        m_selectOther();
+        return true;
+    }
+    std::function<void()> m_selectOther;
+    QString m_asked;
+};
+
 class TabCommands : public BrowserTabsDesktop {
 protected:
     // The browser's "Tab" menu with the given commands (none: the browser has no such menu).
@@ -193,12 +228,59 @@ TEST_F(TabCommands, ABackgroundTabWithoutACloseButtonIsSelectedClosedAndTheSelec
     EXPECT_EQ(desktop->keyEvents().posted().front().targetPid, browserPid);
 
     ASSERT_TRUE(desktop->selectTab(browserPid, "t5"));
+    // A close button in the tree that takes the press and leaves its tab (a narrow tab's hidden
+    // one): the key closes it as well.
+    setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = true;
+        t.ignoresTabCloseButtons = true; });
     makeService(); // a new service keeps no handle of the last one
     EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 0, "Inbox")), Result::closedTab);
     EXPECT_EQ(titles(workWindow), QStringList({"Board", "Maps"}));
     EXPECT_EQ(selectedTitle(workWindow), QStringLiteral("Maps"));
     EXPECT_EQ(keyCount(platform::VirtualKey::W), 2);
     EXPECT_EQ(titles(otherWindow), QStringList({"News"}));
+}
+
+// Where the background tab cannot be brought to the front, or another tab comes there, or its
+// window never takes the keyboard, no close key is sent (it would close whichever tab is
+// selected), the result says why, and the tab selected before is selected again.
+TEST_F(TabCommands, ABackgroundTabThatCannotBeSelectedAloneClosesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        Result expected;
+    };
+    const QList<Case> cases{
+        {"the press and the value do nothing",
+         [this] { setTraits([](SimulatedBrowserTraits& traits) { traits.ignoresTabPress = traits.ignoresTabValue = true; }); },
+         Result::notSelected},
+        {"another tab takes the selection",
+         [this] {
+             deps.accessibility = std::make_shared<MisdirectedSelectionAccessibility>(
+                 platform.accessibility, [this] { ASSERT_TRUE(desktop->selectTab(browserPid, "t3")); }, QStringLiteral("Docs"));
+             makeService();
+         },
+         Result::notSelected},
+        {"the window never takes the keyboard",
+         [this] {
+             deps.accessibility = std::make_shared<LateFocusAccessibility>(platform.accessibility);
+             makeService();
+         },
+         Result::noKeyboardFocus},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = false; });
+        ASSERT_EQ(selectedTitle(workWindow), QStringLiteral("Inbox"));
+        c.arrange();
+        EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 1, "Docs")), c.expected);
+        EXPECT_EQ(titles(workWindow), QStringList({"Inbox", "Docs", "Board"}));
+        EXPECT_EQ(titles(otherWindow), QStringList({"News"}));
+        EXPECT_EQ(keyCount(platform::VirtualKey::W), 0);
+        EXPECT_EQ(selectedTitle(workWindow), QStringLiteral("Inbox"));
+    }
 }
 
 TEST_F(TabCommands, CommandWWaitsUntilTheTabsWindowHasTheFocus)
@@ -315,6 +397,9 @@ TEST_F(TabCommands, ATabsNameOutlivesTheElementsTheBrowserMakesAnew)
 TEST_F(TabCommands, ACloseThatDoesNotShowIsNotReportedAsDone)
 {
     setTraits([](SimulatedBrowserTraits& t) { t.ignoresTabCloseButtons = true; });
+    // No key can be posted either: the close button alone is tried.
+    deps.keyEvents = nullptr;
+    makeService();
     // The tab is still there with its index and title after the 0.3 s wait.
     EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 1, "Docs")), Result::notClosed);
     EXPECT_EQ(clock.monotonic(), AccessibilityTabsService::tabCountBelowTimeout);

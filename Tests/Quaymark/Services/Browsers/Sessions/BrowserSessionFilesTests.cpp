@@ -211,6 +211,14 @@ TEST_F(BrowserSessionFilesTest, AProcessOnAProfileOfItsOwnIsReadFromThatProfileA
     title(95, "/usr/lib/chromium/chromium --no-first-run --user-data-dir=" + path("my second") + " http://local.test/a b");
     title(96, "/usr/lib/chromium/chromium --user-data-dir=\"" + path("my second") + "\" --no-first-run");
     title(97, "/usr/lib/chromium/chromium --user-data-dir=" + path("gone away") + " --no-first-run");
+    // A shorter folder that is a profile root wins over a longer one that is none; a folder with
+    // "=" in its name; a spaced folder that is no root yet is still its own.
+    copyFixture("chromium-Session", "kept/Default/Sessions/Session_3");
+    write("kept/Local State", "{}");
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("kept extra"))));
+    title(98, "/usr/lib/chromium/chromium --user-data-dir=" + path("kept") + " extra --no-first-run");
+    copyFixture("chromium-Session", "a=b c/Default/Sessions/Session_4");
+    title(99, "/usr/lib/chromium/chromium --user-data-dir=" + path("a=b c") + " --no-first-run");
     commandLine(71, {"/usr/lib/firefox-esr/firefox-esr", "-P", "work", "--new-window"});
     commandLine(72, {"/usr/lib/firefox-esr/firefox-esr", "--profile", path("elsewhere")});
     commandLine(73, {"/usr/lib/firefox-esr/firefox-esr", "-P", "nobody"});
@@ -234,6 +242,8 @@ TEST_F(BrowserSessionFilesTest, AProcessOnAProfileOfItsOwnIsReadFromThatProfileA
         {95, "chromium", {"my second/Default/Sessions/Session_7"}},
         {96, "chromium", {"my second/Default/Sessions/Session_7"}},
         {97, "chromium", {}}, // never the default profile's files for a profile of its own
+        {98, "chromium", {"kept/Default/Sessions/Session_3"}},
+        {99, "chromium", {"a=b c/Default/Sessions/Session_4"}},
         {71, "firefox-esr", {".mozilla/firefox/b.work/sessionstore-backups/recovery.jsonlz4"}},
         {72, "firefox-esr", {"elsewhere/sessionstore-backups/recovery.jsonlz4"}},
         {73, "firefox-esr", {}},
@@ -302,6 +312,11 @@ TEST(BrowserProcessProfile, TheProfileACommandLineNames)
         {"a title, another program's switch", "chromium --type=renderer --user-data-dir=/a --x", chromium, P{K::chromiumDataFolder, "/a"}},
         {"a title, a spaced Gecko name", "firefox -P my work --new-window", firefox, P{K::geckoName, "my work", true}},
         {"a title, a Gecko folder", "firefox --profile /home/u/f", firefox, P{K::geckoFolder, "/home/u/f"}},
+        {"an = inside the path", line({"chromium", "--user-data-dir=/home/u/a=b"}), chromium, P{K::chromiumDataFolder, "/home/u/a=b"}},
+        {"a title, an = inside a spaced path", "chromium --user-data-dir=/home/u/a=b c", chromium,
+         P{K::chromiumDataFolder, "/home/u/a=b c", true}},
+        {"garbage", QByteArray("\xff\x01--user-data-dir\0\0\x80=/", 22), chromium, std::nullopt},
+        {"garbage after the switch", QByteArray("c\0--user-data-dir=\x01/\0", 21), chromium, P{K::chromiumDataFolder, {}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BrowserProcessProfile::ownProfile(c.commandLine, c.gecko), c.expected) << c.name;

@@ -1,5 +1,7 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
+
 #include "Platform/Workspace/KeyEvents.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
@@ -68,6 +70,7 @@ void AppState::close(const GenericTabInfo& genericTab)
 
 void AppState::closeGenericTabAfterPermission(const GenericTabInfo& tab)
 {
+    setGenericTabNote(tab, std::nullopt);
     notePendingClosedGenericTabs({tab.lastingID()});
     const quint64 generation = clearBrowserTabShortcutTargetNow();
     const std::shared_ptr<DiaTabsService> dia = m_env.diaTabsService;
@@ -97,7 +100,9 @@ void AppState::finishGenericTabClose(const GenericTabInfo& tab, std::optional<Ac
             removeGenericBrowserWindowFromState(tab);
             break;
         case AccessibilityTabCloseResult::notClosed:
-            closeGenericTabUsingAutomationIfAvailable(tab);
+        case AccessibilityTabCloseResult::notSelected:
+        case AccessibilityTabCloseResult::noKeyboardFocus:
+            closeGenericTabUsingAutomationIfAvailable(tab, *result);
             break;
         case AccessibilityTabCloseResult::failed:
             beep();
@@ -109,10 +114,18 @@ void AppState::finishGenericTabClose(const GenericTabInfo& tab, std::optional<Ac
     refreshGenericTabsAfterAction();
 }
 
-void AppState::closeGenericTabUsingAutomationIfAvailable(const GenericTabInfo& tab)
+void AppState::closeGenericTabUsingAutomationIfAvailable(const GenericTabInfo& tab, AccessibilityTabCloseResult why)
 {
     if (!tab.bundleIdentifier || !canCloseGenericTabUsingAutomation(tab)) {
         beep();
+        setGenericTabNote(tab, why == AccessibilityTabCloseResult::notSelected
+                                   ? QuaymarkL10n::string(QStringLiteral("browser.tab.close.notSelected"),
+                                                          QStringLiteral("The browser didn't switch to this tab, so it wasn't closed"))
+                               : why == AccessibilityTabCloseResult::noKeyboardFocus
+                                   ? QuaymarkL10n::string(QStringLiteral("browser.tab.close.noKeyboardFocus"),
+                                                          QStringLiteral("The browser's window didn't take the keyboard, so this tab wasn't closed"))
+                                   : QuaymarkL10n::string(QStringLiteral("browser.tab.close.notClosed"),
+                                                          QStringLiteral("The browser didn't close this tab")));
         return;
     }
     const QPointer<AppState> self(this);
@@ -166,6 +179,22 @@ void AppState::closeGenericTabUsingAutomationAfterPermission(const GenericTabInf
             }
             state.refreshGenericTabsAfterAction();
         });
+}
+
+void AppState::setGenericTabNote(const GenericTabInfo& tab, std::optional<QString> note)
+{
+    static constexpr qsizetype maximumNotes = 32;
+    QHash<QString, QString>& notes = m_tabs.genericTabNotes;
+    if (note ? notes.value(tab.lastingID()) == *note : !notes.contains(tab.lastingID()))
+        return;
+    if (note) {
+        if (notes.size() >= maximumNotes && !notes.contains(tab.lastingID()))
+            notes.erase(notes.begin());
+        notes.insert(tab.lastingID(), *note);
+    } else {
+        notes.remove(tab.lastingID());
+    }
+    Q_EMIT genericTabNotesChanged();
 }
 
 void AppState::removeGenericTabFromCache(const GenericTabInfo& tab)
