@@ -277,7 +277,7 @@ BrowserTabPreviewCaptureService::windowCapture(std::shared_ptr<const WindowCaptu
 
 QCoro::Task<std::optional<BrowserTabPreviewRecord>>
 BrowserTabPreviewCaptureService::capture(BrowserTabPreviewTarget target, bool storesInCache, bool allowsBackground,
-                                         std::stop_token stop)
+                                         std::stop_token stop, std::function<void(const QImage&)> taken)
 {
     const std::shared_ptr<Dependencies> deps = m_dependencies;
     if (!target.isActive || !BrowserTabPreviewTargetText::isWebPage(target))
@@ -314,6 +314,8 @@ BrowserTabPreviewCaptureService::capture(BrowserTabPreviewTarget target, bool st
     if (!image && !stop.stop_requested()) {
         QFuture<std::optional<QImage>> pending = deps->imageCapture(target);
         image = co_await pending;
+        if (image && taken)
+            taken(*image);
     }
     if (limiter)
         limiter->release();

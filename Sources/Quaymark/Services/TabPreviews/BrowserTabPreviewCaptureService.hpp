@@ -66,9 +66,11 @@ public:
     // page and, without `allowsBackground`, its browser is the frontmost application; none when
     // stopped before or after the capture (the limiter is released either way). With
     // `storesInCache` the picture is stored for the tab before this returns. The record carries
-    // the picture only: the tab's identity comes from the target, never from it.
+    // the picture only: the tab's identity comes from the target, never from it. `taken` sees
+    // each picture of the window as it was taken, also one stopped after.
     QCoro::Task<std::optional<BrowserTabPreviewRecord>> capture(BrowserTabPreviewTarget target, bool storesInCache,
-                                                                bool allowsBackground, std::stop_token stop = {});
+                                                                bool allowsBackground, std::stop_token stop = {},
+                                                                std::function<void(const QImage&)> taken = {});
     // Stores the record's picture for the target (its other fields are ignored).
     QCoro::Task<void> store(BrowserTabPreviewRecord record, BrowserTabPreviewTarget target);
 

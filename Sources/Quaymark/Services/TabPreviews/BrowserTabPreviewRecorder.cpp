@@ -121,6 +121,7 @@ void BrowserTabPreviewRecorder::stop(bool clearCache)
     cancelCaptureTasks();
     m_applied.reset();
     m_lastFrontWindow.reset();
+    m_lastPictureByWindow.clear();
     m_activeKeysByWindow.clear();
     m_latestTargetsByKey.clear();
     m_latestTargetsByIdentity.clear();
@@ -347,8 +348,10 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
 
     // The active web page of each window.
     const QHash<quint32, BrowserTabPreviewKey> previousActiveKeys = m_activeKeysByWindow;
-    if (complete)
+    if (complete) {
         m_activeKeysByWindow.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
+        m_lastPictureByWindow.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
+    }
     for (const quint32 window : std::as_const(windows)) {
         const auto active = std::find_if(applied.webPages.cbegin(), applied.webPages.cend(),
                                          [window](const BrowserTabPreviewTarget& t) { return t.windowID == window && t.isActive; });
@@ -358,6 +361,11 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
             m_activeKeysByWindow.remove(window);
     }
 
+    for (auto it = m_activeKeysByWindow.cbegin(); it != m_activeKeysByWindow.cend(); ++it)
+        if (!previousActiveKeys.contains(it.key()) || previousActiveKeys.value(it.key()) != it.value())
+            log(QStringLiteral("Browser tab preview active tab of window %1: %2 (%3)")
+                    .arg(it.key())
+                    .arg(recorderIdentity(it.value()), it.value().navigationFingerprint));
     m_applied = std::move(applied);
     finishIngest(*m_applied, previousActiveKeys, retitled);
 }

@@ -260,9 +260,11 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
         }
         ASSERT_TRUE(taken) << title.toStdString() << ": " << describe() << "\n" << recorderLog();
     }
-    // Every listed tab's card shows its own page, or no picture with its note; never another's.
+    // Every listed tab's card shows its own page, never another's; only a copy just made (one row of
+    // a title listed twice) may have no picture yet, with its note.
     const auto eachShowsItsOwn = [&](const char* after) {
         const QStringList listed = rowTitles();
+        QSet<QString> withoutPicture;
         for (qsizetype at = 0; at < listed.size(); ++at) {
             const QString& title = listed[at];
             // Of two rows of one title, the second is the second of them.
@@ -277,6 +279,10 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
                 session = hover(title, occurrence);
             }
             ASSERT_TRUE(forTitle(session)) << after << ": " << describe(session);
+            const bool mayBeACopy = listed.count(title) > 1 && !withoutPicture.contains(title);
+            // A picture carried to the tab's new element may come a read later.
+            if (!mayBeACopy)
+                runUntil([&] { return !session->image().isNull(); }, 30000);
             const QImage shown = session->image();
             for (const QColor& colour : pageColours) {
                 if (colour != colourOf(title)) {
@@ -284,6 +290,9 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
                 }
             }
             if (shown.isNull()) {
+                EXPECT_TRUE(mayBeACopy) << after << ": " << title.toStdString() << " lost its picture: " << describe(session) << "\n"
+                                        << recorderLog();
+                withoutPicture.insert(title);
                 BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
                 EXPECT_TRUE(runUntil([&] {
                     const auto* content = drawer.contentHost() ? drawer.contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;

@@ -21,8 +21,9 @@ TEST_F(RecorderTest, TheFrontmostWindowsNewlyActiveTabIsCapturedAfterItsWaitAndS
     ASSERT_TRUE(stored(docs));
     EXPECT_EQ(QColor(stored(docs)->image.pixel(2, 2)), pictureColour);
     const BrowserTabPreviewCache::Stats stats = store->stats();
-    EXPECT_TRUE(logLines.contains(QStringLiteral("Captured active browser tab preview in 300.0 ms; cache hits 0, misses 0, "
-                                                 "cache %1 entries / %2 bytes")
+    EXPECT_TRUE(logLines.contains(QStringLiteral("Captured active browser tab preview of %1 (https://doc.qt.io/qwidget) in 300.0 ms; "
+                                                 "cache hits 0, misses 0, cache %2 entries / %3 bytes")
+                                      .arg(identityOf(docs))
                                       .arg(stats.count)
                                       .arg(stats.cost)));
     EXPECT_EQ(stats.count, 1);
@@ -237,8 +238,8 @@ TEST_P(LateCapture, APictureThatArrivesAfterItsCaptureStoppedBeingCurrentIsDropp
     ASSERT_EQ(heldPictures.size(), 1u);
     GetParam().meanwhile(*this);
     heldPictures.front()->resolve(pagePicture(Qt::darkCyan));
-    ASSERT_TRUE(::waitUntil([&] { return !logLines.filter(QStringLiteral("capture cancelled after")).isEmpty(); }));
-    EXPECT_TRUE(logLines.contains(QStringLiteral("Browser tab preview capture cancelled after 300.0 ms")));
+    ASSERT_TRUE(::waitUntil([&] { return !logLines.filter(QStringLiteral(" cancelled after ")).isEmpty(); }));
+    EXPECT_TRUE(logLines.contains(QStringLiteral("Browser tab preview capture of %1 cancelled after 300.0 ms").arg(identityOf(docs))));
     EXPECT_FALSE(store->latestRecord(docs));
     EXPECT_EQ(recorder->captureCancellations(), 1);
     EXPECT_EQ(recorder->captureFailures(), 0);
@@ -263,6 +264,101 @@ INSTANTIATE_TEST_SUITE_P(
                       LateCase{"BrowserLeftTheFront", [](RecorderTest& t) { t.frontPID = otherPID; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// MARK: Tabs of one title in one window
+
+// The window shows `shownFirst` when the tab come to front is first taken, `shownLater` from a
+// second on; the tab before it was taken showing the third tab's page.
+enum class Before {
+    stored,    // the tab before was taken and stored
+    cancelled, // it left the front while its picture was taken
+    stopped,   // its address came while its picture was taken, which stopped that capture
+};
+struct AlikeCase {
+    const char* name;
+    Before before;
+    QColor shownFirst;
+    QColor shownLater;
+    QColor kept;
+    QList<double> takenAt; // seconds after the switch
+};
+
+class AlikeTabs : public RecorderTest, public ::testing::WithParamInterface<AlikeCase> {
+public:
+    static constexpr quint32 window = frontWindow;
+    BrowserTabPreviewTarget alikeTab(int index, bool active, const std::optional<QString>& url) const
+    {
+        GenericTabInfo tab;
+        tab.id = GenericTabInfo::makeID(chromePID, window, index, QStringLiteral("Harbour Notes"));
+        tab.ownerPID = chromePID;
+        tab.windowID = window;
+        tab.windowFrame = QRectF(0, 0, 800, 600);
+        tab.index = index;
+        tab.title = QStringLiteral("Harbour Notes");
+        tab.url = url;
+        tab.bundleIdentifier = QStringLiteral("firefox-esr");
+        tab.element = QStringLiteral("@:1.3/tab/%1").arg(index);
+        tab.isSelected = active;
+        return BrowserTabPreviewTarget::accessibility(tab);
+    }
+    QList<BrowserTabPreviewTarget> strip(int active, bool thirdAddressKnown = true) const
+    {
+        return {alikeTab(0, active == 0, QStringLiteral("http://127.0.0.1/harbour")),
+                alikeTab(1, active == 1, QStringLiteral("http://127.0.0.1/harbour-again")),
+                alikeTab(2, active == 2, thirdAddressKnown ? std::optional(QStringLiteral("http://127.0.0.1/harbour-third")) : std::nullopt)};
+    }
+};
+
+TEST_P(AlikeTabs, ATabComeToFrontNeverKeepsThePictureTheWindowStillShowedOfTheTabBefore)
+{
+    const AlikeCase& c = GetParam();
+    const QColor third(0x96, 0x3c, 0xb4);
+    recorder->start();
+    pictureColour = third;
+    holdPictures = c.before != Before::stored;
+    recorder->ingest(snapshotOf(strip(2, c.before != Before::stopped), Completeness::complete));
+    advance(0.3);
+    if (c.before != Before::stored) {
+        ASSERT_EQ(heldPictures.size(), 1u);
+        holdPictures = false;
+        recorder->ingest(snapshotOf(strip(0), Completeness::complete));
+        heldPictures.front()->resolve(pagePicture(third));
+        ASSERT_TRUE(::waitUntil([&] { return recorder->captureCancellations() == 1; }));
+        EXPECT_FALSE(stored(strip(2)[2]));
+    } else {
+        ASSERT_TRUE(stored(strip(2)[2]));
+        recorder->ingest(snapshotOf(strip(0), Completeness::complete));
+    }
+    const Duration switched = scheduler.clock().monotonic();
+    const qsizetype before = captureTimes.size();
+    pictureColour = c.shownFirst;
+    advance(1);
+    pictureColour = c.shownLater;
+    advance(20);
+    QList<double> takenAt;
+    for (qsizetype i = before; i < captureTimes.size(); ++i)
+        takenAt.append(std::chrono::duration<double>(captureTimes[i] - switched).count());
+    EXPECT_EQ(takenAt, c.takenAt);
+    const std::optional<BrowserTabPreviewRecord> kept = stored(strip(0)[0]);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(QColor(kept->image.pixel(2, 2)), c.kept);
+    EXPECT_TRUE(recorder->blankRetryCountByIdentity().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AlikeTabs,
+    ::testing::Values(
+        // The window repaints a moment after the tree: the first picture is the tab before's.
+        AlikeCase{"RepaintedLate", Before::stored, QColor(0x96, 0x3c, 0xb4), QColor(0xc8, 0x3c, 0x3c), QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
+        AlikeCase{"RepaintedLateAfterACancelledCapture", Before::cancelled, QColor(0x96, 0x3c, 0xb4), QColor(0xc8, 0x3c, 0x3c),
+                  QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
+        AlikeCase{"RepaintedLateAfterAStoppedCapture", Before::stopped, QColor(0x96, 0x3c, 0xb4), QColor(0xc8, 0x3c, 0x3c),
+                  QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
+        AlikeCase{"RepaintedAtOnce", Before::stored, QColor(0xc8, 0x3c, 0x3c), QColor(0xc8, 0x3c, 0x3c), QColor(0xc8, 0x3c, 0x3c), {0.3}},
+        // A page that looks as the one before it (a copy of it) is kept after two more looks.
+        AlikeCase{"LooksAsTheTabBefore", Before::stored, QColor(0x96, 0x3c, 0xb4), QColor(0x96, 0x3c, 0xb4), QColor(0x96, 0x3c, 0xb4),
+                  {0.3, 3.6, 6.9}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RecorderTest, ANoPictureResultCountsAsAFailureWithoutRetry)
 {
     holdPictures = true;
@@ -271,7 +367,7 @@ TEST_F(RecorderTest, ANoPictureResultCountsAsAFailureWithoutRetry)
     advance(0.3);
     heldPictures.front()->resolve(std::nullopt);
     ASSERT_TRUE(::waitUntil([&] { return recorder->captureFailures() == 1; }));
-    EXPECT_TRUE(logLines.contains(QStringLiteral("Browser tab preview capture failed after 300.0 ms")));
+    EXPECT_TRUE(logLines.contains(QStringLiteral("Browser tab preview capture of %1 failed after 300.0 ms").arg(identityOf(docs))));
     advance(10);
     EXPECT_EQ(captured.size(), 1);
 }
