@@ -725,6 +725,15 @@ private:
     // The last hidden read of this browser's tabs saw the window server's last change, and the
     // server reports every change of a browser's tabs: reading them again would bring the same.
     bool backgroundTabReadHolds(qint32 pid) const;
+    // Whether the browser's tab changes are told by its own signs, so that no tick reads them.
+    bool browserTabsFollowed(qint32 pid) const;
+    // A sign of a change of the browser's tabs (0: any browser's window changed): its tabs are
+    // read, or the hidden tick wakes for its previews.
+    void handleBrowserTabsAnnounced(qint32 pid);
+    // After a read: the running browsers' signs are followed, the quit ones' no longer.
+    void followRunningBrowsersTabChanges();
+    // The followed browsers' windows with their titles, as the window server has them now.
+    QHash<quint32, QString> followedBrowserWindowTitles() const;
     // Runs tick number `tick` now and goes back to the one-second timer.
     void resumeRefreshTickAt(qint64 tick);
     void hookSystemPlayerChanges();

@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace/WindowServer.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/Browsers/BrowserTabChangeFollower.hpp"
 #include "Stores/AppState/AppStateTasks.hpp"
 #include "Stores/RefreshTickSchedule.hpp"
 
@@ -126,8 +127,18 @@ qint64 AppState::hiddenTickNextNeeded(bool tabPreviewFeatureOn)
 bool AppState::backgroundTabReadHolds(qint32 pid) const
 {
     const auto& read = m_loop.lastBackgroundTabRead;
-    return m_env.windowServer && m_env.windowServer->reportsBrowserTabChanges() && read && read->pid == pid
-        && read->windowListChanges == m_loop.windowListChanges;
+    const bool told = (m_env.windowServer && m_env.windowServer->reportsBrowserTabChanges()) || browserTabsFollowed(pid);
+    return told && read && read->pid == pid && read->windowListChanges == m_loop.windowListChanges;
+}
+
+bool AppState::browserTabsFollowed(qint32 pid) const
+{
+    // A page still loading, or a browser that stopped answering, ends with no sign the follower
+    // hears: the tick reads on until then.
+    if (!m_env.browserTabChanges || !m_env.browserTabChanges->follows(pid) || !m_tabs.diaLoadingTabIDs.isEmpty())
+        return false;
+    return std::none_of(m_tabs.genericTabsByWindowID.cbegin(), m_tabs.genericTabsByWindowID.cend(),
+                        [](const GenericWindowTabsInfo& tabs) { return tabs.isStale; });
 }
 
 void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn)
@@ -137,7 +148,8 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
     bool slowChecksFollowEvents = false;
     if (isPanelShown()) {
         // Shown: the tick rests only where no running program has windows, tabs or
-        // conversations to read (browsers and assistants, read every few ticks), nothing plays
+        // conversations to read (browsers and assistants, read every few ticks; a browser whose
+        // own signs tell its tab changes is read when they come), nothing plays
         // and the panel was not scrolled lately; a program starting or quitting, a change of the
         // options, the music or the panel wakes it.
         if (m_players.nowPlaying.isPlaying || !m_autoQuit.autoQuitStartedAtByAppKey.isEmpty()
@@ -148,7 +160,7 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
             || tasks.browserWindows.isRefreshing())
             return;
         for (const RunningAppInfo& app : m_apps.runningApps)
-            if (app.isRunning && (isVerticalListApp(app) || browserProgramKind(app)))
+            if (app.isRunning && (isVerticalListApp(app) || browserProgramKind(app)) && !browserTabsFollowed(app.pid))
                 return;
         tabPreviewFeatureOn = false;
         slowChecksFollowEvents = shownSlowChecksFollowEvents();

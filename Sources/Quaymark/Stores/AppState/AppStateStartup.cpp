@@ -1,5 +1,7 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Services/Browsers/BrowserTabChangeFollower.hpp"
+
 #include "Platform/Workspace/WindowServer.hpp"
 
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
@@ -298,7 +300,12 @@ void AppState::registerAppLifecycleObservers()
                                                              refreshListedWindowsSoon();
                                                              if (m_loop.restsForTabPreviews)
                                                                  wakeRefreshTick();
+                                                             handleBrowserTabsAnnounced(0);
                                                          }));
+    if (m_env.browserTabChanges)
+        m_tasks->appLifecycleObservers.push_back(connect(m_env.browserTabChanges.get(), &BrowserTabChangeFollower::changed,
+                                                         &m_tasks->observerContext,
+                                                         [this](qint32 pid) { handleBrowserTabsAnnounced(pid); }));
 }
 
 void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIdentifier,

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -99,6 +100,16 @@ protected:
             if (candidate.pid == pid && !candidate.windows.isEmpty())
                 return candidate;
         return std::nullopt;
+    }
+    // The program's clock moves on by the span, nothing else asked of it.
+    void runFor(std::chrono::milliseconds span)
+    {
+        for (auto left = span; left > std::chrono::milliseconds(0); left -= std::chrono::milliseconds(250)) {
+            scheduler.advance(std::chrono::milliseconds(250));
+            QCoreApplication::processEvents();
+        }
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::processEvents();
     }
     // Each tab as "title=address" ("title=" without one).
     QStringList tabs() const
@@ -219,6 +230,59 @@ TEST_F(BrowserSessionTabsStartup, AWindowBehindItsDialogIsNotTakenForABrowserTha
         EXPECT_EQ(shownTitles(), titles);
     }
     EXPECT_TRUE(closed->entries().isEmpty()) << "a tab behind the dialog was recorded as closed";
+}
+
+TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoReadWhileNothingChanges)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+    PanelController& panel = delegate->mainPanel()->panel();
+    if (!panel.isShown())
+        panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+    // Shown with the browser running, the tick rests: the browser tells its changes.
+    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
+        << "the shown tick never rests with the browser open";
+    // The reads the start-up began end first.
+    for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
+        last = state->genericTabInventoryValues().accessibilityReadsStarted;
+        runFor(3s);
+    }
+
+    const auto loop = state->refreshLoopValues();
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    runFor(55s);
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
+    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the tabs were read with nothing changed";
+
+    // The browser writes its session file again: that write alone brings a read, the program's
+    // clock standing still.
+    const QString file = home.filePath(QStringLiteral(".mozilla/firefox/q1.default-esr/sessionstore-backups/recovery.jsonlz4"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"), file));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        return state->genericTabInventoryValues().accessibilityReadsStarted > reads;
+    }, 30000)) << "the session file's write brought no read";
+
+    // A tab added: the tree's event brings it, the program's clock standing still (no tick can
+    // run). The application hears of the listener on its own time: tabs are added until one is
+    // listed.
+    const auto announced = state->genericTabInventoryValues().browserTabAnnouncements;
+    int added = 0;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        for (const QString& tab : tabs())
+            if (tab.startsWith(QStringLiteral("Added=")))
+                return true;
+        if (added < 10) {
+            session->send("add");
+            ++added;
+        }
+        QThread::msleep(200);
+        return false;
+    }, 60000)) << qPrintable(tabs().join(u'\n'));
+    EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced);
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
 }
 
 } // namespace browser_session_startup_test

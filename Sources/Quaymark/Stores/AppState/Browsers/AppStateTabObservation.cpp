@@ -1,4 +1,9 @@
 #include "Stores/AppState/AppState.hpp"
+#include "Platform/Workspace/WindowServer.hpp"
+#include "Services/Browsers/BrowserTabChangeFollower.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+#include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
+#include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
 
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -285,6 +290,69 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
             refreshAccessibilityTabs(only, true, true);
     }
     ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource::background, pid);
+}
+
+void AppState::handleBrowserTabsAnnounced(qint32 pid)
+{
+    // A window's change (a title, a window come or gone) may be any browser's.
+    QList<RunningAppInfo> browsers;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps))
+        if (app.isRunning && (pid == 0 || app.pid == pid) && browserTabsFollowed(app.pid))
+            browsers.append(app);
+    if (browsers.isEmpty())
+        return;
+    if (pid == 0) {
+        // Of the window server's changes, only the browsers' windows and titles tell of tabs.
+        QHash<quint32, QString> titles = followedBrowserWindowTitles();
+        if (titles == m_genericTabs.followedBrowserWindowTitles)
+            return;
+        m_genericTabs.followedBrowserWindowTitles = std::move(titles);
+    }
+    ++m_genericTabs.browserTabAnnouncements;
+    if (pid != 0)
+        ++m_loop.windowListChanges;
+    if (!isPanelShown()) {
+        // The frontmost browser's previews: the tick reads it.
+        if (m_loop.restsForTabPreviews)
+            wakeRefreshTick();
+        return;
+    }
+    // That browser's tabs alone, the others' kept as they are.
+    refreshAccessibilityTabs(pid == 0 ? m_apps.runningApps : browsers, true, pid != 0);
+}
+
+void AppState::followRunningBrowsersTabChanges()
+{
+    const auto& follower = m_env.browserTabChanges;
+    if (!follower)
+        return;
+    const auto& service = m_env.accessibilityTabsService;
+    const std::shared_ptr<BrowserSessionTabLookup> sessions = service ? service->sessionTabs() : nullptr;
+    QSet<qint32> running;
+    const AccessibilityTreelessWindows& treeless = AccessibilityTreelessWindows::shared();
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (!app.isRunning || app.pid <= 0 || !browserProgramKind(app))
+            continue;
+        // A window that shows no tree tells nothing of its tabs: the tick reads it, and sees its
+        // tree once it comes.
+        if (std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) { return treeless.isTreeless(window.id); }))
+            continue;
+        running.insert(app.pid);
+        follower->follow(app.pid, sessions ? sessions->sessionFolders(app.pid) : QStringList{});
+    }
+    follower->keepOnly(running);
+    // The windows as this read saw them.
+    m_genericTabs.followedBrowserWindowTitles = followedBrowserWindowTitles();
+}
+
+QHash<quint32, QString> AppState::followedBrowserWindowTitles() const
+{
+    QHash<quint32, QString> titles;
+    const auto list = m_env.windowServer ? m_env.windowServer->windowList(platform::WindowListOption::None) : std::nullopt;
+    for (const platform::WindowServerWindow& window : list.value_or(QList<platform::WindowServerWindow>{}))
+        if (window.ownerPid > 0 && browserTabsFollowed(window.ownerPid))
+            titles.insert(window.number, window.title.value_or(QString()));
+    return titles;
 }
 
 } // namespace quaymark

@@ -32,6 +32,9 @@ struct AppStateGenericTabInventoryValues {
     };
     std::optional<PendingInteraction> pendingBrowserTabInteraction;
     int accessibilityRefreshRequests = 0; // calls of refreshAccessibilityTabs, forced or not
+    int accessibilityReadsStarted = 0;
+    int browserTabAnnouncements = 0; // signs of a followed browser's tab change handled
+    QHash<quint32, QString> followedBrowserWindowTitles; // as the window server last told them
     // A Dia read that, made again while the listing generation stays, would leave the maps as
     // they are: what it was made for and what it left behind.
     struct SettledDiaRead {
