@@ -127,18 +127,30 @@ qint64 AppState::hiddenTickNextNeeded(bool tabPreviewFeatureOn)
 bool AppState::backgroundTabReadHolds(qint32 pid) const
 {
     const auto& read = m_loop.lastBackgroundTabRead;
-    const bool told = (m_env.windowServer && m_env.windowServer->reportsBrowserTabChanges()) || browserTabsFollowed(pid);
-    return told && read && read->pid == pid && read->windowListChanges == m_loop.windowListChanges;
+    if (!read || read->pid != pid || read->windowListChanges != m_loop.windowListChanges)
+        return false;
+    if (m_env.windowServer && m_env.windowServer->reportsBrowserTabChanges())
+        return true;
+    return std::any_of(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(),
+                       [&](const RunningAppInfo& app) { return app.pid == pid && app.isRunning && browserTabsFollowed(app); });
 }
 
-bool AppState::browserTabsFollowed(qint32 pid) const
+bool AppState::browserTabsFollowed(const RunningAppInfo& app) const
 {
-    // A page still loading, or a browser that stopped answering, ends with no sign the follower
-    // hears: the tick reads on until then.
-    if (!m_env.browserTabChanges || !m_env.browserTabChanges->follows(pid) || !m_tabs.diaLoadingTabIDs.isEmpty())
+    // A page still loading ends with no sign the follower hears: the tick reads on until then.
+    const auto& follower = m_env.browserTabChanges;
+    if (!follower || !m_tabs.diaLoadingTabIDs.isEmpty())
         return false;
-    return std::none_of(m_tabs.genericTabsByWindowID.cbegin(), m_tabs.genericTabsByWindowID.cend(),
-                        [](const GenericWindowTabsInfo& tabs) { return tabs.isStale; });
+    // Its last read found every window whole, and its windows are still those: a window come since,
+    // one without its tree, one behind a dialog or a browser not answering is read by the tick.
+    const auto whole = m_genericTabs.wholeBrowserWindowsByAppID.constFind(app.id);
+    if (whole == m_genericTabs.wholeBrowserWindowsByAppID.cend() || whole->size() != app.windows.size())
+        return false;
+    return std::all_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+        const auto tabs = m_tabs.genericTabsByWindowID.constFind(window.id);
+        return whole->contains(window.id) && follower->follows(window.ownerPID > 0 ? window.ownerPID : app.pid)
+               && tabs != m_tabs.genericTabsByWindowID.cend() && !tabs->isStale && !tabs->isBehindDialog;
+    });
 }
 
 void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn)
@@ -160,7 +172,7 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
             || tasks.browserWindows.isRefreshing())
             return;
         for (const RunningAppInfo& app : m_apps.runningApps)
-            if (app.isRunning && (isVerticalListApp(app) || browserProgramKind(app)) && !browserTabsFollowed(app.pid))
+            if (app.isRunning && (isVerticalListApp(app) || browserProgramKind(app)) && !browserTabsFollowed(app))
                 return;
         tabPreviewFeatureOn = false;
         slowChecksFollowEvents = shownSlowChecksFollowEvents();

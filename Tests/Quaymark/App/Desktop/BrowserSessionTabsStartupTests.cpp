@@ -154,6 +154,34 @@ protected:
         return drawn;
     }
 
+    // A window of the browser holds every tab, behind its dialog or not, and answers.
+    bool held(bool behindDialog) const
+    {
+        const auto app = browser();
+        return app && std::any_of(app->windows.cbegin(), app->windows.cend(), [&](const WindowInfo& window) {
+            const auto tabs = state->genericTabs(window);
+            return tabs && tabs->isBehindDialog == behindDialog && !tabs->isStale && tabs->allTabs().size() == 4;
+        });
+    }
+    // The panel shown with the four tabs listed and the tick at rest, the reads the start-up
+    // began ended.
+    void showUntilTheTickRests()
+    {
+        using namespace std::chrono_literals;
+        ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+        // Shown with the browser running, the tick rests: the browser tells its changes.
+        ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
+            << "the shown tick never rests with the browser open";
+        for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
+            last = state->genericTabInventoryValues().accessibilityReadsStarted;
+            runFor(3s);
+        }
+    }
+
     quaymark::testing::PrivateX11Desktop x11;
     QTemporaryDir home;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
@@ -201,11 +229,6 @@ TEST_F(BrowserSessionTabsStartup, AWindowBehindItsDialogIsNotTakenForABrowserTha
     ASSERT_NE(closed, nullptr);
     const QString bundle = browser()->bundleIdentifier.value_or(QString());
     ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(bundle); })) << bundle.toStdString();
-    const WindowInfo window = browser()->windows.front();
-    const auto held = [&](bool behind) {
-        const auto tabs = state->genericTabs(window);
-        return tabs && tabs->isBehindDialog == behind && !tabs->isStale && tabs->allTabs().size() == titles.size();
-    };
 
     // Every row drawn live, each with (or each without) the word about the dialog.
     const auto rowsDrawnLive = [&](bool namingTheDialog) {
@@ -235,19 +258,8 @@ TEST_F(BrowserSessionTabsStartup, AWindowBehindItsDialogIsNotTakenForABrowserTha
 TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoReadWhileNothingChanges)
 {
     using namespace std::chrono_literals;
-    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
     PanelController& panel = delegate->mainPanel()->panel();
-    if (!panel.isShown())
-        panel.toggleFromKeyboardShortcut();
-    ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
-    // Shown with the browser running, the tick rests: the browser tells its changes.
-    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
-        << "the shown tick never rests with the browser open";
-    // The reads the start-up began end first.
-    for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
-        last = state->genericTabInventoryValues().accessibilityReadsStarted;
-        runFor(3s);
-    }
 
     const auto loop = state->refreshLoopValues();
     const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
@@ -283,6 +295,42 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     }, 60000)) << qPrintable(tabs().join(u'\n'));
     EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced);
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
+}
+
+// A dialog opened while the browser is followed and the tick rests: the dialog's window (or the
+// tree's event) brings a read that finds the strip gone; behind its dialog the window is read by
+// the tick, as its closing may bring no sign; once it is gone a read finds the strip and the tick
+// rests again.
+TEST_F(BrowserSessionTabsStartup, ADialogOpenedWhileFollowedKeepsTheTickReadingUntilItCloses)
+{
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    ASSERT_TRUE(held(false));
+
+    session->send("dialog");
+    ASSERT_TRUE(session->waitForLine("dialog up"));
+    // The program's clock standing still: no tick can bring this read.
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return held(true); }, 30000))
+        << "the dialog's opening brought no read: " << qPrintable(tabs().join(u'\n'));
+    ASSERT_TRUE(runUntil([&] { return held(true); }));
+
+    // Behind its dialog, with nothing else changing, the tick runs on and reads the window again
+    // (each span ends once the read under way has ended), long after the dialog's opening.
+    runFor(10s);
+    const int ticks = state->refreshLoopValues().ticksRun;
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    for (int span = 0; span < 4; ++span)
+        runFor(5s);
+    EXPECT_GE(state->refreshLoopValues().ticksRun, ticks + 10) << "the tick rests while the window is behind its dialog";
+    EXPECT_GE(state->genericTabInventoryValues().accessibilityReadsStarted, reads + 2)
+        << "the window behind its dialog is not read again";
+    EXPECT_TRUE(held(true));
+
+    session->send("undialog");
+    ASSERT_TRUE(session->waitForLine("dialog down"));
+    EXPECT_TRUE(runUntil([&] { return held(false); })) << "no read saw the strip come back";
+    EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
+        << "the tick does not rest again once the dialog is gone";
 }
 
 } // namespace browser_session_startup_test

@@ -294,19 +294,24 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
 
 void AppState::handleBrowserTabsAnnounced(qint32 pid)
 {
-    // A window's change (a title, a window come or gone) may be any browser's.
+    // A window's change (a title, a window come or gone, one raised) may be any browser's.
     QList<RunningAppInfo> browsers;
-    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps))
-        if (app.isRunning && (pid == 0 || app.pid == pid) && browserTabsFollowed(app.pid))
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        const bool its = pid == 0 || app.pid == pid
+                         || std::any_of(app.windows.cbegin(), app.windows.cend(),
+                                        [pid](const WindowInfo& window) { return window.ownerPID == pid; });
+        if (app.isRunning && its && browserTabsFollowed(app))
             browsers.append(app);
+    }
     if (browsers.isEmpty())
         return;
     if (pid == 0) {
-        // Of the window server's changes, only the browsers' windows and titles tell of tabs.
-        QHash<quint32, QString> titles = followedBrowserWindowTitles();
-        if (titles == m_genericTabs.followedBrowserWindowTitles)
+        // Of the window server's changes, only the browsers' windows, their order and titles
+        // tell of tabs (a dialog opening or closing among them).
+        QList<std::pair<quint32, QString>> windows = followedBrowserWindows();
+        if (windows == m_genericTabs.followedBrowserWindows)
             return;
-        m_genericTabs.followedBrowserWindowTitles = std::move(titles);
+        m_genericTabs.followedBrowserWindows = std::move(windows);
     }
     ++m_genericTabs.browserTabAnnouncements;
     if (pid != 0)
@@ -317,8 +322,55 @@ void AppState::handleBrowserTabsAnnounced(qint32 pid)
             wakeRefreshTick();
         return;
     }
-    // That browser's tabs alone, the others' kept as they are.
+    // That browser's tabs alone, the others' kept as they are; a window's change also brings the
+    // tick back, which lists the browsers' windows and rests again once every read is whole.
     refreshAccessibilityTabs(pid == 0 ? m_apps.runningApps : browsers, true, pid != 0);
+    if (pid == 0)
+        wakeRefreshTick();
+}
+
+void AppState::noteWholeBrowserReads(const AccessibilityTabsSnapshot& read, const QHash<quint32, BrowserProgramScanToken>& tokens)
+{
+    auto& whole = m_genericTabs.wholeBrowserWindowsByAppID;
+    if (!read.isAccessibilityTrusted) {
+        whole.clear();
+        return;
+    }
+    QSet<QString> running;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (!app.isRunning || !browserProgramKind(app))
+            continue;
+        running.insert(app.id);
+        const auto asked = [&](const WindowInfo& window) { return tokens.contains(window.id); };
+        if (std::none_of(app.windows.cbegin(), app.windows.cend(), asked))
+            continue; // not read this time: as the last read left it
+        // Each window read with its tree and tabs, none loading, no dialog over it, the browser
+        // answering; a window this read did not ask for is whole where its kept tabs are.
+        const bool complete = std::all_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+            const auto held = m_tabs.genericTabsByWindowID.constFind(window.id);
+            if (held == m_tabs.genericTabsByWindowID.cend() || held->isStale || held->isBehindDialog)
+                return false;
+            if (!asked(window))
+                return true;
+            const auto tabs = read.tabsByWindowID.constFind(window.id);
+            if (!isBrowserProgramScanTokenCurrent(tokens.value(window.id)) || !read.observedWindowIDs.contains(window.id)
+                || tabs == read.tabsByWindowID.cend() || (!tabs->singleTab && tabs->tabs.isEmpty())
+                || read.childlessWindowIDs.contains(window.id) || read.tablessWindowIDs.contains(window.id)
+                || read.unansweredWindowIDs.contains(window.id))
+                return false;
+            const QList<GenericTabInfo> all = tabs->allTabs();
+            return std::none_of(all.cbegin(), all.cend(), [&](const GenericTabInfo& tab) { return read.loadingTabIDs.contains(tab.id); });
+        });
+        if (!complete) {
+            whole.remove(app.id);
+            continue;
+        }
+        QSet<quint32> windows;
+        for (const WindowInfo& window : app.windows)
+            windows.insert(window.id);
+        whole.insert(app.id, std::move(windows));
+    }
+    whole.removeIf([&](const auto& entry) { return !running.contains(entry.key()); });
 }
 
 void AppState::followRunningBrowsersTabChanges()
@@ -337,22 +389,39 @@ void AppState::followRunningBrowsersTabChanges()
         // tree once it comes.
         if (std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) { return treeless.isTreeless(window.id); }))
             continue;
-        running.insert(app.pid);
-        follower->follow(app.pid, sessions ? sessions->sessionFolders(app.pid) : QStringList{});
+        // Each process of the browser with windows, as each has a tree of its own.
+        QSet<qint32> processes{app.pid};
+        for (const WindowInfo& window : app.windows)
+            if (window.ownerPID > 0)
+                processes.insert(window.ownerPID);
+        for (const qint32 process : std::as_const(processes)) {
+            running.insert(process);
+            follower->follow(process, sessions ? sessions->sessionFolders(process) : QStringList{});
+        }
     }
     follower->keepOnly(running);
     // The windows as this read saw them.
-    m_genericTabs.followedBrowserWindowTitles = followedBrowserWindowTitles();
+    m_genericTabs.followedBrowserWindows = followedBrowserWindows();
 }
 
-QHash<quint32, QString> AppState::followedBrowserWindowTitles() const
+QList<std::pair<quint32, QString>> AppState::followedBrowserWindows() const
 {
-    QHash<quint32, QString> titles;
+    QSet<qint32> followed;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (!app.isRunning || !browserTabsFollowed(app))
+            continue;
+        followed.insert(app.pid);
+        for (const WindowInfo& window : app.windows)
+            followed.insert(window.ownerPID);
+    }
+    QList<std::pair<quint32, QString>> windows;
+    if (followed.isEmpty())
+        return windows;
     const auto list = m_env.windowServer ? m_env.windowServer->windowList(platform::WindowListOption::None) : std::nullopt;
     for (const platform::WindowServerWindow& window : list.value_or(QList<platform::WindowServerWindow>{}))
-        if (window.ownerPid > 0 && browserTabsFollowed(window.ownerPid))
-            titles.insert(window.number, window.title.value_or(QString()));
-    return titles;
+        if (window.ownerPid > 0 && followed.contains(window.ownerPid))
+            windows.append({window.number, window.title.value_or(QString())});
+    return windows;
 }
 
 } // namespace quaymark

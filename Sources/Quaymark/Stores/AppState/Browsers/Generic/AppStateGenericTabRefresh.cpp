@@ -305,7 +305,7 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
     const auto& skippedAt = m_genericTabs.lastSettledAccessibilityReadSkippedAt;
     bool followed = !force && m_env.browserTabChanges;
     for (const RunningAppInfo& app : apps)
-        followed = followed && (!app.isRunning || !browserProgramKind(app) || browserTabsFollowed(app.pid));
+        followed = followed && (!app.isRunning || !browserProgramKind(app) || browserTabsFollowed(app));
     const Duration interval = followed ? followedTabsRefreshInterval : accessibilityTabsRefreshInterval;
     if (!force && ((gate.lastStart() && now - *gate.lastStart() < interval) || (skippedAt && now - *skippedAt < interval)))
         return;
@@ -431,6 +431,7 @@ void AppState::finishAccessibilityTabRead(quint64 generation, AccessibilityTabsS
         settled->tabs = m_tabs.genericTabsByWindowID;
         m_genericTabs.settledAccessibilityRead = std::move(settled);
     }
+    noteWholeBrowserReads(read, tokens);
     followRunningBrowsersTabChanges();
     // A window scan held back while this read ran.
     accessibilityTabScanDidEnd();
