@@ -297,10 +297,10 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
 }
 
-// A dialog opened while the browser is followed and the tick rests: the dialog's window (or the
-// tree's event) brings a read that finds the strip gone; behind its dialog the window is read by
-// the tick, as its closing may bring no sign; once it is gone a read finds the strip and the tick
-// rests again.
+// A dialog opened while the browser is followed and the tick rests: the dialog's window or the
+// tree's event brings a read that finds the strip gone; behind its dialog the window is read by
+// the tick, as a browser's dialog may close with no sign; the closing brings a read that finds the
+// strip, and the tick rests again.
 TEST_F(BrowserSessionTabsStartup, ADialogOpenedWhileFollowedKeepsTheTickReadingUntilItCloses)
 {
     using namespace std::chrono_literals;
@@ -328,7 +328,9 @@ TEST_F(BrowserSessionTabsStartup, ADialogOpenedWhileFollowedKeepsTheTickReadingU
 
     session->send("undialog");
     ASSERT_TRUE(session->waitForLine("dialog down"));
-    EXPECT_TRUE(runUntil([&] { return held(false); })) << "no read saw the strip come back";
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return held(false); }, 30000))
+        << "the dialog's closing brought no read: " << qPrintable(tabs().join(u'\n'));
+    ASSERT_TRUE(runUntil([&] { return held(false); })) << "no read saw the strip come back";
     EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
         << "the tick does not rest again once the dialog is gone";
 }

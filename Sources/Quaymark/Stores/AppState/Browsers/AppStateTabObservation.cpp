@@ -300,7 +300,7 @@ void AppState::handleBrowserTabsAnnounced(qint32 pid)
         const bool its = pid == 0 || app.pid == pid
                          || std::any_of(app.windows.cbegin(), app.windows.cend(),
                                         [pid](const WindowInfo& window) { return window.ownerPID == pid; });
-        if (app.isRunning && its && browserTabsFollowed(app))
+        if (app.isRunning && its && browserTabSignsBringReads(app))
             browsers.append(app);
     }
     if (browsers.isEmpty())
@@ -404,11 +404,25 @@ void AppState::followRunningBrowsersTabChanges()
     m_genericTabs.followedBrowserWindows = followedBrowserWindows();
 }
 
+bool AppState::browserTabSignsBringReads(const RunningAppInfo& app) const
+{
+    if (browserTabsFollowed(app))
+        return true;
+    // Behind its dialog the tick reads it, and the dialog's closing brings a read at once.
+    const auto& follower = m_env.browserTabChanges;
+    return follower && !app.windows.isEmpty() && std::all_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+        return follower->follows(window.ownerPID > 0 ? window.ownerPID : app.pid);
+    }) && std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+        const auto tabs = m_tabs.genericTabsByWindowID.constFind(window.id);
+        return tabs != m_tabs.genericTabsByWindowID.cend() && tabs->isBehindDialog && !tabs->isStale;
+    });
+}
+
 QList<std::pair<quint32, QString>> AppState::followedBrowserWindows() const
 {
     QSet<qint32> followed;
     for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
-        if (!app.isRunning || !browserTabsFollowed(app))
+        if (!app.isRunning || !browserTabSignsBringReads(app))
             continue;
         followed.insert(app.pid);
         for (const WindowInfo& window : app.windows)
