@@ -158,6 +158,7 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
     if (!m_tasks->refreshTimer.isPending() || isDragActive())
         return;
     bool slowChecksFollowEvents = false;
+    bool followsBrowsers = false;
     if (isPanelShown()) {
         // Shown: the tick rests only where no running program has windows, tabs or
         // conversations to read (browsers and assistants, read every few ticks; a browser whose
@@ -171,9 +172,13 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
         if (tasks.chromeTabs.isRunning() || tasks.diaTabs.isRunning() || tasks.accessibilityTabs.isRunning()
             || tasks.browserWindows.isRefreshing())
             return;
-        for (const RunningAppInfo& app : m_apps.runningApps)
-            if (app.isRunning && (isVerticalListApp(app) || browserProgramKind(app)) && !browserTabsFollowed(app))
+        for (const RunningAppInfo& app : m_apps.runningApps) {
+            if (!app.isRunning || !(isVerticalListApp(app) || browserProgramKind(app)))
+                continue;
+            if (!browserTabsFollowed(app))
                 return;
+            followsBrowsers = true;
+        }
         tabPreviewFeatureOn = false;
         slowChecksFollowEvents = shownSlowChecksFollowEvents();
     }
@@ -193,6 +198,9 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
     const bool forTabPreviews = needed == untilWindowListChanges || (needed != 0 && needed < next);
     if (forTabPreviews && needed != untilWindowListChanges)
         next = needed;
+    // A browser that stops answering at rest gives no sign: the tick's safety read finds it.
+    if (followsBrowsers)
+        next = std::min(next, tick + followedTabsRefreshInterval.count() / second.count());
     if (next - tick <= 1)
         return;
     m_loop.restsUntilTick = next;
