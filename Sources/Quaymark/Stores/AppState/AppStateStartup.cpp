@@ -42,9 +42,10 @@ AppState::AppState(Environment environment, QObject* parent)
     m_conversations.dshLastViewedAt = created;
     restorePersistedValues();
     refreshAutoQuitApplicationRules();
-    // What a hidden tick checks every second: any change ends its rest.
+    // What a hidden tick checks every second: any change ends its rest. So does a change of the
+    // running programs: a rest taken before a program was known as a browser ends with it.
     for (const auto changed : {&AppState::autoQuitStartedAtChanged, &AppState::localSingleLoopEnabledChanged,
-                               &AppState::nowPlayingChanged, &AppState::settingsChanged})
+                               &AppState::nowPlayingChanged, &AppState::settingsChanged, &AppState::runningAppsChanged})
         connect(this, changed, this, &AppState::wakeRefreshTick);
     connect(m_env.configuration, &QuaymarkConfigurationStore::changed, this, &AppState::wakeRefreshTick);
     m_isCreated = true;
