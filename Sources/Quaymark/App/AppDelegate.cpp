@@ -385,6 +385,7 @@ void AppDelegate::startServices()
     if (!m_platform.fileEvents)
         m_platform.fileEvents = std::make_shared<platform::InotifyFileEvents>(); // one watching thread for the whole program
     environment.fileEvents = m_platform.fileEvents;
+    environment.browserTabChanges = BrowserSessionFilesWiring::makeTabChangeFollower(m_platform, environment.fileEvents);
     m_applicationLibrary = ApplicationLibraryStartup::start(m_platform, m_scheduler, QuaymarkRuntimeStore::shared(), environment.fileEvents);
     if (environment.genericTabIconService)
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);

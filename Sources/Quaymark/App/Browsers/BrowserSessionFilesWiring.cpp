@@ -2,17 +2,35 @@
 
 #include "Foundation/NativePath.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
+#include "Services/Browsers/BrowserTabChangeFollower.hpp"
 #include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
 
 #include <QDir>
 
 namespace quaymark {
 
+namespace {
+
+// The demo desktop's applications are simulated whatever else is real (its scripts stay
+// simulated on the user's own desktop too): its workspace tells.
+bool isUsersOwnDesktop(const platform::Platform& platform)
+{
+    return platform.workspace && !dynamic_cast<const platform::SimulatedWorkspace*>(platform.workspace.get());
+}
+
+} // namespace
+
+std::shared_ptr<BrowserTabChangeFollower>
+BrowserSessionFilesWiring::makeTabChangeFollower(const platform::Platform& platform, std::shared_ptr<platform::FileEvents> fileEvents)
+{
+    if (!isUsersOwnDesktop(platform))
+        return nullptr;
+    return std::make_shared<BrowserTabChangeFollower>(platform.accessibility, std::move(fileEvents));
+}
+
 std::shared_ptr<BrowserSessionTabLookup> BrowserSessionFilesWiring::make(const platform::Platform& platform)
 {
-    // The demo desktop's applications are simulated whatever else is real (its scripts stay
-    // simulated on the user's own desktop too): its workspace tells.
-    if (!platform.workspace || dynamic_cast<const platform::SimulatedWorkspace*>(platform.workspace.get()))
+    if (!isUsersOwnDesktop(platform))
         return nullptr;
     BrowserSessionFiles::Folders folders;
     folders.home = NativePath::toNative(QDir::homePath());

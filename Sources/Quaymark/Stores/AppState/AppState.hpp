@@ -727,6 +727,23 @@ private:
     // The last hidden read of this browser's tabs saw the window server's last change, and the
     // server reports every change of a browser's tabs: reading them again would bring the same.
     bool backgroundTabReadHolds(qint32 pid) const;
+    // Whether the browser's tab changes are told by its own signs, so that no tick reads them:
+    // each of its processes is followed and its last read found every window of it whole.
+    bool browserTabsFollowed(const RunningAppInfo& app) const;
+    // Whether a sign of the browser brings a read: it is followed, or each of its processes is
+    // and a window of it is behind its dialog.
+    bool browserTabSignsBringReads(const RunningAppInfo& app) const;
+    // A sign of a change of the browser's tabs (0: any browser's window changed): its tabs are
+    // read, or the hidden tick wakes for its previews.
+    void handleBrowserTabsAnnounced(qint32 pid);
+    // After a read: the browsers it found whole are noted (the others no longer), with the
+    // windows it saw of them.
+    void noteWholeBrowserReads(const AccessibilityTabsSnapshot& read, const QHash<quint32, BrowserProgramScanToken>& tokens);
+    // After a read: the running browsers' signs are followed, the quit ones' no longer.
+    void followRunningBrowsersTabChanges();
+    // The windows, with their titles, of the browsers whose signs bring reads, in the window
+    // server's order now.
+    QList<std::pair<quint32, QString>> followedBrowserWindows() const;
     // Runs tick number `tick` now and goes back to the one-second timer.
     void resumeRefreshTickAt(qint64 tick);
     void hookSystemPlayerChanges();

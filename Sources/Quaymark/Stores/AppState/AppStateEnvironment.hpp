@@ -18,6 +18,7 @@ class AccessibilityTabsService;
 class AssistantAccessibilityControls;
 class BrowserFaviconLookup;
 class BrowserInteractionCoordinator;
+class BrowserTabChangeFollower;
 class BrowserTabMoveCoordinator;
 class BrowserWindowInventoryService;
 class BrowserWindowRegistry;
@@ -72,6 +73,9 @@ struct AppStateEnvironment {
     // Selects, closes and opens tabs of browsers read through accessibility; blocking, so it
     // is called from background tasks only.
     std::shared_ptr<AccessibilityTabsService> accessibilityTabsService;
+    // The browsers' own signs of a change of their tabs (their trees' events, their session
+    // files); absent: the tabs are read on the tick.
+    std::shared_ptr<BrowserTabChangeFollower> browserTabChanges;
     // Reads and drives Google Chrome through scripts; blocking, for background tasks only.
     std::shared_ptr<ChromeTabsService> chromeTabsService;
     // The browser-window scan (copied to a worker for each scan) and the registry its results

@@ -302,6 +302,9 @@ public:
     static constexpr int accessibilityTabRemovalMissCount = 2;
     static constexpr Duration diaTabsRefreshInterval = seconds(1.0);
     static constexpr Duration accessibilityTabsRefreshInterval = seconds(4.0);
+    // Where every running browser tells its tab changes: the tick's read, a safety one (the
+    // tick at rest wakes for it).
+    static constexpr Duration followedTabsRefreshInterval = seconds(75.0);
     // The icon service's wait before it looks for a fallback icon's real one again.
     static constexpr Duration diaSettledReadLifetime = seconds(12.0);
     static constexpr Duration panelScrollRefreshPauseDuration = seconds(1.2);

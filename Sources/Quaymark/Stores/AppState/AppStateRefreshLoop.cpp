@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace/WindowServer.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/Browsers/BrowserTabChangeFollower.hpp"
 #include "Stores/AppState/AppStateTasks.hpp"
 #include "Stores/RefreshTickSchedule.hpp"
 
@@ -126,8 +127,30 @@ qint64 AppState::hiddenTickNextNeeded(bool tabPreviewFeatureOn)
 bool AppState::backgroundTabReadHolds(qint32 pid) const
 {
     const auto& read = m_loop.lastBackgroundTabRead;
-    return m_env.windowServer && m_env.windowServer->reportsBrowserTabChanges() && read && read->pid == pid
-        && read->windowListChanges == m_loop.windowListChanges;
+    if (!read || read->pid != pid || read->windowListChanges != m_loop.windowListChanges)
+        return false;
+    if (m_env.windowServer && m_env.windowServer->reportsBrowserTabChanges())
+        return true;
+    return std::any_of(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(),
+                       [&](const RunningAppInfo& app) { return app.pid == pid && app.isRunning && browserTabsFollowed(app); });
+}
+
+bool AppState::browserTabsFollowed(const RunningAppInfo& app) const
+{
+    // A page still loading ends with no sign the follower hears: the tick reads on until then.
+    const auto& follower = m_env.browserTabChanges;
+    if (!follower || !m_tabs.diaLoadingTabIDs.isEmpty())
+        return false;
+    // Its last read found every window whole, and its windows are still those: a window come since,
+    // one without its tree, one behind a dialog or a browser not answering is read by the tick.
+    const auto whole = m_genericTabs.wholeBrowserWindowsByAppID.constFind(app.id);
+    if (whole == m_genericTabs.wholeBrowserWindowsByAppID.cend() || whole->size() != app.windows.size())
+        return false;
+    return std::all_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+        const auto tabs = m_tabs.genericTabsByWindowID.constFind(window.id);
+        return whole->contains(window.id) && follower->follows(window.ownerPID > 0 ? window.ownerPID : app.pid)
+               && tabs != m_tabs.genericTabsByWindowID.cend() && !tabs->isStale && !tabs->isBehindDialog;
+    });
 }
 
 void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreviewFeatureOn)
@@ -135,9 +158,11 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
     if (!m_tasks->refreshTimer.isPending() || isDragActive())
         return;
     bool slowChecksFollowEvents = false;
+    bool followsBrowsers = false;
     if (isPanelShown()) {
         // Shown: the tick rests only where no running program has windows, tabs or
-        // conversations to read (browsers and assistants, read every few ticks), nothing plays
+        // conversations to read (browsers and assistants, read every few ticks; a browser whose
+        // own signs tell its tab changes is read when they come), nothing plays
         // and the panel was not scrolled lately; a program starting or quitting, a change of the
         // options, the music or the panel wakes it.
         if (m_players.nowPlaying.isPlaying || !m_autoQuit.autoQuitStartedAtByAppKey.isEmpty()
@@ -147,9 +172,13 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
         if (tasks.chromeTabs.isRunning() || tasks.diaTabs.isRunning() || tasks.accessibilityTabs.isRunning()
             || tasks.browserWindows.isRefreshing())
             return;
-        for (const RunningAppInfo& app : m_apps.runningApps)
-            if (app.isRunning && (isVerticalListApp(app) || browserProgramKind(app)))
+        for (const RunningAppInfo& app : m_apps.runningApps) {
+            if (!app.isRunning || !(isVerticalListApp(app) || browserProgramKind(app)))
+                continue;
+            if (!browserTabsFollowed(app))
                 return;
+            followsBrowsers = true;
+        }
         tabPreviewFeatureOn = false;
         slowChecksFollowEvents = shownSlowChecksFollowEvents();
     }
@@ -169,6 +198,9 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
     const bool forTabPreviews = needed == untilWindowListChanges || (needed != 0 && needed < next);
     if (forTabPreviews && needed != untilWindowListChanges)
         next = needed;
+    // A browser that stops answering at rest gives no sign: the tick's safety read finds it.
+    if (followsBrowsers)
+        next = std::min(next, tick + followedTabsRefreshInterval.count() / second.count());
     if (next - tick <= 1)
         return;
     m_loop.restsUntilTick = next;

@@ -1,5 +1,7 @@
 #include "Stores/AppState/AppState.hpp"
 
+#include "Services/Browsers/BrowserTabChangeFollower.hpp"
+
 #include "Platform/Workspace/WindowServer.hpp"
 
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
@@ -40,9 +42,10 @@ AppState::AppState(Environment environment, QObject* parent)
     m_conversations.dshLastViewedAt = created;
     restorePersistedValues();
     refreshAutoQuitApplicationRules();
-    // What a hidden tick checks every second: any change ends its rest.
+    // What a hidden tick checks every second: any change ends its rest. So does a change of the
+    // running programs: a rest taken before a program was known as a browser ends with it.
     for (const auto changed : {&AppState::autoQuitStartedAtChanged, &AppState::localSingleLoopEnabledChanged,
-                               &AppState::nowPlayingChanged, &AppState::settingsChanged})
+                               &AppState::nowPlayingChanged, &AppState::settingsChanged, &AppState::runningAppsChanged})
         connect(this, changed, this, &AppState::wakeRefreshTick);
     connect(m_env.configuration, &QuaymarkConfigurationStore::changed, this, &AppState::wakeRefreshTick);
     m_isCreated = true;
@@ -298,7 +301,12 @@ void AppState::registerAppLifecycleObservers()
                                                              refreshListedWindowsSoon();
                                                              if (m_loop.restsForTabPreviews)
                                                                  wakeRefreshTick();
+                                                             handleBrowserTabsAnnounced(0);
                                                          }));
+    if (m_env.browserTabChanges)
+        m_tasks->appLifecycleObservers.push_back(connect(m_env.browserTabChanges.get(), &BrowserTabChangeFollower::changed,
+                                                         &m_tasks->observerContext,
+                                                         [this](qint32 pid) { handleBrowserTabsAnnounced(pid); }));
 }
 
 void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIdentifier,

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <unistd.h>
 
@@ -100,6 +101,16 @@ protected:
                 return candidate;
         return std::nullopt;
     }
+    // The program's clock moves on by the span, nothing else asked of it.
+    void runFor(std::chrono::milliseconds span)
+    {
+        for (auto left = span; left > std::chrono::milliseconds(0); left -= std::chrono::milliseconds(250)) {
+            scheduler.advance(std::chrono::milliseconds(250));
+            QCoreApplication::processEvents();
+        }
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        QCoreApplication::processEvents();
+    }
     // Each tab as "title=address" ("title=" without one).
     QStringList tabs() const
     {
@@ -141,6 +152,34 @@ protected:
             drawn << row->drawn().title + (row->drawn().isStale ? QStringLiteral("|stale|") : QStringLiteral("|live|"))
                          + row->drawn().tooltip.value_or(QString());
         return drawn;
+    }
+
+    // A window of the browser holds every tab, behind its dialog or not, and answers.
+    bool held(bool behindDialog) const
+    {
+        const auto app = browser();
+        return app && std::any_of(app->windows.cbegin(), app->windows.cend(), [&](const WindowInfo& window) {
+            const auto tabs = state->genericTabs(window);
+            return tabs && tabs->isBehindDialog == behindDialog && !tabs->isStale && tabs->allTabs().size() == 4;
+        });
+    }
+    // The panel shown with the four tabs listed and the tick at rest, the reads the start-up
+    // began ended.
+    void showUntilTheTickRests()
+    {
+        using namespace std::chrono_literals;
+        ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+        // Shown with the browser running, the tick rests: the browser tells its changes.
+        ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
+            << "the shown tick never rests with the browser open";
+        for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
+            last = state->genericTabInventoryValues().accessibilityReadsStarted;
+            runFor(3s);
+        }
     }
 
     quaymark::testing::PrivateX11Desktop x11;
@@ -190,11 +229,6 @@ TEST_F(BrowserSessionTabsStartup, AWindowBehindItsDialogIsNotTakenForABrowserTha
     ASSERT_NE(closed, nullptr);
     const QString bundle = browser()->bundleIdentifier.value_or(QString());
     ASSERT_TRUE(runUntil([&] { return closed->comparesBrowser(bundle); })) << bundle.toStdString();
-    const WindowInfo window = browser()->windows.front();
-    const auto held = [&](bool behind) {
-        const auto tabs = state->genericTabs(window);
-        return tabs && tabs->isBehindDialog == behind && !tabs->isStale && tabs->allTabs().size() == titles.size();
-    };
 
     // Every row drawn live, each with (or each without) the word about the dialog.
     const auto rowsDrawnLive = [&](bool namingTheDialog) {
@@ -219,6 +253,86 @@ TEST_F(BrowserSessionTabsStartup, AWindowBehindItsDialogIsNotTakenForABrowserTha
         EXPECT_EQ(shownTitles(), titles);
     }
     EXPECT_TRUE(closed->entries().isEmpty()) << "a tab behind the dialog was recorded as closed";
+}
+
+TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoReadWhileNothingChanges)
+{
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    PanelController& panel = delegate->mainPanel()->panel();
+
+    const auto loop = state->refreshLoopValues();
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    runFor(55s);
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
+    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the tabs were read with nothing changed";
+
+    // The browser writes its session file again: that write alone brings a read, the program's
+    // clock standing still.
+    const QString file = home.filePath(QStringLiteral(".mozilla/firefox/q1.default-esr/sessionstore-backups/recovery.jsonlz4"));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"), file));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        return state->genericTabInventoryValues().accessibilityReadsStarted > reads;
+    }, 30000)) << "the session file's write brought no read";
+
+    // A tab added: the tree's event brings it, the program's clock standing still (no tick can
+    // run). The application hears of the listener on its own time: tabs are added until one is
+    // listed.
+    const auto announced = state->genericTabInventoryValues().browserTabAnnouncements;
+    int added = 0;
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        for (const QString& tab : tabs())
+            if (tab.startsWith(QStringLiteral("Added=")))
+                return true;
+        if (added < 10) {
+            session->send("add");
+            ++added;
+        }
+        QThread::msleep(200);
+        return false;
+    }, 60000)) << qPrintable(tabs().join(u'\n'));
+    EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced);
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
+}
+
+// A dialog opened while the browser is followed and the tick rests: the dialog's window or the
+// tree's event brings a read that finds the strip gone; behind its dialog the window is read by
+// the tick, as a browser's dialog may close with no sign; the closing brings a read that finds the
+// strip, and the tick rests again.
+TEST_F(BrowserSessionTabsStartup, ADialogOpenedWhileFollowedKeepsTheTickReadingUntilItCloses)
+{
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    ASSERT_TRUE(held(false));
+
+    session->send("dialog");
+    ASSERT_TRUE(session->waitForLine("dialog up"));
+    // The program's clock standing still: no tick can bring this read.
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return held(true); }, 30000))
+        << "the dialog's opening brought no read: " << qPrintable(tabs().join(u'\n'));
+    ASSERT_TRUE(runUntil([&] { return held(true); }));
+
+    // Behind its dialog, with nothing else changing, the tick runs on and reads the window again
+    // (each span ends once the read under way has ended), long after the dialog's opening.
+    runFor(10s);
+    const int ticks = state->refreshLoopValues().ticksRun;
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    for (int span = 0; span < 4; ++span)
+        runFor(5s);
+    EXPECT_GE(state->refreshLoopValues().ticksRun, ticks + 10) << "the tick rests while the window is behind its dialog";
+    EXPECT_GE(state->genericTabInventoryValues().accessibilityReadsStarted, reads + 2)
+        << "the window behind its dialog is not read again";
+    EXPECT_TRUE(held(true));
+
+    session->send("undialog");
+    ASSERT_TRUE(session->waitForLine("dialog down"));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return held(false); }, 30000))
+        << "the dialog's closing brought no read: " << qPrintable(tabs().join(u'\n'));
+    ASSERT_TRUE(runUntil([&] { return held(false); })) << "no read saw the strip come back";
+    EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
+        << "the tick does not rest again once the dialog is gone";
 }
 
 } // namespace browser_session_startup_test

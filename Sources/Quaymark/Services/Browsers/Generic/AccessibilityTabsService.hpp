@@ -181,6 +181,7 @@ public:
     void setIconService(std::shared_ptr<GenericTabIconLookup> iconService) { m_deps.iconService = std::move(iconService); }
     // The session files' reader, made at start-up as the icon service is; main thread.
     void setSessionTabs(std::shared_ptr<BrowserSessionTabLookup> sessionTabs) { m_deps.sessionTabs = std::move(sessionTabs); }
+    const std::shared_ptr<BrowserSessionTabLookup>& sessionTabs() const { return m_deps.sessionTabs; }
 
     AccessibilityTabsSnapshot snapshot(const QList<AccessibilityTabScanTarget>& targets,
                                        const FullDiskAccessSnapshot& fullDiskAccessSnapshot) const;

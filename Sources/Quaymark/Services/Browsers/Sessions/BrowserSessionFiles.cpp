@@ -4,6 +4,7 @@
 #include "Services/Browsers/Sessions/ChromiumSessionFileReader.hpp"
 #include "Services/Browsers/Sessions/FirefoxSessionFileReader.hpp"
 
+#include <QFile>
 #include <QMutexLocker>
 
 #include <algorithm>
@@ -387,7 +388,20 @@ QList<BrowserSessionWindow> BrowserSessionFiles::windows(qint32 ownerPID, const 
     const auto browser = DesktopEntryBrowsers::matchIdentifier(*bundleIdentifier);
     if (!browser)
         return result;
-    for (const Location& location : locations(ownerPID, *browser)) {
+    const QList<Location> found = locations(ownerPID, *browser);
+    QStringList folders;
+    for (const Location& location : found) {
+        const qsizetype slash = location.path.lastIndexOf('/');
+        if (slash > 0)
+            folders.append(QFile::decodeName(location.path.left(slash)));
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_foldersByPID.size() >= maximumCachedFiles && !m_foldersByPID.contains(ownerPID))
+            m_foldersByPID.clear();
+        m_foldersByPID.insert(ownerPID, folders);
+    }
+    for (const Location& location : found) {
         const auto tabs = read(location);
         if (!tabs)
             continue;
@@ -398,6 +412,12 @@ QList<BrowserSessionWindow> BrowserSessionFiles::windows(qint32 ownerPID, const 
         }
     }
     return result;
+}
+
+QStringList BrowserSessionFiles::sessionFolders(qint32 ownerPID) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_foldersByPID.value(ownerPID);
 }
 
 int BrowserSessionFiles::decodeCount() const

@@ -48,6 +48,7 @@ public:
     explicit BrowserSessionFiles(Folders folders);
 
     QList<BrowserSessionWindow> windows(qint32 ownerPID, const std::optional<QString>& bundleIdentifier) override;
+    QStringList sessionFolders(qint32 ownerPID) const override;
 
     // The files of the browser; those of the profiles whose lock names the process, when any does.
     QList<Location> locations(qint32 ownerPID, const DesktopEntryBrowser& browser) const;
@@ -85,6 +86,7 @@ private:
     QHash<QByteArray, Cached> m_cache;
     QList<QByteArray> m_cacheOrder; // oldest first
     int m_decodes = 0;
+    QHash<qint32, QStringList> m_foldersByPID; // at most maximumCachedFiles processes
 };
 
 } // namespace quaymark

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,6 +18,13 @@ public:
     // The windows of the session files of the browser the process runs (named by its desktop
     // entry); none for a browser whose files are not read.
     virtual QList<BrowserSessionWindow> windows(qint32 ownerPID, const std::optional<QString>& bundleIdentifier) = 0;
+    // The folders of the files the last windows() call for the process read, from what that call
+    // kept (no file is looked at); none where no file was read.
+    virtual QStringList sessionFolders(qint32 ownerPID) const
+    {
+        Q_UNUSED(ownerPID);
+        return {};
+    }
 };
 
 } // namespace quaymark

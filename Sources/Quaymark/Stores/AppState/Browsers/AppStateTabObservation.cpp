@@ -1,4 +1,9 @@
 #include "Stores/AppState/AppState.hpp"
+#include "Platform/Workspace/WindowServer.hpp"
+#include "Services/Browsers/BrowserTabChangeFollower.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+#include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
+#include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
 
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -285,6 +290,152 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
             refreshAccessibilityTabs(only, true, true);
     }
     ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource::background, pid);
+}
+
+void AppState::handleBrowserTabsAnnounced(qint32 pid)
+{
+    // A window's change (a title, a window come or gone, one raised) may be any browser's.
+    QList<RunningAppInfo> browsers;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        const bool its = pid == 0 || app.pid == pid
+                         || std::any_of(app.windows.cbegin(), app.windows.cend(),
+                                        [pid](const WindowInfo& window) { return window.ownerPID == pid; });
+        if (app.isRunning && its && browserTabSignsBringReads(app))
+            browsers.append(app);
+    }
+    if (browsers.isEmpty())
+        return;
+    if (pid == 0) {
+        // Of the window server's changes, only the browsers' windows, their order and titles
+        // tell of tabs (a dialog opening or closing among them).
+        QList<std::pair<quint32, QString>> windows = followedBrowserWindows();
+        if (windows == m_genericTabs.followedBrowserWindows)
+            return;
+        m_genericTabs.followedBrowserWindows = std::move(windows);
+    }
+    ++m_genericTabs.browserTabAnnouncements;
+    if (pid != 0)
+        ++m_loop.windowListChanges;
+    if (!isPanelShown()) {
+        // The frontmost browser's previews: the tick reads it.
+        if (m_loop.restsForTabPreviews)
+            wakeRefreshTick();
+        return;
+    }
+    // That browser's tabs alone, the others' kept as they are; a window's change also brings the
+    // tick back, which lists the browsers' windows and rests again once every read is whole.
+    refreshAccessibilityTabs(pid == 0 ? m_apps.runningApps : browsers, true, pid != 0);
+    if (pid == 0)
+        wakeRefreshTick();
+}
+
+void AppState::noteWholeBrowserReads(const AccessibilityTabsSnapshot& read, const QHash<quint32, BrowserProgramScanToken>& tokens)
+{
+    auto& whole = m_genericTabs.wholeBrowserWindowsByAppID;
+    if (!read.isAccessibilityTrusted) {
+        whole.clear();
+        return;
+    }
+    QSet<QString> running;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (!app.isRunning || !browserProgramKind(app))
+            continue;
+        running.insert(app.id);
+        const auto asked = [&](const WindowInfo& window) { return tokens.contains(window.id); };
+        if (std::none_of(app.windows.cbegin(), app.windows.cend(), asked))
+            continue; // not read this time: as the last read left it
+        // Each window read with its tree and tabs, none loading, no dialog over it, the browser
+        // answering; a window this read did not ask for is whole where its kept tabs are.
+        const bool complete = std::all_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+            const auto held = m_tabs.genericTabsByWindowID.constFind(window.id);
+            if (held == m_tabs.genericTabsByWindowID.cend() || held->isStale || held->isBehindDialog)
+                return false;
+            if (!asked(window))
+                return true;
+            const auto tabs = read.tabsByWindowID.constFind(window.id);
+            if (!isBrowserProgramScanTokenCurrent(tokens.value(window.id)) || !read.observedWindowIDs.contains(window.id)
+                || tabs == read.tabsByWindowID.cend() || (!tabs->singleTab && tabs->tabs.isEmpty())
+                || read.childlessWindowIDs.contains(window.id) || read.tablessWindowIDs.contains(window.id)
+                || read.unansweredWindowIDs.contains(window.id))
+                return false;
+            const QList<GenericTabInfo> all = tabs->allTabs();
+            return std::none_of(all.cbegin(), all.cend(), [&](const GenericTabInfo& tab) { return read.loadingTabIDs.contains(tab.id); });
+        });
+        if (!complete) {
+            whole.remove(app.id);
+            continue;
+        }
+        QSet<quint32> windows;
+        for (const WindowInfo& window : app.windows)
+            windows.insert(window.id);
+        whole.insert(app.id, std::move(windows));
+    }
+    whole.removeIf([&](const auto& entry) { return !running.contains(entry.key()); });
+}
+
+void AppState::followRunningBrowsersTabChanges()
+{
+    const auto& follower = m_env.browserTabChanges;
+    if (!follower)
+        return;
+    const auto& service = m_env.accessibilityTabsService;
+    const std::shared_ptr<BrowserSessionTabLookup> sessions = service ? service->sessionTabs() : nullptr;
+    QSet<qint32> running;
+    const AccessibilityTreelessWindows& treeless = AccessibilityTreelessWindows::shared();
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (!app.isRunning || app.pid <= 0 || !browserProgramKind(app))
+            continue;
+        // A window that shows no tree tells nothing of its tabs: the tick reads it, and sees its
+        // tree once it comes.
+        if (std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) { return treeless.isTreeless(window.id); }))
+            continue;
+        // Each process of the browser with windows, as each has a tree of its own.
+        QSet<qint32> processes{app.pid};
+        for (const WindowInfo& window : app.windows)
+            if (window.ownerPID > 0)
+                processes.insert(window.ownerPID);
+        for (const qint32 process : std::as_const(processes)) {
+            running.insert(process);
+            follower->follow(process, sessions ? sessions->sessionFolders(process) : QStringList{});
+        }
+    }
+    follower->keepOnly(running);
+    // The windows as this read saw them.
+    m_genericTabs.followedBrowserWindows = followedBrowserWindows();
+}
+
+bool AppState::browserTabSignsBringReads(const RunningAppInfo& app) const
+{
+    if (browserTabsFollowed(app))
+        return true;
+    // Behind its dialog the tick reads it, and the dialog's closing brings a read at once.
+    const auto& follower = m_env.browserTabChanges;
+    return follower && !app.windows.isEmpty() && std::all_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+        return follower->follows(window.ownerPID > 0 ? window.ownerPID : app.pid);
+    }) && std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+        const auto tabs = m_tabs.genericTabsByWindowID.constFind(window.id);
+        return tabs != m_tabs.genericTabsByWindowID.cend() && tabs->isBehindDialog && !tabs->isStale;
+    });
+}
+
+QList<std::pair<quint32, QString>> AppState::followedBrowserWindows() const
+{
+    QSet<qint32> followed;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (!app.isRunning || !browserTabSignsBringReads(app))
+            continue;
+        followed.insert(app.pid);
+        for (const WindowInfo& window : app.windows)
+            followed.insert(window.ownerPID);
+    }
+    QList<std::pair<quint32, QString>> windows;
+    if (followed.isEmpty())
+        return windows;
+    const auto list = m_env.windowServer ? m_env.windowServer->windowList(platform::WindowListOption::None) : std::nullopt;
+    for (const platform::WindowServerWindow& window : list.value_or(QList<platform::WindowServerWindow>{}))
+        if (window.ownerPid > 0 && followed.contains(window.ownerPid))
+            windows.append({window.number, window.title.value_or(QString())});
+    return windows;
 }
 
 } // namespace quaymark

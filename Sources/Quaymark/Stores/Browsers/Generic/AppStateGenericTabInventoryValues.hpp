@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace quaymark {
 
@@ -32,6 +33,14 @@ struct AppStateGenericTabInventoryValues {
     };
     std::optional<PendingInteraction> pendingBrowserTabInteraction;
     int accessibilityRefreshRequests = 0; // calls of refreshAccessibilityTabs, forced or not
+    int accessibilityReadsStarted = 0;
+    int browserTabAnnouncements = 0; // signs of a followed browser's tab change handled
+    // The followed browsers' windows with their titles, in the window server's order (a dialog
+    // or a window raised reorders them), as it last told them.
+    QList<std::pair<quint32, QString>> followedBrowserWindows;
+    // The browsers (by program id) whose last read found each of their windows whole: its tree
+    // with tabs, no dialog over it, no page loading, the browser answering; the windows it saw.
+    QHash<QString, QSet<quint32>> wholeBrowserWindowsByAppID;
     // A Dia read that, made again while the listing generation stays, would leave the maps as
     // they are: what it was made for and what it left behind.
     struct SettledDiaRead {

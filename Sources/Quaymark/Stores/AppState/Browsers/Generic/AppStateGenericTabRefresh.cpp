@@ -303,9 +303,11 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
     }
     const Duration now = m_env.scheduler->clock().monotonic();
     const auto& skippedAt = m_genericTabs.lastSettledAccessibilityReadSkippedAt;
-    if (!force
-        && ((gate.lastStart() && now - *gate.lastStart() < accessibilityTabsRefreshInterval)
-            || (skippedAt && now - *skippedAt < accessibilityTabsRefreshInterval)))
+    bool followed = !force && m_env.browserTabChanges;
+    for (const RunningAppInfo& app : apps)
+        followed = followed && (!app.isRunning || !browserProgramKind(app) || browserTabsFollowed(app));
+    const Duration interval = followed ? followedTabsRefreshInterval : accessibilityTabsRefreshInterval;
+    if (!force && ((gate.lastStart() && now - *gate.lastStart() < interval) || (skippedAt && now - *skippedAt < interval)))
         return;
 
     GenericTabScanTargets scan = accessibilityTabScanTargets(apps, true, false);
@@ -337,6 +339,7 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
 
     if (gate.request(true) != CoalescedRefresh::Decision::Start)
         return;
+    ++m_genericTabs.accessibilityReadsStarted;
     const quint64 generation = gate.generation();
     std::optional<GenericTabInventoryValues::SettledAccessibilityRead> settled;
     if (inputs) {
@@ -428,6 +431,8 @@ void AppState::finishAccessibilityTabRead(quint64 generation, AccessibilityTabsS
         settled->tabs = m_tabs.genericTabsByWindowID;
         m_genericTabs.settledAccessibilityRead = std::move(settled);
     }
+    noteWholeBrowserReads(read, tokens);
+    followRunningBrowsersTabChanges();
     // A window scan held back while this read ran.
     accessibilityTabScanDidEnd();
     if (again)

@@ -1,0 +1,81 @@
+#include "Services/Browsers/BrowserTabChangeFollower.hpp"
+
+#include "Platform/Accessibility/Accessibility.hpp"
+#include "Platform/Accessibility/AccessibilityNames.hpp"
+#include "Platform/System/FileEvents.hpp"
+
+namespace quaymark {
+
+namespace {
+
+// What a tab strip's change sends: a tab added or removed, a title, a selection, a window
+// coming to the front.
+const QStringList& tabChangeNotifications()
+{
+    static const QStringList names{platform::ax::kCreated, platform::ax::kUIElementDestroyed, platform::ax::kTitleChanged,
+                                   platform::ax::kValueChanged, platform::ax::kFocusedWindowChanged};
+    return names;
+}
+
+} // namespace
+
+struct BrowserTabChangeFollower::Followed {
+    std::unique_ptr<platform::AccessibilityObserver> observer;
+    QHash<QString, std::shared_ptr<platform::FileEvents::Watch>> folders;
+};
+
+BrowserTabChangeFollower::BrowserTabChangeFollower(std::shared_ptr<platform::Accessibility> accessibility,
+                                                   std::shared_ptr<platform::FileEvents> fileEvents, QObject* parent)
+    : QObject(parent), m_accessibility(std::move(accessibility)), m_fileEvents(std::move(fileEvents))
+{
+}
+
+BrowserTabChangeFollower::~BrowserTabChangeFollower() = default;
+
+void BrowserTabChangeFollower::follow(qint32 pid, const QStringList& sessionFolders)
+{
+    if (pid <= 0)
+        return;
+    std::shared_ptr<Followed>& followed = m_followed[pid];
+    if (!followed)
+        followed = std::make_shared<Followed>();
+    if (!followed->observer && m_accessibility && m_accessibility->isProcessTrusted()) {
+        auto created = m_accessibility->createObserver(pid);
+        if (created && *created) {
+            const auto application = m_accessibility->applicationElement(pid);
+            bool any = false;
+            for (const QString& name : tabChangeNotifications())
+                any = (*created)->addNotification(application, name).has_value() || any;
+            if (any) {
+                followed->observer = std::move(*created);
+                connect(followed->observer.get(), &platform::AccessibilityObserver::notified, this,
+                        [this, pid] { Q_EMIT changed(pid); });
+            }
+        }
+    }
+    if (!m_fileEvents)
+        return;
+    for (const QString& folder : sessionFolders) {
+        if (folder.isEmpty() || followed->folders.contains(folder))
+            continue;
+        // The watch ends before the follower goes, and waits for a handler under way.
+        auto watch = m_fileEvents->watchFolderAndEntries(folder, [this, pid](const platform::FileEvents::Event&) {
+            QMetaObject::invokeMethod(this, [this, pid] { Q_EMIT changed(pid); }, Qt::QueuedConnection);
+        });
+        if (watch)
+            followed->folders.insert(folder, std::move(watch));
+    }
+}
+
+void BrowserTabChangeFollower::keepOnly(const QSet<qint32>& pids)
+{
+    m_followed.removeIf([&](const auto& entry) { return !pids.contains(entry.key()); });
+}
+
+bool BrowserTabChangeFollower::follows(qint32 pid) const
+{
+    const auto it = m_followed.constFind(pid);
+    return it != m_followed.cend() && ((*it)->observer || !(*it)->folders.isEmpty());
+}
+
+} // namespace quaymark

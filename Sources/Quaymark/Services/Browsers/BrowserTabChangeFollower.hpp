@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quaymark {
+
+namespace platform {
+class Accessibility;
+class AccessibilityObserver;
+class FileEvents;
+} // namespace platform
+
+// Tells when a running browser's tabs may have changed, from the browser's own signs: its
+// accessibility tree's events (children added or removed, names, selection, a window activated)
+// where the process is on the accessibility bus, and writes in its session files' folders. Main
+// thread; changed() comes on it too.
+class BrowserTabChangeFollower final : public QObject {
+    Q_OBJECT
+public:
+    BrowserTabChangeFollower(std::shared_ptr<platform::Accessibility> accessibility,
+                             std::shared_ptr<platform::FileEvents> fileEvents, QObject* parent = nullptr);
+    ~BrowserTabChangeFollower() override;
+
+    // Follows the process's tree, where it can be observed, and the folders given: a process
+    // followed already gains what it lacked (its tree once it joined the bus, new folders).
+    void follow(qint32 pid, const QStringList& sessionFolders);
+    // Stops following every process but these.
+    void keepOnly(const QSet<qint32>& pids);
+    // Whether any sign of the process's tab changes is followed.
+    bool follows(qint32 pid) const;
+
+Q_SIGNALS:
+    void changed(qint32 pid);
+
+private:
+    struct Followed;
+
+    std::shared_ptr<platform::Accessibility> m_accessibility;
+    std::shared_ptr<platform::FileEvents> m_fileEvents;
+    QHash<qint32, std::shared_ptr<Followed>> m_followed;
+};
+
+} // namespace quaymark
