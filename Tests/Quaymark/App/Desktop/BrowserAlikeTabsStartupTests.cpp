@@ -26,10 +26,7 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
     const QString thirdURL = quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("harbour-third");
     const auto open = [&](const QString& url) {
         QProcess opener;
-        opener.setProcessEnvironment(browser.processEnvironment());
-        opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        opener.setStandardOutputFile(QProcess::nullDevice());
-        opener.start(GetParam().program, GetParam().opening(profile.path(), url));
+        startOpening(opener, url);
         ASSERT_TRUE(opener.waitForStarted(30000));
         opener.waitForFinished(30000);
     };

@@ -392,6 +392,14 @@ protected:
             return {};
         return probe->pageTabs(browserApp->pid).value_or(QList<quaymark::testing::AtspiTreeProbe::PageTab>{});
     }
+    // Hands pages to the running browser by its own command line, as a desktop's "open link" does.
+    void startOpening(QProcess& opener, const QString& url, const QStringList& more = {})
+    {
+        opener.setProcessEnvironment(browser.processEnvironment());
+        opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        opener.setStandardOutputFile(QProcess::nullDevice());
+        opener.start(GetParam().program, GetParam().opening(profile.path(), url) + more);
+    }
     static bool names(const QString& tabName, const QString& title)
     {
         return tabName == title || tabName.startsWith(title + QStringLiteral(" - "));

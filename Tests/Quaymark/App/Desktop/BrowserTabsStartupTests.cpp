@@ -58,10 +58,7 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     // A tab opened in the browser itself shows at the next read: the page handed to the running
     // browser by its own command line, as a desktop's "open link" does.
     QProcess opener;
-    opener.setProcessEnvironment(browser.processEnvironment());
-    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    opener.setStandardOutputFile(QProcess::nullDevice());
-    opener.start(GetParam().program, GetParam().opening(profile.path(), urls[3]));
+    startOpening(opener, urls[3]);
     ASSERT_TRUE(opener.waitForStarted(30000));
     EXPECT_TRUE(runUntil([&] { return browserTitles().contains(openedTitle); })) << "the browser opened the page: " << describe();
     opener.waitForFinished(30000);
@@ -86,10 +83,7 @@ TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAlo
         pages << quaymark::testing::LocalHttpServer::origin(port) + QStringLiteral("berth/%1").arg(i);
     }
     QProcess opener;
-    opener.setProcessEnvironment(browser.processEnvironment());
-    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    opener.setStandardOutputFile(QProcess::nullDevice());
-    opener.start(GetParam().program, GetParam().opening(profile.path(), pages.front()) + pages.mid(1));
+    startOpening(opener, pages.front(), pages.mid(1));
     ASSERT_TRUE(opener.waitForStarted(30000));
     const auto browserNames = [&] {
         QStringList found;
@@ -409,10 +403,7 @@ TEST_P(BrowserTabsStartup, ABackgroundTabWhoseTitleTicksKeepsItsAddressAndIsNeve
 
     // The ticking page opened in the browser comes to the front with its address.
     QProcess opener;
-    opener.setProcessEnvironment(browser.processEnvironment());
-    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    opener.setStandardOutputFile(QProcess::nullDevice());
-    opener.start(GetParam().program, GetParam().opening(profile.path(), tickingURL));
+    startOpening(opener, tickingURL);
     ASSERT_TRUE(opener.waitForStarted(30000));
     opener.waitForFinished(30000);
     ASSERT_TRUE(runUntil([&] {
@@ -460,10 +451,7 @@ TEST_P(BrowserTabsStartup, TwoTabsOfOneTitleKeepTheirOwnAddresses)
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
     // A page of the first page's title, opened in the browser: it comes to the front.
     QProcess opener;
-    opener.setProcessEnvironment(browser.processEnvironment());
-    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    opener.setStandardOutputFile(QProcess::nullDevice());
-    opener.start(GetParam().program, GetParam().opening(profile.path(), sameTitleURL));
+    startOpening(opener, sameTitleURL);
     ASSERT_TRUE(opener.waitForStarted(30000));
     opener.waitForFinished(30000);
     const auto alike = [&] {
@@ -494,10 +482,7 @@ TEST_P(BrowserTabsStartup, ATabStillLoadingItsPageShowsTheLoadingMarkUntilThePag
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !activeRowTitle().isEmpty(); })) << describe();
     QProcess opener;
-    opener.setProcessEnvironment(browser.processEnvironment());
-    opener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    opener.setStandardOutputFile(QProcess::nullDevice());
-    opener.start(GetParam().program, GetParam().opening(profile.path(), slowURL));
+    startOpening(opener, slowURL);
     ASSERT_TRUE(opener.waitForStarted(30000));
     opener.waitForFinished(30000);
     const auto slowRow = [&]() -> const BrowserTabRow* {
