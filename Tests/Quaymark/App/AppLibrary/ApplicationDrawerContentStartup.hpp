@@ -77,6 +77,16 @@ protected:
                 return candidate;
         return nullptr;
     }
+    // The All section's grid once it lists every application of the demo desktop; none if it never does.
+    ApplicationDrawerAppGridView* filledAllGrid(ApplicationDrawerView& view)
+    {
+        ApplicationDrawerAppGridView* all = nullptr;
+        const bool filled = runUntil([&] {
+            all = grid(view, ApplicationDrawerView::allSectionID);
+            return all && all->apps().size() == 17;
+        });
+        return filled ? all : nullptr;
+    }
     static QStringList names(const QList<ApplicationDrawerGridApp>& cells)
     {
         QStringList names;

@@ -88,11 +88,8 @@ TEST_F(ApplicationDrawerWithoutOwnerCheckStartupTest, AnIconsMenuOffersNoLock)
 {
     ApplicationDrawerView* view = openDrawer();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] {
-        ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
-        return all && all->apps().size() == 17;
-    }));
-    ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
+    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
+    ASSERT_NE(all, nullptr);
     const int calculator = indexOf(*all, QStringLiteral("Calculator"));
     ASSERT_GE(calculator, 0);
     QMenu* menu = openIconMenu(*all, calculator);
@@ -113,11 +110,8 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
     ApplicationDrawerView* view = openDrawer();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17; }));
-    ASSERT_TRUE(runUntil([&] {
-        ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
-        return all && all->apps().size() == 17;
-    }));
-    ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
+    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
+    ASSERT_NE(all, nullptr);
     const int calculator = indexOf(*all, QStringLiteral("Calculator"));
     ASSERT_GE(calculator, 0);
     EXPECT_FALSE(all->apps().at(calculator).isLocked);
@@ -199,11 +193,8 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuHoldsTheDrawerWhileItIsUp
 {
     ApplicationDrawerView* view = openDrawer();
     ASSERT_NE(view, nullptr);
-    ApplicationDrawerAppGridView* all = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        all = grid(*view, ApplicationDrawerView::allSectionID);
-        return all && all->apps().size() == 17;
-    }));
+    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
+    ASSERT_NE(all, nullptr);
     ApplicationDrawerController& application = drawers->application();
     const QPoint centre = all->iconRect(all->rectForItem(0)).center().toPoint();
     QTest::mousePress(all, Qt::RightButton, {}, centre);
