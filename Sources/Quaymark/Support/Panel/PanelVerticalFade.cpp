@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,28 @@ std::optional<std::pair<int, int>> EdgeFadeEffect::opaqueRows(const QBrush& mask
     return std::pair(top, bottom);
 }
 
+namespace {
+// Whether a widget inside `widget`'s `area` (its own coordinates) has an effect of its own. Such a
+// widget is drawn by a painter of its own on the window's pixels, which a draw straight through
+// holds already: it must go through the picture of the view.
+bool hasOwnEffectWithin(const QWidget& widget, const QRect& area)
+{
+    for (const QObject* child : widget.children()) {
+        const auto* inner = qobject_cast<const QWidget*>(child);
+        if (!inner || inner->isWindow() || inner->isHidden())
+            continue;
+        const QRect overlap = inner->geometry().intersected(area);
+        if (overlap.isEmpty())
+            continue;
+        if (inner->graphicsEffect() && inner->graphicsEffect()->isEnabled())
+            return true;
+        if (hasOwnEffectWithin(*inner, overlap.translated(-inner->pos())))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void EdgeFadeEffect::draw(QPainter* painter)
 {
     // The region being repainted, in the view's coordinates: the system clip the widget machinery
@@ -109,7 +132,10 @@ void EdgeFadeEffect::draw(QPainter* painter)
         if (rows) {
             const QRect dirty = painter->deviceTransform().inverted().mapRect(QRectF(deviceDirty.boundingRect())).toAlignedRect();
             const QRect opaque(bounds.left(), bounds.top() + rows->first, bounds.width(), rows->second - rows->first);
-            if (opaque.contains(dirty.intersected(bounds))) {
+            // The effect belongs to its view (made with it as parent); another is drawn through the picture.
+            const auto* view = qobject_cast<const QWidget*>(parent());
+            const QRect drawn = dirty.intersected(bounds);
+            if (opaque.contains(drawn) && view && view->graphicsEffect() == this && !hasOwnEffectWithin(*view, drawn)) {
                 ++m_directDraws;
                 drawSource(painter);
                 return;

@@ -1,8 +1,11 @@
 #include "Support/Panel/PanelVerticalFade.hpp"
+#include "Support/Widgets/ConcealedWidget.hpp"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -112,6 +115,106 @@ TEST(EdgeFadeEffect, ARepaintInTheOpaqueBandDrawsOnlyItsOwnWidget)
     EXPECT_EQ(effect->maskedDraws(), masked + 1);
     EXPECT_EQ(boxes[0]->paints, 1);
     EXPECT_EQ(boxes[5]->paints, 1);
+}
+
+namespace {
+class FilledBox final : public QWidget {
+public:
+    FilledBox(QColor colour, QWidget* parent)
+        : QWidget(parent)
+        , m_colour(colour)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), m_colour); }
+
+private:
+    QColor m_colour;
+};
+
+QStringList g_painterWarnings;
+void keepPainterWarnings(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QPainter")))
+        g_painterWarnings.append(message);
+}
+} // namespace
+
+// A view under the fade may hold widgets with effects of their own (a row fading in, the list's
+// viewport concealed under a transition's snapshot): a repaint in the opaque band draws them as a
+// picture of the whole view does, into the window's own pixels, with no second painter on them.
+TEST(EdgeFadeEffect, WidgetsWithEffectsOfTheirOwnInsideTheViewAreDrawnOnScreen)
+{
+    QWidget host;
+    host.resize(200, 300);
+    host.setAutoFillBackground(true);
+    QPalette colours = host.palette();
+    colours.setColor(QPalette::Window, QColor(0, 0, 255));
+    host.setPalette(colours);
+    auto* scroll = new QScrollArea(&host);
+    scroll->setGeometry(0, 0, 200, 300);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QList<FilledBox*> boxes;
+    for (int i = 0; i < 10; ++i) {
+        auto* box = new FilledBox(QColor(255, 0, 0), content);
+        box->setFixedHeight(30);
+        column->addWidget(box);
+        boxes.append(box);
+    }
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    auto* fadingIn = new QGraphicsOpacityEffect(boxes[4]);
+    fadingIn->setOpacity(0.5);
+    boxes[4]->setGraphicsEffect(fadingIn);
+    auto* effect = new EdgeFadeEffect(scroll);
+    effect->setOpacity(1);
+    PanelVerticalFade::apply(effect, 300, 24, 24);
+    scroll->setGraphicsEffect(effect);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const auto* screen = static_cast<const QImage*>(host.backingStore()->paintDevice());
+    ASSERT_NE(screen, nullptr);
+    const auto onScreen = [&](QPoint point) {
+        const double ratio = screen->devicePixelRatio();
+        return screen->pixelColor(int(point.x() * ratio), int(point.y() * ratio)).toRgb();
+    };
+    const QPoint fadingMiddle = boxes[4]->mapTo(&host, boxes[4]->rect().center());
+    const QColor halfway = onScreen(fadingMiddle);
+    ASSERT_GT(halfway.red(), 100);
+    ASSERT_GT(halfway.blue(), 100);
+
+    g_painterWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepPainterWarnings);
+    // A repaint of the fading row alone, then of its neighbour, in the opaque band.
+    boxes[4]->update();
+    QApplication::processEvents();
+    const QColor fadingAfter = onScreen(fadingMiddle);
+    boxes[5]->update();
+    QApplication::processEvents();
+    // The viewport concealed, as under a row's removal: a row's repaint shows nothing of it.
+    ConcealedWidget concealed;
+    concealed.conceal(scroll->viewport());
+    QApplication::processEvents();
+    boxes[6]->update();
+    QApplication::processEvents();
+    const QColor concealedRow = onScreen(boxes[6]->mapTo(&host, boxes[6]->rect().center()));
+    concealed.reveal();
+    QApplication::processEvents();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(fadingAfter, halfway) << "the fading row as drawn before its own repaint";
+    EXPECT_EQ(concealedRow, QColor(0, 0, 255)) << "a concealed viewport shows the window behind it";
+    EXPECT_EQ(g_painterWarnings.join(u'\n').toStdString(), "");
 }
 
 namespace {
