@@ -7,6 +7,9 @@
 #include "X11/X11WindowAccessibility.hpp"
 #include "X11/X11WindowActions.hpp"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <benchmark/benchmark.h>
 
 using namespace quaymark;
@@ -28,12 +31,20 @@ void BM_WindowLayoutPickMovesAnX11Window(benchmark::State& state)
     }
     const WindowFrameEngine engine(std::make_shared<platform::X11WindowAccessibility>(actions, nullptr), nullptr);
     const QRectF screen(0, 0, 1920, 1080);
+    // The client's window is a target once the window manager has taken it on; until then a pick
+    // finds nothing (and a timed pick would time nothing).
+    QDeadlineTimer managed(10'000);
+    while (!engine.target(client.pid()) && !managed.hasExpired())
+        QThread::msleep(10);
     bool left = true;
     for (auto _ : state) {
         const auto target = engine.target(client.pid());
         const WindowLayout layout = left ? WindowLayout::leftHalf : WindowLayout::rightHalf;
         const bool moved = target && engine.move(*target, windowlayout::frame(layout, screen), screen, true, screen);
-        benchmark::DoNotOptimize(moved);
+        if (!moved) {
+            state.SkipWithError(target ? "a pick did not move the window" : "a pick found no window");
+            return;
+        }
         left = !left;
     }
     const auto facts = actions->facts(client.window);
