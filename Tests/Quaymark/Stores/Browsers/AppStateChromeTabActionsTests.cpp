@@ -212,7 +212,11 @@ TEST_F(ChromeTabActionsFixture, AnIncognitoTabIsNotOpenedInIncognitoAgain)
     ChromeTabInfo tab = cachedTab("2:20");
     tab.isIncognito = true;
     const int refreshes = state().chromeTabValues().refreshRequests;
+    const qint64 generation = values().chromeTabsRefreshGeneration;
     state().openInIncognito(tab);
+    EXPECT_EQ(values().chromeTabsRefreshGeneration, generation) << "no runner started";
+    // A script would run off the main thread: its work and its answer are waited for.
+    SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds(5000));
     h.deliver();
     EXPECT_EQ(h.desktop->installedApplication(chromeID)->browserWindows.size(), 2);
     EXPECT_EQ(state().chromeTabValues().refreshRequests, refreshes);
