@@ -123,16 +123,21 @@ TEST_P(FailingChromeScript, IsLoggedChecksThePermissionsAndRestoresTheRealList)
     EXPECT_EQ(flow->pendingRequest()->permissions, AppState::chromeBrowserPermissions(false));
     EXPECT_TRUE(state().chromeTabValues().pendingClosedChromeTabIDs.isEmpty());
 
-    // A Chrome action while the check runs beeps and does nothing.
+    // A Chrome action while the check runs beeps and does nothing; a selection does not even take
+    // the shortcut target.
     state().reload(cachedTab("1:11"));
     EXPECT_EQ(beeps, 1);
+    const quint64 shortcutGeneration = state().browserTabShortcutSelectionState().generation;
+    state().select(cachedTab("1:11"));
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(state().browserTabShortcutSelectionState().generation, shortcutGeneration);
 
     // Every permission is in force: the failure had another cause, which a beep tells.
     settle();
     ASSERT_NO_FATAL_FAILURE(waitForActionRead());
     EXPECT_FALSE(values().isChromeAutomationFailureProbeInProgress);
     EXPECT_TRUE(values().chromeAutomationPermissionCache.isConfirmed);
-    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(beeps, 3);
     EXPECT_TRUE(openedPagesFor.isEmpty());
     for (const QString& window : {QStringLiteral("1"), QStringLiteral("2")})
         EXPECT_TRUE(waitFor([&] { return cacheMatchesBrowser(window); })) << qPrintable(window);
