@@ -5,12 +5,13 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
+
 #if QUAYMARK_HAS_XCB
 #include "Support/Widgets/ToolkitX11Root.hpp"
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -122,13 +123,17 @@ bool OwnWindowTaskbarSkip::nativeEventFilter(const QByteArray& eventType, void* 
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const auto kind = event->response_type & ~0x80;
-    // Every window the program maps, made again or not: one that is mapped without its states
-    // (a window the toolkit made anew for a shown widget) gets them through the window manager.
+    // Every window the program maps, made again or not: one that is mapped without its states gets
+    // them through the window manager. So does a window whose states were set before it mapped but
+    // are gone: a window manager that catches up with the window's earlier withdrawal only after
+    // the new map request removes them (a quick hide and show on a busy machine).
     if (kind == XCB_MAP_NOTIFY) {
         const auto* map = static_cast<const xcb_map_notify_event_t*>(message);
-        if (map->event == map->window && !m_shown.contains(map->window) && m_shown.size() < kMaximumShown && skippingWindow(map->window)) {
-            m_shown.insert(map->window);
-            markShown(map->window);
+        if (map->event == map->window && skippingWindow(map->window)) {
+            if (!m_shown.contains(map->window) && m_shown.size() < kMaximumShown)
+                m_shown.insert(map->window);
+            if (m_shown.contains(map->window) && !carriesSkipStates(map->window))
+                markShown(map->window);
         }
         return false;
     }
@@ -152,21 +157,41 @@ bool OwnWindowTaskbarSkip::nativeEventFilter(const QByteArray& eventType, void* 
     return false;
 }
 
+std::vector<quint32> OwnWindowTaskbarSkip::states(quint32 window) const
+{
+    std::vector<quint32> states;
+#if QUAYMARK_HAS_XCB
+    if (!m_connection)
+        return states;
+    auto* connection = static_cast<xcb_connection_t*>(m_connection);
+    XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, m_state, XCB_ATOM_ATOM, 0, kMaximumStates), nullptr),
+        &std::free);
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto count = std::size_t(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t);
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(values, values + std::min<std::size_t>(count, kMaximumStates));
+    }
+#else
+    Q_UNUSED(window);
+#endif
+    return states;
+}
+
+bool OwnWindowTaskbarSkip::carriesSkipStates(quint32 window) const
+{
+    const std::vector<quint32> now = states(window);
+    return std::find(now.cbegin(), now.cend(), m_skipTaskbar) != now.cend()
+           && std::find(now.cbegin(), now.cend(), m_skipPager) != now.cend();
+}
+
 void OwnWindowTaskbarSkip::markUnmapped(quint32 window)
 {
 #if QUAYMARK_HAS_XCB
     if (!m_connection)
         return;
     auto* connection = static_cast<xcb_connection_t*>(m_connection);
-    XcbReply<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, m_state, XCB_ATOM_ATOM, 0, kMaximumStates), nullptr),
-        &std::free);
-    std::vector<xcb_atom_t> states;
-    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
-        const auto count = std::size_t(xcb_get_property_value_length(reply.get())) / sizeof(xcb_atom_t);
-        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
-        states.assign(values, values + std::min<std::size_t>(count, kMaximumStates));
-    }
+    std::vector<xcb_atom_t> states = this->states(window);
     bool added = false;
     for (const quint32 state : {m_skipTaskbar, m_skipPager})
         if (std::find(states.cbegin(), states.cend(), state) == states.cend()) {

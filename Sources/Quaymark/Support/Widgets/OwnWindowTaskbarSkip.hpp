@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <vector>
+
 class QWidget;
 
 namespace quaymark {
@@ -35,6 +37,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The window's _NET_WM_STATE as the server holds it now, and whether it has both skip states.
+    std::vector<quint32> states(quint32 window) const;
+    bool carriesSkipStates(quint32 window) const;
     void markUnmapped(quint32 window);
     void markShown(quint32 window);
 
