@@ -343,8 +343,13 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
         return listed.contains(ownPanelName) && std::all_of(listed.cbegin(), listed.cend(), [](bool skips) { return skips; });
     }, 30000);
     EXPECT_TRUE(listed.contains(ownPanelName)) << "the panel is not listed";
+    QByteArray seen; // each of the program's listed windows with its states, for a failure
+    for (const XTestKeyboard::ListedWindow& window : m_user.listedWindows())
+        if (window.pid == m_program.processId())
+            seen += "\n  " + QByteArray::number(window.id, 16) + " " + window.name + ": " + window.states.join(' ');
     for (auto it = listed.cbegin(); it != listed.cend(); ++it)
-        EXPECT_TRUE(it.value()) << it.key().toStdString() << " is a taskbar's and pager's window after Settings closed";
+        EXPECT_TRUE(it.value()) << it.key().toStdString() << " is a taskbar's and pager's window after Settings closed; listed:"
+                                << seen.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, QuaymarkAppOwnWindowsOnX11,

@@ -2,6 +2,7 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"
+#include "Support/Widgets/OwnNativeWindow.hpp"
 #include "Support/RunningAppsList/IconFlight.hpp"
 #include "Platform/Workspace/OwnWindowStacking.hpp"
 
@@ -23,8 +24,8 @@ QList<QWidget*> iconDragStackedWindows(const platform::OwnWindowStacking* stacki
         return order;
     QHash<quint64, QWidget*> byID;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->isVisible() && widget->internalWinId())
-            byID.insert(quint64(widget->internalWinId()), widget);
+        if (const WId native = currentNativeWindow(widget); widget->isVisible() && native)
+            byID.insert(quint64(native), widget);
     for (const quint64 id : stacking->frontToBack())
         if (QWidget* widget = byID.take(id))
             order.append(widget);

@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Services/WindowLayout/WindowLayoutSurfaces.hpp"
+#include "Support/Widgets/OwnNativeWindow.hpp"
 #include "Support/QuaymarkScreens.hpp"
 
 #include <QGuiApplication>
@@ -58,7 +59,8 @@ bool isWindowLayoutPanelWindow(const QWidget* window)
 
 quint32 WindowLayoutGeometry::ownWindowNumber(const QWidget& window)
 {
-    return quint32(window.winId());
+    (void)window.winId(); // made now where it was not yet
+    return quint32(currentNativeWindow(&window));
 }
 
 } // namespace quaymark

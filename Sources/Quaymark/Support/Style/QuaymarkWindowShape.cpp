@@ -1,6 +1,7 @@
 #include "Support/Style/QuaymarkWindowShape.hpp"
 
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/OwnNativeWindow.hpp"
 
 #include <QApplication>
 #include <QBitmap>
@@ -22,13 +23,6 @@ constexpr const char* kShapeProperty = "quaymarkWindowShape";
 // The native window the shape was given to (the toolkit may make the window again).
 constexpr const char* kShapedWindowProperty = "quaymarkWindowShapeNativeID";
 
-// The window's native window as it is now: the toolkit may make it again when it shows (a tooltip's),
-// after the widget took its id.
-WId nativeID(const QWidget* window)
-{
-    const QWindow* handle = window->windowHandle();
-    return handle && window->internalWinId() ? handle->winId() : 0;
-}
 
 class WindowShapeRules final : public QObject {
 public:
@@ -111,7 +105,7 @@ private:
                 continue;
             window->setProperty(kShapeProperty, QVariant());
             window->setProperty(kShapedWindowProperty, QVariant());
-            if (const WId id = nativeID(window))
+            if (const WId id = currentNativeWindow(window))
                 m_compositing->setVisibleShape(quint64(id), std::nullopt);
             window->update();
         }
@@ -132,7 +126,7 @@ private:
 
     void shape(QWidget* window)
     {
-        const WId id = nativeID(window);
+        const WId id = currentNativeWindow(window);
         if (!id || window->size().isEmpty())
             return;
         QRegion region;

@@ -1,5 +1,7 @@
 #include "Support/Widgets/OwnWindowTaskbarSkip.hpp"
 
+#include "Support/Widgets/OwnNativeWindow.hpp"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -85,10 +87,11 @@ bool OwnWindowTaskbarSkip::skips(Qt::WindowFlags flags)
     return (flags & Qt::FramelessWindowHint) || type == Qt::Tool;
 }
 
-QWidget* OwnWindowTaskbarSkip::skippingWindow(quint32 window)
+QWindow* OwnWindowTaskbarSkip::skippingWindow(quint32 window)
 {
-    QWidget* widget = QWidget::find(WId(window));
-    return widget && widget->isWindow() && skips(widget->windowFlags()) ? widget : nullptr;
+    // By the window the toolkit shows now: a widget's own id may name the window made before.
+    QWindow* own = ownWindowOfNative(WId(window));
+    return own && skips(own->flags()) ? own : nullptr;
 }
 
 bool OwnWindowTaskbarSkip::eventFilter(QObject* watched, QEvent* event)
@@ -96,8 +99,8 @@ bool OwnWindowTaskbarSkip::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && widget->internalWinId() && skips(widget->windowFlags())) {
-            const auto window = quint32(widget->internalWinId());
+        if (widget->isWindow() && currentNativeWindow(widget) && skips(widget->windowFlags())) {
+            const auto window = quint32(currentNativeWindow(widget));
             // Sent before the toolkit maps the window: its state is set while unmapped.
             if (type == QEvent::Show) {
                 markUnmapped(window);
@@ -110,8 +113,8 @@ bool OwnWindowTaskbarSkip::eventFilter(QObject* watched, QEvent* event)
     } else if (type == QEvent::WinIdChange && watched->isWidgetType()) {
         // A window made anew: its states before it maps.
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow() && widget->internalWinId() && skips(widget->windowFlags()))
-            markUnmapped(quint32(widget->internalWinId()));
+        if (widget->isWindow() && currentNativeWindow(widget) && skips(widget->windowFlags()))
+            markUnmapped(quint32(currentNativeWindow(widget)));
     }
     return QObject::eventFilter(watched, event);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QWidget;
+class QWindow;
 
 namespace quaymark {
 
@@ -31,7 +32,7 @@ public:
     // Whether a window of these flags is kept out of the taskbar and the pager.
     static bool skips(Qt::WindowFlags flags);
     // The program's window of this X id that is kept out of them; none for any other.
-    static QWidget* skippingWindow(quint32 window);
+    static QWindow* skippingWindow(quint32 window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
