@@ -101,6 +101,12 @@ TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAlo
     ASSERT_TRUE(runUntil(allOpen, 180000)) << "the browser opened the pages: " << browserNames().join(", ").toStdString();
     opener.waitForFinished(30000);
     ASSERT_TRUE(runUntil([&] { return rows().size() == 30; }, 180000)) << describe();
+    // One row is drawn active, that of the tab whose page the window shows (its title names it),
+    // though the tree may leave a second tab marked selected after so many came at once.
+    EXPECT_TRUE(runUntil([&] {
+        const QString active = activeRowTitle();
+        return !active.isEmpty() && windowTitle().startsWith(active + u' ');
+    }, 60000)) << "the window shows '" << windowTitle().toStdString() << "'; " << describe();
     const QString selected = browserSelected().section(QStringLiteral(" - "), 0, 0);
     const QString target = selected == berths[12] ? berths[13] : berths[12];
     QStringList left = browserNames();
