@@ -3,7 +3,8 @@
 # what real toolkits vary in: action names, which interfaces an object offers, values, texts and
 # extents. A node: {"id", "role", "name", "states": [..], "extents": [x, y, w, h],
 # "actions": [[name, description, keybinding], ..], "selection": bool, "text": str,
-# "value": [minimum, maximum, current], "document": {attribute: value}, "children": [..]}. It prints "action ID N" and
+# "value": [minimum, maximum, current], "document": {attribute: value}, "controls": [ID, ..] (the nodes it
+# is the controller for), "children": [..]}. It prints "action ID N" and
 # "select ID N" when asked to act, "ready" once embedded in the registry; "quit" on its standard
 # input ends it.
 import json
@@ -29,6 +30,7 @@ XML = """
   <method name="GetRoleName"><arg direction="out" type="s"/></method>
   <method name="GetState"><arg direction="out" type="au"/></method>
   <method name="GetInterfaces"><arg direction="out" type="as"/></method>
+  <method name="GetRelationSet"><arg direction="out" type="a(ua(so))"/></method>
  </interface>
  <interface name="org.a11y.atspi.Component">
   <method name="GetExtents"><arg direction="in" type="u"/><arg direction="out" type="(iiii)"/></method>
@@ -132,6 +134,10 @@ def main():
                 else:
                     high |= 1 << (s - 32)
             result = GLib.Variant("(au)", ([low, high],))
+        elif name == "GetRelationSet":
+            targets = [ref(BASE + str(target)) for target in node.get("controls", [])]
+            result = GLib.Variant("(a(ua(so)))", ([(1, targets)] if targets else [],))
+            say("relations %s" % node.get("id", "root"))
         elif name == "GetInterfaces":
             result = GLib.Variant("(as)", (interfaces(node),))
         elif name == "GetExtents":

@@ -68,6 +68,9 @@ public:
     static constexpr qsizetype hitTestChildren = 256;
     // The most of a text field's text its value reads (password fields are never read).
     static constexpr qint64 maximumTextValueLength = 16384;
+    // How deep and how wide the search for a tab's page goes below the panel the tab controls.
+    static constexpr int tabPageSearchDepth = 3;
+    static constexpr int tabPageSearchNodes = 16;
     // The longest page address a web document's URL reads.
     static constexpr qsizetype maximumAddressLength = 8192;
 
@@ -131,6 +134,8 @@ public:
         RoleTableRow = 90, RoleTreeItem = 91, RoleDocumentWeb = 95, RoleListBox = 98, RoleGrouping = 99,
         RoleStatic = 116,
     };
+    // The relation of a tab to the panel that shows its page.
+    static constexpr quint32 RelationControllerFor = 1;
     enum State : quint32 {
         StateActive = 1, StateBusy = 3, StateChecked = 4, StateEnabled = 8, StateExpanded = 10, StateFocusable = 11, StateFocused = 12,
         StateIconified = 15, StateSelected = 23, StateSensitive = 24, StateShowing = 25, StateVisible = 30,
@@ -165,6 +170,7 @@ private:
         // The list of a menu's items (AXMenu), which AT-SPI has no object of its own for.
         bool menuList = false;
         std::optional<bool> underMenuBar; // of a menu: whether it is a menu bar's title
+        std::optional<QList<AtspiReference>> controlled; // of a tab: the panels it controls, read once
     };
     struct ObserverHub;
 
@@ -215,8 +221,15 @@ private:
     std::expected<void, AccessibilityError> selectInParent(const Entry& entry) const;
     std::expected<void, AccessibilityError> selectTab(const Entry& entry) const;
     std::expected<void, AccessibilityError> doAction(const Entry& entry, const QString& action) const;
+    // The elements of the role below the starts (themselves included), breadth first within the
+    // depth and the nodes, none looked below; refused where the application does not answer.
+    std::expected<QList<AccessibilityElement>, AccessibilityError> findBelow(const QList<AccessibilityElement>& starts, quint32 wanted,
+                                                                            int maximumDepth, int maximumNodes,
+                                                                            qsizetype maximumFound) const;
     std::optional<AccessibilityElement> findMenuBar(const AccessibilityElement& start) const;
     std::expected<AccessibilityValue, AccessibilityError> textValue(const Entry& entry) const;
+    // A tab's pages: the web documents below the panels it controls, within the search's bounds.
+    std::expected<QList<AccessibilityElement>, AccessibilityError> tabPages(const AccessibilityElement& tab, const Entry& entry) const;
     std::expected<AccessibilityValue, AccessibilityError> rangeValue(const Entry& entry, const QString& property) const;
     // The showing child whose extents hold the pixel, looked for among the first children.
     std::optional<AccessibilityElement> showingChildAt(const Entry& entry, QPoint pixel) const;

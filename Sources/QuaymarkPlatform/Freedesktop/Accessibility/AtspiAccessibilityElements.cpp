@@ -104,11 +104,16 @@ std::expected<QRect, AccessibilityError> AtspiAccessibility::extents(const Entry
     return *rect;
 }
 
-std::optional<AccessibilityElement> AtspiAccessibility::findMenuBar(const AccessibilityElement& start) const
+std::expected<QList<AccessibilityElement>, AccessibilityError> AtspiAccessibility::findBelow(const QList<AccessibilityElement>& starts,
+                                                                                        quint32 wanted, int maximumDepth,
+                                                                                        int maximumNodes, qsizetype maximumFound) const
 {
-    std::deque<std::pair<AccessibilityElement, int>> queue{{start, 0}};
+    QList<AccessibilityElement> result;
+    std::deque<std::pair<AccessibilityElement, int>> queue;
+    for (const AccessibilityElement& start : starts)
+        queue.emplace_back(start, 0);
     QSet<quint64> seen;
-    while (!queue.empty() && seen.size() < menuBarSearchNodes) {
+    while (!queue.empty() && seen.size() < maximumNodes && result.size() < maximumFound) {
         const auto [current, depth] = queue.front();
         queue.pop_front();
         if (seen.contains(current.token))
@@ -120,12 +125,14 @@ std::optional<AccessibilityElement> AtspiAccessibility::findMenuBar(const Access
         const auto kind = role(current, *found);
         if (!kind) {
             if (kind.error() == AccessibilityError::CannotComplete)
-                return std::nullopt;
+                return std::unexpected(kind.error());
             continue;
         }
-        if (*kind == RoleMenuBar)
-            return current;
-        if (depth >= menuBarSearchDepth)
+        if (*kind == wanted) {
+            result.append(current);
+            continue;
+        }
+        if (depth >= maximumDepth)
             continue;
         const auto below = children(*found);
         if (!below)
@@ -133,7 +140,15 @@ std::optional<AccessibilityElement> AtspiAccessibility::findMenuBar(const Access
         for (const AccessibilityElement& child : *below)
             queue.emplace_back(child, depth + 1);
     }
-    return std::nullopt;
+    return result;
+}
+
+std::optional<AccessibilityElement> AtspiAccessibility::findMenuBar(const AccessibilityElement& start) const
+{
+    const auto found = findBelow({start}, RoleMenuBar, menuBarSearchDepth, menuBarSearchNodes, 1);
+    if (!found || found->isEmpty())
+        return std::nullopt;
+    return found->front();
 }
 
 std::expected<bool, AccessibilityError> AtspiAccessibility::isUnderMenuBar(const AccessibilityElement& menu, const Entry& entry) const
@@ -196,6 +211,32 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::textVa
     if (!text)
         return std::unexpected(AccessibilityError::Failure);
     return AccessibilityValue(*text);
+}
+
+std::expected<QList<AccessibilityElement>, AccessibilityError> AtspiAccessibility::tabPages(const AccessibilityElement& tab,
+                                                                                        const Entry& entry) const
+{
+    QList<AtspiReference> controlled;
+    if (entry.controlled) {
+        controlled = *entry.controlled;
+    } else {
+        const auto answer = call(entry.reference, kAtspiAccessible, QStringLiteral("GetRelationSet"));
+        if (!answer)
+            return std::unexpected(answer.error());
+        const auto targets = AtspiAnswers::relationTargets(*answer, RelationControllerFor);
+        if (!targets)
+            return std::unexpected(AccessibilityError::Failure);
+        for (const AtspiReference& target : *targets)
+            if (target.bus == entry.reference.bus && target.path != kAtspiNullPath && target != entry.reference)
+                controlled.append(target);
+        QMutexLocker lock(&m_mutex);
+        if (auto it = m_entries.find(tab.token); it != m_entries.end())
+            it->controlled = controlled;
+    }
+    QList<AccessibilityElement> panels;
+    for (const AtspiReference& target : std::as_const(controlled))
+        panels.append(element(target, entry.pid));
+    return findBelow(panels, RoleDocumentWeb, tabPageSearchDepth, tabPageSearchNodes, tabPageSearchNodes);
 }
 
 std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::rangeValue(const Entry& entry, const QString& name) const
@@ -501,6 +542,12 @@ std::expected<AccessibilityValue, AccessibilityError> AtspiAccessibility::copyAt
                 return AccessibilityValue(address);
         }
         return std::unexpected(AccessibilityError::NoValue);
+    }
+    if (attribute == ax::kLinkedUIElements && *kind == RolePageTab) {
+        const auto pages = tabPages(element, *found);
+        if (!pages)
+            return std::unexpected(pages.error());
+        return AccessibilityValue(*pages);
     }
     if (attribute == kAtspiTabs && *kind == RolePageTabList)
         return filteredChildren([](quint32 childRole) { return childRole == RolePageTab; });

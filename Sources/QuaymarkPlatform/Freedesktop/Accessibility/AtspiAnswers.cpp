@@ -314,6 +314,27 @@ std::optional<QList<AtspiReference>> references(const AtspiWireValue& given)
     return result;
 }
 
+std::optional<QList<AtspiReference>> relationTargets(const AtspiWireValue& given, quint32 type)
+{
+    const AtspiWireValue& value = unwrapped(given);
+    if (value.kind != AtspiKind::Array)
+        return std::nullopt;
+    QList<AtspiReference> result;
+    for (const AtspiWireValue& relation : value.items) {
+        if (relation.kind != AtspiKind::Structure || relation.items.size() != 2)
+            return std::nullopt;
+        const auto kind = integer(relation.items[0]);
+        const auto targets = references(relation.items[1]);
+        if (!kind || !targets)
+            return std::nullopt;
+        if (*kind == qint64(type))
+            result.append(*targets);
+        if (result.size() >= maximumChildren)
+            return result.mid(0, maximumChildren);
+    }
+    return result;
+}
+
 std::optional<QString> text(const AtspiWireValue& given)
 {
     const AtspiWireValue& value = unwrapped(given);

@@ -74,6 +74,8 @@ const AtspiWireValue& unwrapped(const AtspiWireValue& value);
 
 std::optional<AtspiReference> reference(const AtspiWireValue& value);
 std::optional<QList<AtspiReference>> references(const AtspiWireValue& value);
+// A relation set's (a(ua(so))) targets of one relation type; refused where it has another shape.
+std::optional<QList<AtspiReference>> relationTargets(const AtspiWireValue& value, quint32 type);
 std::optional<QString> text(const AtspiWireValue& value);
 std::optional<qint64> integer(const AtspiWireValue& value);
 std::optional<bool> boolean(const AtspiWireValue& value);

@@ -26,6 +26,8 @@ inline const QString kGroup = QStringLiteral("AXGroup");
 inline const QString kIdentifier = QStringLiteral("AXIdentifier");
 // Whether the element is not shown now (a browser's page of a tab in the background).
 inline const QString kHidden = QStringLiteral("AXHidden");
+// The elements an element stands for elsewhere in its tree (a browser tab's page).
+inline const QString kLinkedUIElements = QStringLiteral("AXLinkedUIElements");
 inline const QString kMain = QStringLiteral("AXMain");
 inline const QString kMainWindowChanged = QStringLiteral("AXMainWindowChanged");
 inline const QString kMenu = QStringLiteral("AXMenu");

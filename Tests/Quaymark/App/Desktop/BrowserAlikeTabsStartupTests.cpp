@@ -85,11 +85,15 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
     BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
     ASSERT_NE(closed, nullptr);
     const auto closedNow = [&] { return browserTitles().count(alike) == 2; };
-    // Whether the program knew the middle tab's address before it closed: Firefox's tree marks two
-    // pages of one title shown around a switch, and a tab of no known address is not recorded.
-    bool middleHadAddress = false;
-    if (const BrowserTabRow* middle = row(alike, 1))
-        middleHadAddress = middle->genericIdentity() && middle->genericIdentity()->tab.url == alikeURLs[1];
+    // Each alike row knows its own tab's address before any close, a background tab's too.
+    EXPECT_TRUE(runUntil([&] {
+        for (int occurrence = 0; occurrence < 3; ++occurrence) {
+            const BrowserTabRow* alikeRow = row(alike, occurrence);
+            if (!alikeRow || !alikeRow->genericIdentity() || alikeRow->genericIdentity()->tab.url != alikeURLs[occurrence])
+                return false;
+        }
+        return true;
+    }, 30000)) << "the alike rows do not know their own addresses: " << describe();
     for (int click = 0; click < 3 && !closedNow(); ++click) {
         BrowserTabRow* middle = nullptr;
         ASSERT_TRUE(runUntil([&] { return (middle = row(alike, 1)) != nullptr; })) << describe();
@@ -102,13 +106,11 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
     ASSERT_TRUE(closedNow()) << "the middle alike tab did not close: " << describe();
     alikeColours.removeAt(1);
     ASSERT_TRUE(runUntil([&] { return alikeRows() == 2; })) << describe();
-    // Recently Closed holds the middle page where its address was known, and never one still open.
-    if (middleHadAddress || !GetParam().entryId.startsWith(QLatin1String("firefox"))) {
-        EXPECT_TRUE(runUntil([&] {
-            const auto entries = closed->entries();
-            return std::any_of(entries.cbegin(), entries.cend(), [&](const BrowserClosedTabStore::Entry& e) { return e.url == alikeURLs[1]; });
-        })) << "the closed tab is not in Recently Closed: " << describe();
-    }
+    // Recently Closed holds the middle page, and never one still open.
+    EXPECT_TRUE(runUntil([&] {
+        const auto entries = closed->entries();
+        return std::any_of(entries.cbegin(), entries.cend(), [&](const BrowserClosedTabStore::Entry& e) { return e.url == alikeURLs[1]; });
+    })) << "the closed tab is not in Recently Closed: " << describe();
     for (const BrowserClosedTabStore::Entry& entry : closed->entries()) {
         EXPECT_TRUE(entry.url != alikeURLs[0] && entry.url != alikeURLs[2]) << "a tab still open is recorded closed: " << entry.url.toStdString();
     }

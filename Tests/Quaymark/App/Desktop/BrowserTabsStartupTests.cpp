@@ -101,6 +101,33 @@ TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAlo
     ASSERT_TRUE(runUntil(allOpen, 180000)) << "the browser opened the pages: " << browserNames().join(", ").toStdString();
     opener.waitForFinished(30000);
     ASSERT_TRUE(runUntil([&] { return rows().size() == 30; }, 180000)) << describe();
+    // Each window draws one row active, that of the tab whose page it shows (its title names it):
+    // Firefox opens all but the first of the pages it is handed at once in a window of their own,
+    // so two of its tabs are selected, one in each window.
+    const auto wrongActiveRows = [&] {
+        const auto listed = platform.windowServer->windowList({});
+        const auto windows = listed ? *listed : std::remove_cvref_t<decltype(*listed)>{};
+        QHash<quint32, QStringList> activeByWindow;
+        for (const BrowserTabRow* tabRow : rows()) {
+            if (!tabRow->genericIdentity())
+                return QStringLiteral("a row of no tab");
+            QStringList& active = activeByWindow[tabRow->genericIdentity()->tab.windowID];
+            if (tabRow->isActiveTab())
+                active << tabRow->drawn().title;
+        }
+        QStringList wrong;
+        for (auto it = activeByWindow.cbegin(); it != activeByWindow.cend(); ++it) {
+            QString title;
+            for (const auto& window : windows)
+                if (window.number == it.key())
+                    title = window.title.value_or(QString());
+            if (it->size() != 1 || !title.startsWith(it->front() + u' '))
+                wrong << QStringLiteral("window '%1' draws [%2] active").arg(title, it->join(QStringLiteral(", ")));
+        }
+        return wrong.join(QStringLiteral("; "));
+    };
+    QString wrongActive;
+    EXPECT_TRUE(runUntil([&] { return (wrongActive = wrongActiveRows()).isEmpty(); }, 60000)) << wrongActive.toStdString() << "; " << describe();
     const QString selected = browserSelected().section(QStringLiteral(" - "), 0, 0);
     const QString target = selected == berths[12] ? berths[13] : berths[12];
     QStringList left = browserNames();

@@ -99,6 +99,43 @@ TEST(AtspiAnswers, ChildListsAreCutAtTheirMaximumAndRefusedWhole)
     EXPECT_EQ(AtspiAnswers::references(wireOf(WireKind::Array, {}))->size(), 0);
 }
 
+TEST(AtspiAnswers, RelationTargetsAreTheReferencesOfTheTypeAsked)
+{
+    const auto relation = [](quint64 type, QList<AtspiWireValue> targets) {
+        return wireOf(WireKind::Structure, {wireUnsigned(type), wireOf(WireKind::Array, std::move(targets))});
+    };
+    const AtspiWireValue set = wireOf(WireKind::Array, {relation(1, {wireReference(":1.2", "/panel")}),
+                                                        relation(7, {wireReference(":1.2", "/frame")}),
+                                                        relation(1, {wireReference(":1.2", "/other"), wireReference(":1.3", "/far")})});
+    struct Case {
+        const char* name;
+        AtspiWireValue value;
+        quint32 type;
+        std::optional<QStringList> paths;
+    };
+    const QList<Case> cases{
+        {"controller for", set, 1, QStringList{"/panel", "/other", "/far"}},
+        {"embedded by", set, 7, QStringList{"/frame"}},
+        {"a type the set lacks", set, 3, QStringList{}},
+        {"no relations", wireOf(WireKind::Array, {}), 1, QStringList{}},
+        {"a relation of three fields", wireOf(WireKind::Array, {wireOf(WireKind::Structure, {wireUnsigned(1), wireOf(WireKind::Array, {}), wireText("x")})}), 1, std::nullopt},
+        {"a target that is no reference", wireOf(WireKind::Array, {relation(1, {wireText("/panel")})}), 1, std::nullopt},
+        {"a type given as text", wireOf(WireKind::Array, {wireOf(WireKind::Structure, {wireText("1"), wireOf(WireKind::Array, {})})}), 1, std::nullopt},
+        {"not a list", relation(1, {}), 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto targets = AtspiAnswers::relationTargets(c.value, c.type);
+        ASSERT_EQ(targets.has_value(), c.paths.has_value());
+        if (!targets)
+            continue;
+        QStringList paths;
+        for (const AtspiReference& target : *targets)
+            paths << target.path;
+        EXPECT_EQ(paths, *c.paths);
+    }
+}
+
 TEST(AtspiAnswers, StatesExtentsAndActions)
 {
     EXPECT_EQ(AtspiAnswers::states(wireOf(WireKind::Array, {wireUnsigned(0x1), wireUnsigned(0x2)})), std::optional<quint64>(0x200000001));

@@ -78,6 +78,26 @@ QByteArray fakeTree()
     children.append(fakeWith(fakeNode("huge", R::RoleDocumentWeb, "Huge"), "document",
                              QJsonObject{{"DocURL", "https://example.test/" + QString(9000, QLatin1Char('a'))}}));
     children.append(fakeNode("plain", R::RoleDocumentWeb, "Without Document"));
+    // A browser's tabs as Firefox relates them to the panels that show their pages: a page below
+    // its panel's frame, one hidden (a background tab), one too deep, and a tab of no relation.
+    const auto page = [](const QString& id, const QString& address, bool showing) {
+        return fakeWith(fakeNode(id, R::RoleDocumentWeb, "Alike", {}, showing), "document", QJsonObject{{"DocURL", address}});
+    };
+    const auto panel = [](const QString& id, const QJsonObject& inside, bool showing) {
+        return fakeWith(fakeNode(id, R::RoleScrollPane, QString(), {}, showing), "children",
+                        QJsonArray{fakeWith(fakeNode(id + "frame", R::RoleFiller, QString(), {}, showing), "children", QJsonArray{inside})});
+    };
+    QJsonObject buried = page("buried", "http://127.0.0.1:8080/buried", false);
+    for (int level = 0; level < 3; ++level)
+        buried = fakeWith(fakeNode(QString("wrap%1").arg(level), R::RolePanel, QString(), {}, false), "children", QJsonArray{buried});
+    children.append(fakeWith(fakeNode("browsertabs", R::RolePageTabList, "Browser tabs"), "children",
+                             QJsonArray{fakeWith(fakeNode("shown", R::RolePageTab, "Alike"), "controls", QJsonArray{"shownpanel"}),
+                                        fakeWith(fakeNode("behind", R::RolePageTab, "Alike"), "controls", QJsonArray{"behindpanel"}),
+                                        fakeWith(fakeNode("buriedtab", R::RolePageTab, "Alike"), "controls", QJsonArray{"buriedpanel"}),
+                                        fakeNode("unrelated", R::RolePageTab, "Alike")}));
+    children.append(panel("shownpanel", page("shownpage", "http://127.0.0.1:8080/shown", true), true));
+    children.append(panel("behindpanel", page("behindpage", "http://127.0.0.1:8080/behind", false), false));
+    children.append(panel("buriedpanel", buried, false));
     children.append(fakeNode("overlay", R::RolePanel, "Overlay", {300, 300, 100, 100}, false));
     children.append(fakeWith(fakeNode("panel", R::RolePanel, "Panel", {300, 300, 100, 100}), "children",
                          QJsonArray{fakeNode("deep", R::RolePushButton, "Deep", {320, 320, 20, 20})}));
@@ -265,6 +285,48 @@ TEST_F(AtspiFakeApplicationTest, AWebDocumentGivesThePageAddressItNames)
             EXPECT_FALSE(value.has_value()) << c.id;
         }
     }
+}
+
+TEST_F(AtspiFakeApplicationTest, ABrowserTabLinksThePageOfThePanelItControls)
+{
+    struct Case {
+        const char* tab;
+        QStringList pages;
+        std::optional<QString> address;
+        bool hidden;
+    };
+    const QList<Case> cases{
+        {"shown", {"shownpage"}, QStringLiteral("http://127.0.0.1:8080/shown"), false},
+        {"behind", {"behindpage"}, QStringLiteral("http://127.0.0.1:8080/behind"), true},
+        {"buriedtab", {}, std::nullopt, false}, // deeper than the search goes
+        {"unrelated", {}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const AccessibilityElement tab = find(QString::fromLatin1(c.tab));
+        for (int read = 0; read < 2; ++read) {
+            const auto linked = backend->copyAttribute(tab, ax::kLinkedUIElements);
+            ASSERT_TRUE(linked.has_value()) << qPrintable(toString(linked.error()));
+            const QList<AccessibilityElement> pages = linked->toElements().value_or(QList<AccessibilityElement>{});
+            QStringList names;
+            for (const AccessibilityElement& page : pages)
+                names << text(page, ax::kIdentifier);
+            EXPECT_EQ(names, c.pages);
+            if (pages.isEmpty())
+                continue;
+            const auto url = backend->copyAttribute(pages.front(), ax::kURL);
+            EXPECT_EQ(url && url->toUrl() ? std::optional(url->toUrl()->toString()) : std::nullopt, c.address);
+            const auto hidden = backend->copyAttribute(pages.front(), ax::kHidden);
+            EXPECT_EQ(hidden ? hidden->toBool() : std::nullopt, std::optional(c.hidden));
+        }
+    }
+    // A tab's relations are asked once: what it controls stays for the tab's life.
+    ASSERT_TRUE(backend->performAction(find("reload"), ax::kPress).has_value());
+    ASSERT_TRUE(session->waitForFakeLine("action reload 0"));
+    EXPECT_EQ(session->takeFakeLines("relations shown").size(), 1);
+    EXPECT_EQ(session->takeFakeLines("relations unrelated").size(), 1);
+    // Other elements have no linked ones.
+    EXPECT_FALSE(backend->copyAttribute(find("shownpanel"), ax::kLinkedUIElements).has_value());
 }
 
 TEST_F(AtspiFakeApplicationTest, RangesGiveValueMinimumAndMaximum)

@@ -37,6 +37,23 @@ QString AccessibilityTabsService::TabNames::lasting(const QString& name) const
     return m_lasting.value(name, name);
 }
 
+std::optional<QString> AccessibilityTabsService::TabNames::page(const QString& element, const QString& title) const
+{
+    const QMutexLocker lock(&m_mutex);
+    const auto found = m_pages.constFind(element);
+    if (found == m_pages.cend() || found->first != title)
+        return std::nullopt;
+    return found->second;
+}
+
+void AccessibilityTabsService::TabNames::keepPage(const QString& element, const QString& title, const QString& url)
+{
+    const QMutexLocker lock(&m_mutex);
+    if (m_pages.size() >= maximumNames && !m_pages.contains(element))
+        m_pages.clear();
+    m_pages.insert(element, {title, url});
+}
+
 void AccessibilityTabsService::TabNames::carry(quint32 window, QList<GenericTabInfo>& tabs)
 {
     const QMutexLocker lock(&m_mutex);
@@ -194,6 +211,56 @@ bool AccessibilityTabsService::isSelected(const Element& tab) const
     return numberAttribute(QStringLiteral("AXValue"), tab).value_or(0) != 0;
 }
 
+std::optional<AccessibilityElement> AccessibilityTabsService::tabPage(const Element& tab) const
+{
+    for (const Element& linked : elementsAttribute(platform::ax::kLinkedUIElements, tab))
+        if (stringAttribute(kRole, linked) == kWebArea)
+            return linked;
+    return std::nullopt;
+}
+
+std::optional<QString> AccessibilityTabsService::tabPageURL(const Element& tab, const QString& identity, const QString& title,
+                                                            bool selected, bool* isLoading) const
+{
+    if (!identity.isEmpty() && !selected)
+        if (auto kept = m_names->page(identity, title))
+            return kept;
+    const auto page = tabPage(tab);
+    if (!page)
+        return std::nullopt;
+    const auto url = urlStringAttribute(kURL, *page);
+    if (!url || url->isEmpty())
+        return std::nullopt;
+    const auto busy = m_deps.accessibility->copyAttribute(*page, platform::ax::kElementBusy);
+    const bool loading = busy && busy->toBool().value_or(false);
+    if (isLoading)
+        *isLoading = loading;
+    if (!loading && !identity.isEmpty())
+        m_names->keepPage(identity, title, *url);
+    return url;
+}
+
+void AccessibilityTabsService::keepShownSelection(QList<bool>& selected, const QList<Element>& tabs) const
+{
+    if (std::count(selected.cbegin(), selected.cend(), true) < 2)
+        return;
+    QList<qsizetype> shown;
+    for (qsizetype i = 0; i < selected.size() && i < tabs.size(); ++i) {
+        if (!selected[i])
+            continue;
+        const auto page = tabPage(tabs[i]);
+        const auto hidden = page ? m_deps.accessibility->copyAttribute(*page, platform::ax::kHidden)
+                                 : std::expected<platform::AccessibilityValue, platform::AccessibilityError>(
+                                       std::unexpected(platform::AccessibilityError::NoValue));
+        if (hidden && hidden->toBool() == false)
+            shown.append(i);
+    }
+    if (shown.size() != 1)
+        return;
+    for (qsizetype i = 0; i < selected.size(); ++i)
+        selected[i] = i == shown.front();
+}
+
 std::optional<QList<AccessibilityElement>> AccessibilityTabsService::tabElements(const Element& window, int minimumCount) const
 {
     auto& ax = *m_deps.accessibility;
@@ -235,14 +302,28 @@ std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsServ
     if (!elements)
         return std::nullopt;
     QList<IndexedTab> tabs;
+    QList<QString> identities;
     for (qsizetype i = 0; i < elements->size(); ++i) {
         const Element& element = (*elements)[i];
         const auto title = tabTitle(element);
         if (!title)
             continue;
         const QString identity = m_deps.accessibility->elementIdentity(element).value_or(QString());
+        identities.append(identity);
         tabs.append({static_cast<int>(i), *title, urlStringAttribute(kURL, element), isSelected(element), element,
                      identity.isEmpty() ? identity : m_names->lasting(identity)});
+    }
+    QList<bool> selected;
+    QList<Element> buttons;
+    for (const IndexedTab& tab : std::as_const(tabs)) {
+        selected.append(tab.isSelected);
+        buttons.append(tab.element);
+    }
+    keepShownSelection(selected, buttons);
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        tabs[i].isSelected = selected[i];
+        if (!tabs[i].url)
+            tabs[i].url = tabPageURL(tabs[i].element, identities[i], tabs[i].title, tabs[i].isSelected);
     }
     return tabs;
 }
@@ -517,7 +598,9 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
             // strip's selected tab beside the new tab's page. Such a read joins no page; the window
             // is read once more then, its tree settled by that time most often.
             bool selectionHeld = false;
+            QSet<QString> ownPagesLoading; // tabs whose own page is still loading
             for (int read = 0; read < 2 && !selectionHeld; ++read) {
+                ownPagesLoading.clear();
                 raw.clear();
                 buttonsByIndex.clear();
                 pages.clear();
@@ -540,6 +623,23 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                         buttonsByIndex.insert(tab.index, button);
                         raw.append(std::move(tab));
                     }
+                }
+                // A tab's own page names its address, a background tab's too; a selection left on
+                // a tab whose page is hidden is let go.
+                QList<bool> selected;
+                QList<Element> rawButtons;
+                for (const GenericTabInfo& tab : std::as_const(raw)) {
+                    selected.append(tab.isSelected);
+                    rawButtons.append(buttonsByIndex.value(tab.index));
+                }
+                keepShownSelection(selected, rawButtons);
+                for (qsizetype i = 0; i < raw.size(); ++i) {
+                    raw[i].isSelected = selected[i];
+                    bool loading = false;
+                    if (!raw[i].url)
+                        raw[i].url = tabPageURL(rawButtons[i], raw[i].element, raw[i].title, raw[i].isSelected, &loading);
+                    if (loading)
+                        ownPagesLoading.insert(raw[i].id);
                 }
                 const bool selectedLacksURL = std::any_of(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) { return t.isSelected && !t.url; });
                 if (selectedLacksURL || (context && raw.size() >= 2 && isSafari))
@@ -638,7 +738,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
             QList<GenericTabInfo> finalTabs;
             finalTabs.reserve(raw.size());
             for (auto tab : raw) {
-                if (const auto page = pageOf(tab); page && loadingURLs.contains(*page))
+                if (const auto page = pageOf(tab); (page && loadingURLs.contains(*page)) || ownPagesLoading.contains(tab.id))
                     result.loadingTabIDs.insert(tab.id);
                 tab.url = resolvedURL(tab);
                 std::optional<QByteArray> icon;

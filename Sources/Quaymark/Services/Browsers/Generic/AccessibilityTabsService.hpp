@@ -163,6 +163,10 @@ public:
         void carry(quint32 window, QList<GenericTabInfo>& tabs);
         // The lasting name of an element's name; the name itself where it was never carried.
         QString lasting(const QString& name) const;
+        // The address of the page a tab's element showed when it last had this title, as its own
+        // page gave it; kept per element (a bounded number).
+        std::optional<QString> page(const QString& element, const QString& title) const;
+        void keepPage(const QString& element, const QString& title, const QString& url);
 
     private:
         struct Seen {
@@ -173,6 +177,7 @@ public:
         mutable QMutex m_mutex;
         QHash<QString, QString> m_lasting; // an element's name → the lasting one, where they differ
         QHash<quint32, QList<Seen>> m_windows;
+        QHash<QString, std::pair<QString, QString>> m_pages; // an element's name → its title and address
     };
 
     explicit AccessibilityTabsService(Dependencies dependencies);
@@ -207,6 +212,16 @@ public:
     std::optional<QString> urlStringAttribute(const QString& name, const Element& element) const;
     std::optional<QString> tabTitle(const Element& tab) const;
     bool isSelected(const Element& tab) const;
+    // The web page a tab stands for in the tree (a browser tab's page where the tree links it).
+    std::optional<Element> tabPage(const Element& tab) const;
+    // The address of a tab's own page: kept from the last read while the tab keeps its title and
+    // is not selected, else read from the page the tree links it to (isLoading: that page is
+    // still loading; such a page's address is not kept).
+    std::optional<QString> tabPageURL(const Element& tab, const QString& identity, const QString& title, bool selected,
+                                      bool* isLoading = nullptr) const;
+    // Where more than one tab of a strip reads selected (a state left behind around a switch),
+    // only the one whose page shows stays selected, where exactly one's does.
+    void keepShownSelection(QList<bool>& selected, const QList<Element>& tabs) const;
     std::optional<QList<Element>> tabElements(const Element& window, int minimumCount) const;
     std::optional<QList<IndexedTab>> indexedTabs(const Element& window, int minimumCount) const;
     // Polls until the strip holds expectedCount tabs whose frames stayed the same over two polls.

@@ -271,6 +271,100 @@ TEST_F(AccessibilityTabs, ATabOpenedWhileTheWindowIsReadLendsItsPageToNoOtherTab
     EXPECT_EQ(next.tabs[1].url, std::nullopt);
 }
 
+// Three tabs of one title whose pages the tree links to their tabs (as Firefox does), a selection
+// left behind on the first: each tab takes its own page's address, and only the tab whose page
+// shows stays selected. A background tab's address is kept while its title stays, once its page
+// has loaded.
+TEST_F(AccessibilityTabs, AlikeTabsTakeTheirOwnPagesAddressesAndTheShownPageKeepsTheSelection)
+{
+    SimulatedBrowserWindow alike;
+    alike.tabs = {serviceTab("a1", "Notes", "https://notes.example/1"), serviceTab("a2", "Notes", "https://notes.example/2"),
+                  serviceTab("a3", "Notes", "https://notes.example/3")};
+    alike.activeTabIndex = 2;
+    const quint32 alikeWindow = *desktop->openBrowserWindow(300, alike, QRectF(50, 50, 1000, 700));
+    const auto inner = platform.accessibility;
+    const auto windows = service->elementsAttribute(QStringLiteral("AXWindows"), inner->applicationElement(300));
+    const auto axWindow = service->matchingBrowserWindow(300, alikeWindow, windows);
+    ASSERT_TRUE(axWindow.has_value());
+    const auto buttons = service->tabElements(*axWindow, 3);
+    ASSERT_TRUE(buttons && buttons->size() == 3);
+
+    // Each tab's page, a token of the test's own; the second page is the one shown.
+    const QStringList addresses{"https://notes.example/1", "https://notes.example/2", "https://notes.example/3"};
+    constexpr quint64 pageMark = quint64(1) << 61;
+    QHash<quint64, int> pageOfTab;
+    for (int i = 0; i < 3; ++i)
+        pageOfTab.insert((*buttons)[i].token, i);
+    int addressReads = 0;
+    bool linked = true;
+    bool thirdLoading = true;
+    auto hooked = std::make_shared<HookedAccessibility>(inner);
+    hooked->answer = [&](const platform::AccessibilityElement& element,
+                         const QString& attribute) -> std::optional<platform::AccessibilityValue> {
+        if (element.token & pageMark) {
+            const int page = int(element.token & ~pageMark);
+            if (attribute == platform::ax::kRole)
+                return platform::AccessibilityValue(platform::ax::kWebArea);
+            if (attribute == platform::ax::kHidden)
+                return platform::AccessibilityValue(page != 1);
+            if (attribute == platform::ax::kElementBusy)
+                return platform::AccessibilityValue(page == 2 && thirdLoading);
+            if (attribute == platform::ax::kURL) {
+                ++addressReads;
+                return platform::AccessibilityValue(QUrl(addresses[page]));
+            }
+            return std::nullopt;
+        }
+        const auto tab = pageOfTab.constFind(element.token);
+        if (tab == pageOfTab.cend())
+            return std::nullopt;
+        if (attribute == platform::ax::kLinkedUIElements && linked)
+            return platform::AccessibilityValue(QList<platform::AccessibilityElement>{{pageMark | quint64(*tab), 300}});
+        if (attribute == platform::ax::kSelected && *tab == 0)
+            return platform::AccessibilityValue(true); // left behind by a switch
+        return std::nullopt;
+    };
+    service = std::make_unique<AccessibilityTabsService>(AccessibilityTabsService::Dependencies{
+        hooked, platform.windowServer, platform.permissions, icons, nullptr});
+
+    const auto read = [&] { return service->snapshot({target({alikeWindow})}, withFullDiskAccess(true)).tabsByWindowID.value(alikeWindow); };
+    const auto first = read();
+    ASSERT_EQ(first.tabs.size(), 3);
+    QList<bool> selected;
+    QList<std::optional<QString>> urls;
+    for (const GenericTabInfo& tab : first.tabs) {
+        selected << tab.isSelected;
+        urls << tab.url;
+    }
+    EXPECT_EQ(selected, (QList<bool>{false, true, false}));
+    EXPECT_EQ(urls, (QList<std::optional<QString>>{addresses[0], addresses[1], addresses[2]}));
+    EXPECT_EQ(addressReads, 3);
+    const auto loading = service->snapshot({target({alikeWindow})}, withFullDiskAccess(true)).loadingTabIDs;
+    EXPECT_EQ(loading, (QSet<QString>{first.tabs[2].id}));
+    EXPECT_EQ(addressReads, 5); // the selected page and the loading one asked again
+
+    // Loaded: read once more, then only the selected tab's page is asked; the others keep what
+    // their pages gave.
+    thirdLoading = false;
+    EXPECT_TRUE(read().tabs.size() == 3);
+    EXPECT_EQ(addressReads, 7);
+    const auto settled = read();
+    ASSERT_EQ(settled.tabs.size(), 3);
+    EXPECT_EQ(addressReads, 8);
+    EXPECT_EQ(settled.tabs[0].url, addresses[0]);
+    EXPECT_EQ(settled.tabs[2].url, addresses[2]);
+
+    // Where the tree links no page, the tabs left selected stay as the tree marks them.
+    linked = false;
+    service = std::make_unique<AccessibilityTabsService>(AccessibilityTabsService::Dependencies{
+        hooked, platform.windowServer, platform.permissions, icons, nullptr});
+    const auto unlinked = read();
+    ASSERT_EQ(unlinked.tabs.size(), 3);
+    EXPECT_TRUE(unlinked.tabs[0].isSelected);
+    EXPECT_TRUE(unlinked.tabs[1].isSelected);
+    EXPECT_EQ(unlinked.tabs[2].url, std::nullopt);
+}
+
 // A page whose document is still loading marks its own tab and no other; a loaded page marks none.
 TEST_F(AccessibilityTabs, ATabWhosePageIsStillLoadingIsMarkedLoading)
 {
