@@ -300,7 +300,7 @@ std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> catalogueReads(cons
 
 FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                      const ApplicationLaunchHistory::LaunchTimes& history,
-                                     const std::shared_ptr<const CatalogueFactsMemo>& previous,
+                                     std::shared_ptr<const CatalogueFactsMemo> previous,
                                      std::optional<QList<LaunchpadAppCatalogEntry>> found,
                                      std::optional<LaunchpadAppCatalogSignature> signature)
 {
@@ -318,8 +318,16 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
         added, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
     std::vector<char> readAnew;
     std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> reads = catalogueReads(source, entries, previous.get(), readAnew);
-    auto memo = std::make_shared<CatalogueFactsMemo>();
-    memo->byPath.reserve(entries.size());
+    // The memo before, with the reads made anew put in; the scans make it only and never share a
+    // memo they change, so one handed over is theirs to patch.
+    std::shared_ptr<CatalogueFactsMemo> memo;
+    if (previous && previous.use_count() == 1)
+        memo = std::const_pointer_cast<CatalogueFactsMemo>(std::move(previous));
+    else
+        memo = previous ? std::make_shared<CatalogueFactsMemo>(*previous) : std::make_shared<CatalogueFactsMemo>();
+    previous.reset();
+    if (memo->byPath.isEmpty())
+        memo->byPath.reserve(entries.size());
     scan.snapshot.records.reserve(entries.size());
     QSet<QString> seen;
     seen.reserve(entries.size());
@@ -337,7 +345,16 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
             dateRecord(made, entry, ignoresAddedAt, history);
             scan.snapshot.records.append(std::move(made));
         }
-        memo->byPath.insert(entry.path, std::move(reads[size_t(i)]));
+        if (readAnew[size_t(i)])
+            memo->byPath.insert(entry.path, std::move(reads[size_t(i)]));
+    }
+    // Paths found once each: a memo larger than the walk keeps entries no longer found.
+    if (memo->byPath.size() > entries.size()) {
+        QSet<QString> found;
+        found.reserve(entries.size());
+        for (const LaunchpadAppCatalogEntry& entry : entries)
+            found.insert(entry.path);
+        memo->byPath.removeIf([&found](decltype(memo->byPath)::iterator kept) { return !found.contains(kept.key()); });
     }
     scan.memo = std::move(memo);
     scan.entries = entries;
