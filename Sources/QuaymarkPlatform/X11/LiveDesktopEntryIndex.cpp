@@ -235,8 +235,8 @@ std::shared_ptr<const X11DesktopEntryIndex> LiveDesktopEntryIndex::indexOf(const
             const std::lock_guard lock(m_lock);
             before = m_current;
         }
-        if (std::optional<X11DesktopEntryIndex> patched = before->patched(from, to, entries, keys))
-            return std::make_shared<const X11DesktopEntryIndex>(std::move(*patched));
+        if (std::optional<X11DesktopEntryIndex> spliced = before->withEntriesReplaced(from, to, entries, keys))
+            return std::make_shared<const X11DesktopEntryIndex>(std::move(*spliced));
         entries.clear();
         keys.clear();
     }

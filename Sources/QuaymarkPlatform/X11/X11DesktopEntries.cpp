@@ -554,7 +554,7 @@ void X11DesktopEntryIndex::forEachKey(const X11DesktopEntry& entry, const Keys& 
     visit(m_byProgram, keys.tryExecProgram, keys.rank);
 }
 
-std::optional<X11DesktopEntryIndex> X11DesktopEntryIndex::patched(qsizetype from, qsizetype to, const std::vector<SharedEntry>& entries,
+std::optional<X11DesktopEntryIndex> X11DesktopEntryIndex::withEntriesReplaced(qsizetype from, qsizetype to, const std::vector<SharedEntry>& entries,
                                                                   const std::vector<const Keys*>& keys) const
 {
     const qsizetype size = qsizetype(m_entries.size());
@@ -585,6 +585,16 @@ std::optional<X11DesktopEntryIndex> X11DesktopEntryIndex::patched(qsizetype from
     made.m_byProgram = m_byProgram;
     made.m_byIdStem = m_byIdStem;
     made.m_byIdTail = m_byIdTail;
+    // Entries rewritten in place with the keys they had (a name or an icon changed): the tables stand.
+    bool sameKeys = delta == 0;
+    for (qsizetype k = 0; sameKeys && k < to - from; ++k) {
+        const X11DesktopEntry& was = *m_entries.at(size_t(from + k));
+        const X11DesktopEntry& now = *entries.at(size_t(k));
+        sameKeys = was.id == now.id && was.path == now.path && was.startupWMClass == now.startupWMClass
+            && m_keys.at(size_t(from + k)) == *keys.at(size_t(k));
+    }
+    if (sameKeys)
+        return made;
     const auto moved = [&](int index) { return index >= to ? int(index + delta) : index; };
     const auto replaced = [&](int index) { return index >= from && index < to; };
     // The keys the replaced entries held leave; each is decided again over the whole list.

@@ -157,7 +157,7 @@ public:
     // are taken from it and patched where those entries' keys lie. None when a patch cannot give
     // what the whole list would (this index left entries out, or the new ones repeat an id or pass
     // the bound): the whole list is made then.
-    std::optional<X11DesktopEntryIndex> patched(qsizetype from, qsizetype to, const std::vector<SharedEntry>& entries,
+    std::optional<X11DesktopEntryIndex> withEntriesReplaced(qsizetype from, qsizetype to, const std::vector<SharedEntry>& entries,
                                                 const std::vector<const Keys*>& keys) const;
     // From $XDG_DATA_HOME and $XDG_DATA_DIRS (their defaults when unset).
     static X11DesktopEntryIndex fromEnvironment();

@@ -81,6 +81,47 @@ LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEnt
     return signature;
 }
 
+LaunchpadAppCatalogSignature catalogSignatureAfter(const LaunchpadAppCatalogSignature& previous,
+                                                   const QList<LaunchpadAppCatalogEntry>& before,
+                                                   const QList<LaunchpadAppCatalogEntry>& after)
+{
+    // Past this many entries between the shared start and end, the signature is made whole.
+    constexpr qsizetype mostPatched = 64;
+    const qsizetype common = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < common && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const qsizetype oldEnd = before.size() - tail;
+    const qsizetype newEnd = after.size() - tail;
+    if (previous.apps.size() != before.size() || (oldEnd - head) + (newEnd - head) > mostPatched)
+        return catalogSignature(after);
+    const auto at = [](const QList<LaunchpadAppSignature>& apps, const QString& path) {
+        const bool plain = hasOnlySurrogatePairs(path);
+        return std::lower_bound(apps.cbegin(), apps.cend(), path, [plain](const LaunchpadAppSignature& listed, const QString& sought) {
+            return utf8Before(listed.path, sought, hasOnlySurrogatePairs(listed.path), plain);
+        }) - apps.cbegin();
+    };
+    LaunchpadAppCatalogSignature signature = previous;
+    for (qsizetype i = head; i < oldEnd; ++i) {
+        const qsizetype found = at(signature.apps, before.at(i).path);
+        if (found >= signature.apps.size() || signature.apps.at(found).path != before.at(i).path)
+            return catalogSignature(after);
+        signature.apps.removeAt(found);
+    }
+    for (qsizetype i = head; i < newEnd; ++i) {
+        const LaunchpadAppCatalogEntry& entry = after.at(i);
+        const qsizetype found = at(signature.apps, entry.path);
+        // A path found twice: the whole walk is signed.
+        if (found < signature.apps.size() && signature.apps.at(found).path == entry.path)
+            return catalogSignature(after);
+        signature.apps.insert(found, LaunchpadAppSignature{entry.path, entry.createdAt, entry.modifiedAt, entry.addedAt, entry.lastUsedAt});
+    }
+    return signature;
+}
+
 std::optional<QString> normalizedAppDisplayName(const QString& name)
 {
     const QString trimmed = name.trimmed();

@@ -46,6 +46,11 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
                                      std::optional<LaunchpadAppCatalogSignature> signature = std::nullopt);
 // Sorted by the path's plain byte order, so two scans of one state always compare equal.
 LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEntry>& entries);
+// catalogSignature(after), made from `previous`, the signature of `before`, where the two walks
+// differ in a few entries between what they share at their start and end; else made whole.
+LaunchpadAppCatalogSignature catalogSignatureAfter(const LaunchpadAppCatalogSignature& previous,
+                                                   const QList<LaunchpadAppCatalogEntry>& before,
+                                                   const QList<LaunchpadAppCatalogEntry>& after);
 
 // One record; none when the display name comes out empty.
 std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, const platform::ApplicationCatalogueFacts& facts,

@@ -200,12 +200,19 @@ void ApplicationLibraryService::startCatalogCheck(bool afterFolderEvents)
     m_changeNeedsWalk = false;
     m_checkToken = m_pool.start<CatalogCheck>(
         libraryCheckKey,
-        [catalogue, before = std::move(before), changed = std::move(changed)] {
+        [catalogue, before = std::move(before), changed = std::move(changed), previous] {
             CatalogCheck check;
-            if (catalogue) {
-                check.entries = before ? catalogue->entriesAfterChanges(*before, changed) : catalogue->entries();
+            if (!catalogue)
+                return check;
+            if (!before) {
+                check.entries = catalogue->entries();
                 check.signature = ApplicationCatalogScan::catalogSignature(check.entries);
+                return check;
             }
+            // The signature of the walk before, patched where the entries changed.
+            check.entries = catalogue->entriesAfterChanges(*before, changed);
+            check.signature = previous ? ApplicationCatalogScan::catalogSignatureAfter(*previous, *before, check.entries)
+                                       : ApplicationCatalogScan::catalogSignature(check.entries);
             return check;
         },
         [this, previous](CatalogCheck current) { finishCatalogCheck(previous, std::move(current)); });

@@ -241,6 +241,12 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
         if (!step.walks)
             found.removeAll(unheard);
         EXPECT_EQ(listed, found);
+        // The signature the next check compares with is that of the entries found.
+        LaunchpadAppCatalogSignature expectedSignature = ApplicationCatalogScan::catalogSignature(makeCatalogue()->entries());
+        if (!step.walks)
+            expectedSignature.apps.removeIf([&](const LaunchpadAppSignature& app) { return app.path.endsWith(QStringLiteral("/gnome/unheard.desktop")); });
+        ASSERT_TRUE(service->catalogSignature().has_value());
+        EXPECT_EQ(*service->catalogSignature(), expectedSignature);
         const QStringList shownNames = names(listed);
         for (const QString& name : step.shown)
             EXPECT_TRUE(shownNames.contains(name) && !before.contains(name)) << name.toStdString();
