@@ -123,6 +123,8 @@ std::optional<LiveDesktopEntryIndex::Followed> LiveDesktopEntryIndex::followChan
     if ((oldEnd - head) + (newEnd - head) > maximumPatchedFiles)
         return std::nullopt;
     Followed made;
+    made.replaced.emplace(head, oldEnd);
+    made.newEnd = newEnd;
     made.read = before;
     for (qsizetype i = head; i < oldEnd; ++i)
         made.read.remove(m_lastWalk.at(i).path);
@@ -194,18 +196,8 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     m_lastWalkRepeats = made.repeats;
     // A file read again that says what it said before keeps the index.
     std::shared_ptr<const X11DesktopEntryIndex> index;
-    if (!made.same) {
-        std::vector<X11DesktopEntryIndex::SharedEntry> entries;
-        std::vector<const X11DesktopEntryIndex::Keys*> keys;
-        entries.reserve(made.walkParsed.size());
-        keys.reserve(made.walkParsed.size());
-        for (const Parsed* parsed : made.walkParsed)
-            if (parsed) {
-                entries.push_back(parsed->entry);
-                keys.push_back(&parsed->keys);
-            }
-        index = std::make_shared<const X11DesktopEntryIndex>(std::move(entries), keys);
-    }
+    if (!made.same)
+        index = indexOf(made);
     m_walkParsed = std::move(made.walkParsed);
     {
         const std::lock_guard lock(m_lock);
@@ -216,6 +208,42 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     }
     if (!made.same)
         Q_EMIT this->changed();
+}
+
+std::shared_ptr<const X11DesktopEntryIndex> LiveDesktopEntryIndex::indexOf(const Followed& made) const
+{
+    std::vector<X11DesktopEntryIndex::SharedEntry> entries;
+    std::vector<const X11DesktopEntryIndex::Keys*> keys;
+    const auto take = [&](auto begin, auto end) {
+        for (auto at = begin; at != end; ++at)
+            if (const Parsed* parsed = *at) {
+                entries.push_back(parsed->entry);
+                keys.push_back(&parsed->keys);
+            }
+    };
+    if (made.replaced) {
+        // The index's entries are the last walk's that have one, in its order.
+        const auto [head, oldEnd] = *made.replaced;
+        const auto counted = [](auto begin, auto end) {
+            return qsizetype(std::count_if(begin, end, [](const Parsed* parsed) { return parsed != nullptr; }));
+        };
+        const qsizetype from = counted(m_walkParsed.begin(), m_walkParsed.begin() + head);
+        const qsizetype to = from + counted(m_walkParsed.begin() + head, m_walkParsed.begin() + oldEnd);
+        take(made.walkParsed.begin() + head, made.walkParsed.begin() + made.newEnd);
+        std::shared_ptr<const X11DesktopEntryIndex> before;
+        {
+            const std::lock_guard lock(m_lock);
+            before = m_current;
+        }
+        if (std::optional<X11DesktopEntryIndex> spliced = before->withEntriesReplaced(from, to, entries, keys))
+            return std::make_shared<const X11DesktopEntryIndex>(std::move(*spliced));
+        entries.clear();
+        keys.clear();
+    }
+    entries.reserve(made.walkParsed.size());
+    keys.reserve(made.walkParsed.size());
+    take(made.walkParsed.begin(), made.walkParsed.end());
+    return std::make_shared<const X11DesktopEntryIndex>(std::move(entries), keys);
 }
 
 const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalogueEntry& found,

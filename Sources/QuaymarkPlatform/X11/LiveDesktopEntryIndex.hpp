@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quaymark::platform {
@@ -68,7 +69,13 @@ private:
         bool wholeRead = true;
         bool repeats = false;
         bool same = false; // the entries are those of the last walk
+        // Patched: the last walk's files [head, oldEnd) became this walk's [head, newEnd).
+        std::optional<std::pair<qsizetype, qsizetype>> replaced; // head, oldEnd
+        qsizetype newEnd = 0;
     };
+    // The index made of a walk's entries: the current one patched where the walk replaced files,
+    // else made whole.
+    std::shared_ptr<const X11DesktopEntryIndex> indexOf(const Followed& made) const;
     // Past this many files between the start and the end a walk shares with the last, the whole walk is followed.
     static constexpr qsizetype maximumPatchedFiles = 256;
     static bool isSameFile(const Read& read, const ApplicationCatalogueEntry& found);

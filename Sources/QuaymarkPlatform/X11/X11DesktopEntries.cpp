@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <type_traits>
 #include <vector>
 
 namespace quaymark::platform {
@@ -527,14 +528,158 @@ X11DesktopEntryIndex::X11DesktopEntryIndex(std::vector<SharedEntry> entries, con
         keepFirst(m_byIdTail, key.snapTail, index);
         kept.push_back(at);
     }
+    m_keys.reserve(kept.size());
+    for (const size_t at : kept)
+        m_keys.push_back(*keys.at(at));
     // Every entry kept: the list is taken whole.
     if (kept.size() == entries.size()) {
         m_entries = std::move(entries);
         return;
     }
+    m_whole = false;
     m_entries.reserve(kept.size());
     for (const size_t at : kept)
         m_entries.push_back(std::move(entries[at]));
+}
+
+template <typename Visit>
+void X11DesktopEntryIndex::forEachKey(const X11DesktopEntry& entry, const Keys& keys, Visit&& visit)
+{
+    visit(m_byPath, entry.path, -1);
+    visit(m_byStartupWMClass, entry.startupWMClass, -1);
+    visit(m_byIdStem, keys.idStem, -1);
+    visit(m_byIdTail, keys.idTail, -1);
+    visit(m_byIdTail, keys.snapTail, -1);
+    visit(m_byProgram, keys.program, keys.rank);
+    visit(m_byProgram, keys.tryExecProgram, keys.rank);
+}
+
+std::optional<X11DesktopEntryIndex> X11DesktopEntryIndex::withEntriesReplaced(qsizetype from, qsizetype to, const std::vector<SharedEntry>& entries,
+                                                                  const std::vector<const Keys*>& keys) const
+{
+    const qsizetype size = qsizetype(m_entries.size());
+    const qsizetype delta = qsizetype(entries.size()) - (to - from);
+    if (!m_whole || from < 0 || from > to || to > size || keys.size() != entries.size() || size + delta > maximumEntries)
+        return std::nullopt;
+    QSet<QString> newIDs;
+    for (const SharedEntry& entry : entries) {
+        if (const auto known = m_byId.constFind(entry->id); known != m_byId.cend() && (*known < from || *known >= to))
+            return std::nullopt;
+        if (newIDs.contains(entry->id))
+            return std::nullopt;
+        newIDs.insert(entry->id);
+    }
+    X11DesktopEntryIndex made;
+    made.m_entries.reserve(size_t(size + delta));
+    made.m_entries.insert(made.m_entries.end(), m_entries.begin(), m_entries.begin() + from);
+    made.m_entries.insert(made.m_entries.end(), entries.begin(), entries.end());
+    made.m_entries.insert(made.m_entries.end(), m_entries.begin() + to, m_entries.end());
+    made.m_keys.reserve(size_t(size + delta));
+    made.m_keys.insert(made.m_keys.end(), m_keys.begin(), m_keys.begin() + from);
+    for (const Keys* key : keys)
+        made.m_keys.push_back(*key);
+    made.m_keys.insert(made.m_keys.end(), m_keys.begin() + to, m_keys.end());
+    made.m_byId = m_byId;
+    made.m_byPath = m_byPath;
+    made.m_byStartupWMClass = m_byStartupWMClass;
+    made.m_byProgram = m_byProgram;
+    made.m_byIdStem = m_byIdStem;
+    made.m_byIdTail = m_byIdTail;
+    // Entries rewritten in place with the keys they had (a name or an icon changed): the tables stand.
+    bool sameKeys = delta == 0;
+    for (qsizetype k = 0; sameKeys && k < to - from; ++k) {
+        const X11DesktopEntry& was = *m_entries.at(size_t(from + k));
+        const X11DesktopEntry& now = *entries.at(size_t(k));
+        sameKeys = was.id == now.id && was.path == now.path && was.startupWMClass == now.startupWMClass
+            && m_keys.at(size_t(from + k)) == *keys.at(size_t(k));
+    }
+    if (sameKeys)
+        return made;
+    const auto moved = [&](int index) { return index >= to ? int(index + delta) : index; };
+    const auto replaced = [&](int index) { return index >= from && index < to; };
+    // The keys the replaced entries held leave; each is decided again over the whole list.
+    std::vector<std::pair<QHash<QString, int>*, QString>> firstOrphans;
+    std::vector<QString> bestOrphans;
+    for (qsizetype at = from; at < to; ++at) {
+        const X11DesktopEntry& entry = *m_entries.at(size_t(at));
+        made.m_byId.remove(entry.id);
+        made.forEachKey(entry, m_keys.at(size_t(at)), [&](auto& table, const QString& key, int) {
+            if (key.isEmpty())
+                return;
+            const auto found = table.constFind(key);
+            if (found == table.cend())
+                return;
+            if constexpr (std::is_same_v<std::decay_t<decltype(table)>, QHash<QString, RankedIndex>>) {
+                if (replaced(found->index)) {
+                    table.remove(key);
+                    bestOrphans.push_back(key);
+                }
+            } else {
+                if (replaced(*found)) {
+                    table.remove(key);
+                    firstOrphans.emplace_back(&table, key);
+                }
+            }
+        });
+    }
+    // The entries after them move by the difference.
+    if (delta != 0) {
+        for (QHash<QString, int>* table : {&made.m_byId, &made.m_byPath, &made.m_byStartupWMClass, &made.m_byIdStem, &made.m_byIdTail})
+            for (auto it = table->begin(); it != table->end(); ++it)
+                *it = moved(*it);
+        for (auto it = made.m_byProgram.begin(); it != made.m_byProgram.end(); ++it)
+            it->index = moved(it->index);
+    }
+    // The new entries' keys, where they come first (or rank best).
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const int index = int(from + qsizetype(k));
+        made.m_byId.insert(entries.at(k)->id, index);
+        made.forEachKey(*entries.at(k), *keys.at(k), [&](auto& table, const QString& key, int rank) {
+            if (key.isEmpty())
+                return;
+            const auto found = table.find(key);
+            if constexpr (std::is_same_v<std::decay_t<decltype(table)>, QHash<QString, RankedIndex>>) {
+                if (found == table.end())
+                    table.insert(key, RankedIndex{index, rank});
+                else if (rank < found->rank || (rank == found->rank && index < found->index))
+                    *found = RankedIndex{index, rank};
+            } else {
+                if (found == table.end())
+                    table.insert(key, index);
+                else if (index < *found)
+                    *found = index;
+            }
+        });
+    }
+    // A key the replaced entries held goes to the first entry (of the best rank) that has it.
+    const auto holds = [](const X11DesktopEntry& entry, const Keys& keys, const QHash<QString, int>* table,
+                          const X11DesktopEntryIndex& index, const QString& key) {
+        if (table == &index.m_byPath)
+            return entry.path == key;
+        if (table == &index.m_byStartupWMClass)
+            return entry.startupWMClass == key;
+        if (table == &index.m_byIdStem)
+            return keys.idStem == key;
+        return keys.idTail == key || keys.snapTail == key;
+    };
+    for (const auto& [table, key] : firstOrphans) {
+        for (size_t at = 0; at < made.m_entries.size(); ++at)
+            if (holds(*made.m_entries.at(at), made.m_keys.at(at), table, made, key)) {
+                table->insert(key, int(at));
+                break;
+            }
+    }
+    for (const QString& key : bestOrphans) {
+        std::optional<RankedIndex> best;
+        for (size_t at = 0; at < made.m_keys.size(); ++at) {
+            const Keys& held = made.m_keys.at(at);
+            if ((held.program == key || held.tryExecProgram == key) && (!best || held.rank < best->rank))
+                best = RankedIndex{int(at), held.rank};
+        }
+        if (best)
+            made.m_byProgram.insert(key, *best);
+    }
+    return made;
 }
 
 void X11DesktopEntryIndex::keepFirst(QHash<QString, int>& table, const QString& key, int index)

@@ -153,6 +153,12 @@ public:
     explicit X11DesktopEntryIndex(QList<X11DesktopEntry> entries);
     // Entries shared with their holders, with each entry's keys made before (one per entry, in order).
     X11DesktopEntryIndex(std::vector<SharedEntry> entries, const std::vector<const Keys*>& keys);
+    // This index with its entries [from, to) replaced by `entries` (keys beside them): the tables
+    // are taken from it and patched where those entries' keys lie. None when a patch cannot give
+    // what the whole list would (this index left entries out, or the new ones repeat an id or pass
+    // the bound): the whole list is made then.
+    std::optional<X11DesktopEntryIndex> withEntriesReplaced(qsizetype from, qsizetype to, const std::vector<SharedEntry>& entries,
+                                                const std::vector<const Keys*>& keys) const;
     // From $XDG_DATA_HOME and $XDG_DATA_DIRS (their defaults when unset).
     static X11DesktopEntryIndex fromEnvironment();
     static X11DesktopEntryIndex fromFolders(const QStringList& dataFolders, const QStringList& locales);
@@ -177,8 +183,13 @@ private:
     // The entry of the lowest rank for each key, the first of those.
     static void keepBest(QHash<QString, RankedIndex>& table, const QString& key, int index, int rank);
     const X11DesktopEntry* first(const QHash<QString, int>& table, const QStringList& keys) const;
+    // Each table with the keys it takes of one entry.
+    template <typename Visit>
+    void forEachKey(const X11DesktopEntry& entry, const Keys& keys, Visit&& visit);
 
     std::vector<SharedEntry> m_entries; // never null
+    std::vector<Keys> m_keys;           // beside each entry
+    bool m_whole = true;                // every entry given was kept
     QHash<QString, int> m_byId;
     QHash<QString, int> m_byPath;
     QHash<QString, int> m_byStartupWMClass;

@@ -2,6 +2,7 @@
 
 #include "App/AppLibrary/ApplicationDrawerPinningWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerActionsWiring.hpp"
+#include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
 #include "Services/AppLibrary/Actions/ApplicationDrawerAppActions.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
@@ -122,26 +123,6 @@ void joinStoreSearch(ApplicationDrawerViewEnvironment& environment, const std::s
     };
 }
 
-void joinIcons(ApplicationLibraryService& library, ApplicationLibraryIcons& icons)
-{
-    ApplicationLibraryService::IconHooks hooks;
-    hooks.iconLoadingReset = [&icons](quint64) { icons.catalogueRefreshStarted(); };
-    hooks.preloadIcons = [&library, &icons](const QList<LaunchpadAppInfo>& apps) {
-        const QHash<QString, QImage> kept = icons.catalogueRefreshFinished(apps);
-        if (!kept.isEmpty())
-            library.setIcons(kept);
-        icons.preloadIcons(apps);
-    };
-    hooks.preloadChangedIcons = [&icons](const QList<LaunchpadAppInfo>& apps, const QSet<QString>& changedIDs) {
-        icons.catalogueChangeFollowed(apps, changedIDs);
-        icons.preloadIcons(apps);
-    };
-    hooks.iconsForgotten = [&icons](const QStringList& ids) { icons.removeIcons(ids); };
-    library.setIconHooks(std::move(hooks));
-    QObject::connect(&icons, &ApplicationLibraryIcons::iconsLoaded, &library,
-                     [&library](const QHash<QString, QImage>& loaded, const QStringList&) { library.setIcons(loaded); });
-}
-
 } // namespace
 
 void ApplicationDrawerContentWiring::install(const Services& services)
@@ -149,7 +130,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
     if (!services.controller || !services.library || !services.workspace)
         return;
     if (services.icons)
-        joinIcons(*services.library, *services.icons);
+        ApplicationLibraryIconsWiring::join(*services.library, *services.icons);
     // The hover bar and an application dragged out of the drawer hold it open while they last.
     const QPointer<ApplicationDrawerController> holds(services.controller);
     ApplicationDrawerHoverActionWindowService::shared().setScheduler(services.scheduler);

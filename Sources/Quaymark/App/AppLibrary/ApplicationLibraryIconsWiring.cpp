@@ -4,6 +4,7 @@
 #include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
 #include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +44,24 @@ std::unique_ptr<ApplicationLibraryIcons> make(const QuaymarkFolders& folders, Sc
     auto loader = std::make_shared<ApplicationIconFileLoader>(std::move(icons),
                                                               ApplicationIconDiskCache(ApplicationIconDiskCache::folderIn(folders)));
     return std::make_unique<ApplicationLibraryIcons>(std::move(loader), scheduler);
+}
+
+void join(ApplicationLibraryService& library, ApplicationLibraryIcons& icons)
+{
+    ApplicationLibraryService::IconHooks hooks;
+    hooks.iconLoadingReset = [&icons](quint64) { icons.catalogueRefreshStarted(); };
+    hooks.preloadIcons = [&library, &icons](const QList<LaunchpadAppInfo>& apps) {
+        const QHash<QString, QImage> kept = icons.catalogueRefreshFinished(apps);
+        if (!kept.isEmpty())
+            library.setIcons(kept);
+        icons.preloadIcons(apps);
+    };
+    hooks.preloadChangedIcons = [&icons](const QList<LaunchpadAppInfo>& apps, const QSet<QString>& changedIDs,
+                                         const QList<LaunchpadAppInfo>& gone) { icons.catalogueChangeFollowed(apps, changedIDs, gone); };
+    hooks.iconsForgotten = [&icons](const QStringList& ids) { icons.removeIcons(ids); };
+    library.setIconHooks(std::move(hooks));
+    QObject::connect(&icons, &ApplicationLibraryIcons::iconsLoaded, &library,
+                     [&library](const QHash<QString, QImage>& loaded, const QStringList&) { library.setIcons(loaded); });
 }
 
 } // namespace quaymark::ApplicationLibraryIconsWiring

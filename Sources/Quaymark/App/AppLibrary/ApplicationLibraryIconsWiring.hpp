@@ -10,6 +10,7 @@
 namespace quaymark {
 
 class ApplicationLibraryIcons;
+class ApplicationLibraryService;
 
 namespace ApplicationLibraryIconsWiring {
 
@@ -22,6 +23,8 @@ QProcessEnvironment iconEnvironment(const QuaymarkFolders& folders, const QStrin
 // program's cache folder.
 std::unique_ptr<ApplicationLibraryIcons> make(const QuaymarkFolders& folders, Scheduler& scheduler,
                                               const QStringList& applicationRoots = {});
+// The library hands its lists to the icons and takes the icons they load.
+void join(ApplicationLibraryService& library, ApplicationLibraryIcons& icons);
 
 } // namespace ApplicationLibraryIconsWiring
 

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+#include <sys/stat.h>
+
 namespace quaymark::platform {
 
 namespace {
@@ -61,17 +63,43 @@ void FreedesktopIconTheme::expireIfOld() const
 {
     if (m_readAt.elapsed() < kListingLifetimeMilliseconds)
         return;
-    m_themes.clear();
-    m_listings.clear();
+    for (Listing& listing : m_listings)
+        listing.checked = false;
+    for (KnownTheme& known : m_themes)
+        known.checked = false;
     m_readAt.restart();
+}
+
+QList<qint64> FreedesktopIconTheme::themeStamp(const QString& name) const
+{
+    QList<qint64> stamp;
+    stamp.reserve(m_paths.iconFolders.size());
+    for (const QString& iconFolder : m_paths.iconFolders) {
+        const QString folder = iconFolder + u'/' + name;
+        struct stat facts {};
+        if (::stat(QFile::encodeName(folder).constData(), &facts) != 0 || !S_ISDIR(facts.st_mode)) {
+            stamp.append(-1);
+            continue;
+        }
+        const bool indexed = ::stat(QFile::encodeName(folder + QStringLiteral("/index.theme")).constData(), &facts) == 0;
+        stamp.append(indexed ? qint64(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec : 0);
+    }
+    return stamp;
 }
 
 const FreedesktopIconTheme::Theme* FreedesktopIconTheme::theme(const QString& name) const
 {
-    if (const auto found = m_themes.constFind(name); found != m_themes.cend())
-        return found->has_value() ? &**found : nullptr;
+    if (const auto found = m_themes.find(name); found != m_themes.end()) {
+        if (!found->checked && themeStamp(name) != found->stamp) {
+            m_themes.erase(found);
+        } else {
+            found->checked = true;
+            return found->theme.has_value() ? &*found->theme : nullptr;
+        }
+    }
     if (m_themes.size() >= kMaximumThemes)
         m_themes.clear();
+    const QList<qint64> stamp = themeStamp(name);
     // The first index.theme found describes the theme; its folders in every icon folder count.
     std::optional<Theme> theme;
     QStringList folders;
@@ -90,23 +118,38 @@ const FreedesktopIconTheme::Theme* FreedesktopIconTheme::theme(const QString& na
     }
     if (theme)
         theme->folders = std::move(folders);
-    const auto inserted = m_themes.insert(name, std::move(theme));
-    return inserted->has_value() ? &**inserted : nullptr;
+    const auto inserted = m_themes.insert(name, KnownTheme{std::move(theme), stamp, true});
+    return inserted->theme.has_value() ? &*inserted->theme : nullptr;
 }
 
 const QSet<QString>& FreedesktopIconTheme::listing(const QString& folder) const
 {
-    if (const auto found = m_listings.constFind(folder); found != m_listings.cend())
-        return *found;
+    const auto modified = [&folder]() -> qint64 {
+        struct stat facts {};
+        if (::stat(QFile::encodeName(folder).constData(), &facts) != 0)
+            return -1;
+        return qint64(facts.st_mtim.tv_sec) * 1'000'000'000 + facts.st_mtim.tv_nsec;
+    };
+    if (const auto found = m_listings.find(folder); found != m_listings.end()) {
+        if (found->checked)
+            return found->names;
+        // Checked again: a folder unchanged since it was listed keeps its names.
+        if (modified() == found->modified) {
+            found->checked = true;
+            return found->names;
+        }
+        m_listings.erase(found);
+    }
     if (m_listings.size() >= kMaximumListings)
         m_listings.clear();
-    QSet<QString> names;
+    Listing listed;
+    listed.modified = modified();
     QDirIterator iterator(folder, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
-    while (iterator.hasNext() && names.size() < kMaximumNamesPerFolder) {
+    while (iterator.hasNext() && listed.names.size() < kMaximumNamesPerFolder) {
         iterator.next();
-        names.insert(iterator.fileName());
+        listed.names.insert(iterator.fileName());
     }
-    return *m_listings.insert(folder, std::move(names));
+    return m_listings.insert(folder, std::move(listed))->names;
 }
 
 std::optional<QString> FreedesktopIconTheme::fileIn(const QString& folder, const QString& name) const

@@ -36,7 +36,9 @@ public:
     static constexpr int kMaximumListings = 8192;
     // Names kept of one folder.
     static constexpr int kMaximumNamesPerFolder = 20000;
-    // Listings and themes are read again after this long, so icons installed later are found.
+    // Listings and themes are checked again after this long, so icons installed later are found:
+    // a folder whose modification time moved is listed again, a theme whose folders or index moved
+    // is read again.
     static constexpr qint64 kListingLifetimeMilliseconds = 60 * 1000;
 
     FreedesktopIconTheme(IconThemeSearchPaths paths, QString themeName);
@@ -52,6 +54,18 @@ private:
         IconThemeIndex index;
         QStringList folders; // <icon folder>/<theme> that exist, in search order
     };
+    struct Listing {
+        QSet<QString> names;
+        qint64 modified = 0; // the folder's modification time when listed, in nanoseconds
+        bool checked = true; // since the last expiry
+    };
+    struct KnownTheme {
+        std::optional<Theme> theme;
+        QList<qint64> stamp; // themeStamp when read
+        bool checked = true;
+    };
+    // Per icon folder: whether the theme's folder is there, and its index's modification time.
+    QList<qint64> themeStamp(const QString& name) const;
 
     const Theme* theme(const QString& name) const;
     const QSet<QString>& listing(const QString& folder) const;
@@ -64,8 +78,8 @@ private:
     IconThemeSearchPaths m_paths;
     QString m_themeName;
     mutable std::recursive_mutex m_mutex;
-    mutable QHash<QString, std::optional<Theme>> m_themes;
-    mutable QHash<QString, QSet<QString>> m_listings;
+    mutable QHash<QString, KnownTheme> m_themes;
+    mutable QHash<QString, Listing> m_listings;
     mutable QElapsedTimer m_readAt;
 };
 

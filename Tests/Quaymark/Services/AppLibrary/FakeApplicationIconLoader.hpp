@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <mutex>
+#include <utility>
 
 namespace quaymark {
 
@@ -27,6 +28,12 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_retained.append(appURLs);
+    }
+
+    void retainChanges(const QList<QUrl>& added, const QList<QUrl>& removed) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_changes.append({QSet<QUrl>(added.cbegin(), added.cend()), QSet<QUrl>(removed.cbegin(), removed.cend())});
     }
 
     void setFromDisk(QSet<QString> ids)
@@ -51,6 +58,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_retained;
     }
+    // Each retainChanges: what came, what went.
+    QList<std::pair<QSet<QUrl>, QSet<QUrl>>> changes() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_changes;
+    }
     QSet<QThread*> threads() const
     {
         std::lock_guard lock(m_mutex);
@@ -61,6 +74,7 @@ private:
     mutable std::mutex m_mutex;
     QList<LaunchpadIconTarget> m_loaded;
     QList<QList<QUrl>> m_retained;
+    QList<std::pair<QSet<QUrl>, QSet<QUrl>>> m_changes;
     QSet<QString> m_fromDisk;
     QSet<QThread*> m_threads;
 };

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -275,6 +276,85 @@ TEST_F(DesktopEntryApplicationCatalogueTest, EachWalkKeepsTheLiveIndexOfTheEntri
     EXPECT_EQ(changed.size(), 3);
     EXPECT_EQ(index->current()->entryAtPath(installed), nullptr);
     EXPECT_NE(index->current()->entry(QStringLiteral("a.desktop")), nullptr);
+}
+
+// Walk after walk, the live index (patched where the walk changed files) answers every look-up
+// as an index made of the whole walk does: entries sharing a window class, a program and an id's
+// tail, written, removed and rewritten before, among and after the others.
+TEST_F(DesktopEntryApplicationCatalogueTest, TheIndexAfterEachChangeAnswersAsAWholeWalksIndex)
+{
+    int written = 0;
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-1);
+    const auto put = [&](const QString& name, const QByteArray& contents) {
+        const QString path = root(1) + u'/' + name;
+        write(path, contents);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(base.addSecs(++written), QFileDevice::FileModificationTime));
+    };
+    const auto entry = [](const QByteArray& name, const QByteArray& more) {
+        return "[Desktop Entry]\nType=Application\nName=" + name + "\n" + more;
+    };
+    const auto remove = [&](const QString& name) { ASSERT_TRUE(QFile::remove(root(1) + u'/' + name)); };
+    put(QStringLiteral("b.desktop"), entry("B", "Exec=tool --open %U\nStartupWMClass=Shared\n"));
+    put(QStringLiteral("c.desktop"), entry("C", "Exec=tool %U\nStartupWMClass=Shared\n"));
+    put(QStringLiteral("org.example.Viewer.desktop"), entry("Viewer", "Exec=viewer\n"));
+    put(QStringLiteral("d.desktop"), entry("D", "Exec=helper\nTryExec=tool\n"));
+    put(QStringLiteral("maker_viewer.desktop"), entry("Maker", "Exec=maker\n"));
+    for (int i = 0; i < 20; ++i)
+        put(QStringLiteral("filler%1.desktop").arg(i, 2, 10, QChar(u'0')), app("Filler " + QByteArray::number(i)));
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"the first entry of a shared class removed", [&] { remove(QStringLiteral("b.desktop")); }},
+        {"an entry of the class written before the others", [&] { put(QStringLiteral("a.desktop"), entry("A", "Exec=tool --new\nStartupWMClass=Shared\n")); }},
+        {"an entry rewritten without the program", [&] { put(QStringLiteral("c.desktop"), entry("C", "Exec=other\n")); }},
+        {"a leaner entry of the program written after the others", [&] { put(QStringLiteral("z.desktop"), entry("Z", "Exec=tool\n")); }},
+        {"an entry rewritten under another name", [&] { put(QStringLiteral("d.desktop"), entry("Dee", "Exec=helper\nTryExec=tool\n")); }},
+        {"the entry of an id's tail removed", [&] { remove(QStringLiteral("org.example.Viewer.desktop")); }},
+        {"two entries removed and one written among the fillers",
+         [&] {
+             remove(QStringLiteral("filler03.desktop"));
+             remove(QStringLiteral("filler04.desktop"));
+             put(QStringLiteral("filler05.desktop"), entry("Filler Five", "StartupWMClass=Shared\n"));
+         }},
+        {"the leaner entry removed", [&] { remove(QStringLiteral("z.desktop")); }},
+    };
+    const QList<X11WindowIdentity> windows{
+        {{}, QStringLiteral("shared"), QStringLiteral("Shared"), {}},
+        {{}, {}, {}, QStringLiteral("/usr/bin/tool")},
+        {{}, {}, {}, QStringLiteral("other")},
+        {{}, {}, {}, QStringLiteral("helper")},
+        {{}, QStringLiteral("viewer"), QStringLiteral("Viewer"), {}},
+        {{}, QStringLiteral("maker"), QStringLiteral("Maker"), {}},
+        {QStringLiteral("c"), {}, {}, {}},
+        {{}, QStringLiteral("filler05"), QStringLiteral("Filler05"), {}},
+    };
+    const auto answers = [&](const X11DesktopEntryIndex& index) {
+        QStringList told;
+        for (const X11DesktopEntry& listed : index.entries()) {
+            told << listed.path + u' ' + listed.name;
+            const X11DesktopEntry* byID = index.entry(listed.id);
+            const X11DesktopEntry* byPath = index.entryAtPath(listed.path);
+            told << (byID ? byID->path : QString()) + u' ' + (byPath ? byPath->path : QString());
+        }
+        for (const X11WindowIdentity& window : windows) {
+            const X11DesktopEntry* matched = index.match(window);
+            told << (matched ? matched->path : QStringLiteral("none"));
+        }
+        return told;
+    };
+    const DesktopEntryApplicationCatalogue followed = catalogue();
+    (void)followed.entries();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        (void)followed.entries();
+        const DesktopEntryApplicationCatalogue fresh = catalogue();
+        (void)fresh.entries();
+        EXPECT_EQ(answers(*followed.index()->current()), answers(*fresh.index()->current()));
+    }
 }
 
 TEST_F(DesktopEntryApplicationCatalogueTest, TheSameWalkAgainReadsOnlyWhatTheLastOneCouldNot)

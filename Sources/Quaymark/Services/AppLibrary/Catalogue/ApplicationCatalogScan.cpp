@@ -81,6 +81,47 @@ LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEnt
     return signature;
 }
 
+LaunchpadAppCatalogSignature catalogSignatureAfter(const LaunchpadAppCatalogSignature& previous,
+                                                   const QList<LaunchpadAppCatalogEntry>& before,
+                                                   const QList<LaunchpadAppCatalogEntry>& after)
+{
+    // Past this many entries between the shared start and end, the signature is made whole.
+    constexpr qsizetype mostPatched = 64;
+    const qsizetype common = std::min(before.size(), after.size());
+    qsizetype head = 0;
+    while (head < common && before.at(head) == after.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
+        ++tail;
+    const qsizetype oldEnd = before.size() - tail;
+    const qsizetype newEnd = after.size() - tail;
+    if (previous.apps.size() != before.size() || (oldEnd - head) + (newEnd - head) > mostPatched)
+        return catalogSignature(after);
+    const auto at = [](const QList<LaunchpadAppSignature>& apps, const QString& path) {
+        const bool plain = hasOnlySurrogatePairs(path);
+        return std::lower_bound(apps.cbegin(), apps.cend(), path, [plain](const LaunchpadAppSignature& listed, const QString& sought) {
+            return utf8Before(listed.path, sought, hasOnlySurrogatePairs(listed.path), plain);
+        }) - apps.cbegin();
+    };
+    LaunchpadAppCatalogSignature signature = previous;
+    for (qsizetype i = head; i < oldEnd; ++i) {
+        const qsizetype found = at(signature.apps, before.at(i).path);
+        if (found >= signature.apps.size() || signature.apps.at(found).path != before.at(i).path)
+            return catalogSignature(after);
+        signature.apps.removeAt(found);
+    }
+    for (qsizetype i = head; i < newEnd; ++i) {
+        const LaunchpadAppCatalogEntry& entry = after.at(i);
+        const qsizetype found = at(signature.apps, entry.path);
+        // A path found twice: the whole walk is signed.
+        if (found < signature.apps.size() && signature.apps.at(found).path == entry.path)
+            return catalogSignature(after);
+        signature.apps.insert(found, LaunchpadAppSignature{entry.path, entry.createdAt, entry.modifiedAt, entry.addedAt, entry.lastUsedAt});
+    }
+    return signature;
+}
+
 std::optional<QString> normalizedAppDisplayName(const QString& name)
 {
     const QString trimmed = name.trimmed();
@@ -300,7 +341,7 @@ std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> catalogueReads(cons
 
 FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                      const ApplicationLaunchHistory::LaunchTimes& history,
-                                     const std::shared_ptr<const CatalogueFactsMemo>& previous,
+                                     std::shared_ptr<const CatalogueFactsMemo> previous,
                                      std::optional<QList<LaunchpadAppCatalogEntry>> found,
                                      std::optional<LaunchpadAppCatalogSignature> signature)
 {
@@ -318,8 +359,16 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
         added, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
     std::vector<char> readAnew;
     std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> reads = catalogueReads(source, entries, previous.get(), readAnew);
-    auto memo = std::make_shared<CatalogueFactsMemo>();
-    memo->byPath.reserve(entries.size());
+    // The memo before, with the reads made anew put in; the scans make it only and never share a
+    // memo they change, so one handed over is theirs to patch.
+    std::shared_ptr<CatalogueFactsMemo> memo;
+    if (previous && previous.use_count() == 1)
+        memo = std::const_pointer_cast<CatalogueFactsMemo>(std::move(previous));
+    else
+        memo = previous ? std::make_shared<CatalogueFactsMemo>(*previous) : std::make_shared<CatalogueFactsMemo>();
+    previous.reset();
+    if (memo->byPath.isEmpty())
+        memo->byPath.reserve(entries.size());
     scan.snapshot.records.reserve(entries.size());
     QSet<QString> seen;
     seen.reserve(entries.size());
@@ -337,7 +386,16 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
             dateRecord(made, entry, ignoresAddedAt, history);
             scan.snapshot.records.append(std::move(made));
         }
-        memo->byPath.insert(entry.path, std::move(reads[size_t(i)]));
+        if (readAnew[size_t(i)])
+            memo->byPath.insert(entry.path, std::move(reads[size_t(i)]));
+    }
+    // Paths found once each: a memo larger than the walk keeps entries no longer found.
+    if (memo->byPath.size() > entries.size()) {
+        QSet<QString> found;
+        found.reserve(entries.size());
+        for (const LaunchpadAppCatalogEntry& entry : entries)
+            found.insert(entry.path);
+        memo->byPath.removeIf([&found](decltype(memo->byPath)::iterator kept) { return !found.contains(kept.key()); });
     }
     scan.memo = std::move(memo);
     scan.entries = entries;

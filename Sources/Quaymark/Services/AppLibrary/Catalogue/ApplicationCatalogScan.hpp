@@ -38,14 +38,19 @@ struct FollowingScan {
 // A scan that takes the facts of the entries unchanged since `previous` from it (none: every
 // entry is read); the records and their order come out as a full scan's. `found`: the entries a
 // walk of the source just found, in its order, instead of a walk of its own; `signature`: theirs,
-// made already.
+// made already. A memo handed over (no one else holds it) is patched into the new one in place.
 FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                      const ApplicationLaunchHistory::LaunchTimes& history,
-                                     const std::shared_ptr<const CatalogueFactsMemo>& previous,
+                                     std::shared_ptr<const CatalogueFactsMemo> previous,
                                      std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt,
                                      std::optional<LaunchpadAppCatalogSignature> signature = std::nullopt);
 // Sorted by the path's plain byte order, so two scans of one state always compare equal.
 LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEntry>& entries);
+// catalogSignature(after), made from `previous`, the signature of `before`, where the two walks
+// differ in a few entries between what they share at their start and end; else made whole.
+LaunchpadAppCatalogSignature catalogSignatureAfter(const LaunchpadAppCatalogSignature& previous,
+                                                   const QList<LaunchpadAppCatalogEntry>& before,
+                                                   const QList<LaunchpadAppCatalogEntry>& after);
 
 // One record; none when the display name comes out empty.
 std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, const platform::ApplicationCatalogueFacts& facts,

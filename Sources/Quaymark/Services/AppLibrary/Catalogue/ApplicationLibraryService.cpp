@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 #include <utility>
 
 namespace quaymark {
@@ -73,7 +74,9 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
     const auto catalogue = m_environment.catalogue;
     const QuaymarkRuntimeStore* history = m_environment.launchHistory;
     // Other refreshes read every entry again (a program named by TryExec may have come or gone).
-    std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo = followChange ? m_factsMemo : nullptr;
+    // The memo is handed over, for the scan to patch; it comes back with the scan's result.
+    std::shared_ptr<const ApplicationCatalogScan::CatalogueFactsMemo> memo = followChange ? std::move(m_factsMemo) : nullptr;
+    m_factsMemo.reset();
     // A scan that follows a change puts what changed in the list published before.
     std::optional<QList<LaunchpadAppInfo>> sortedBefore;
     if (memo && m_sortedIn)
@@ -93,8 +96,8 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
                 signature = std::move(found->signature);
             }
             ApplicationCatalogScan::FollowingScan read = ApplicationCatalogScan::scanApplicationCatalog(
-                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(), memo,
-                std::move(entries), std::move(signature));
+                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(),
+                std::move(memo), std::move(entries), std::move(signature));
             scan.sortedIn = QuaymarkL10n::table().locale();
             if (sortedBefore)
                 ApplicationCatalogScan::sortByNameAfter(read.snapshot.records, *sortedBefore, sortedIn, read.changedIDs);
@@ -114,22 +117,28 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
 void ApplicationLibraryService::publishScan(SortedScan scan)
 {
     // Icons survive a refresh by id. The list mostly keeps its order: its rows before are walked
-    // alongside, and looked up by id only past a row out of step.
-    std::optional<QHash<QString, QImage>> icons;
+    // alongside, and looked up by id only past a row out of step. The rows not met go.
+    std::optional<QHash<QString, qsizetype>> rowOf;
+    std::vector<char> met(size_t(m_apps.size()), 0);
     qsizetype step = 0;
     const auto iconOf = [&](const QString& id) {
         for (qsizetype at = step; at < std::min(step + 4, m_apps.size()); ++at)
             if (m_apps.at(at).id == id) {
                 step = at + 1;
+                met[size_t(at)] = 1;
                 return m_apps.at(at).icon;
             }
-        if (!icons) {
-            icons.emplace();
-            for (const LaunchpadAppInfo& app : std::as_const(m_apps))
-                if (app.hasIcon())
-                    icons->insert(app.id, app.icon);
+        if (!rowOf) {
+            rowOf.emplace();
+            rowOf->reserve(m_apps.size());
+            for (qsizetype at = 0; at < m_apps.size(); ++at)
+                rowOf->insert(m_apps.at(at).id, at);
         }
-        return icons->value(id);
+        const auto found = rowOf->constFind(id);
+        if (found == rowOf->cend())
+            return QImage();
+        met[size_t(*found)] = 1;
+        return m_apps.at(*found).icon;
     };
     QList<LaunchpadAppInfo> apps;
     apps.reserve(scan.records.size());
@@ -146,6 +155,10 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
         app.searchNames = std::move(record.searchNames);
         apps.append(std::move(app));
     }
+    QList<LaunchpadAppInfo> gone;
+    for (qsizetype at = 0; at < m_apps.size(); ++at)
+        if (!met[size_t(at)])
+            gone.append(m_apps.at(at));
     publishApps(std::move(apps));
     m_catalogSignature = std::move(scan.signature);
     m_factsMemo = std::move(scan.memo);
@@ -156,7 +169,7 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
     setLoading(false);
     m_refreshToken.reset();
     if (scan.followed && m_iconHooks.preloadChangedIcons)
-        m_iconHooks.preloadChangedIcons(m_apps, scan.changedIDs);
+        m_iconHooks.preloadChangedIcons(m_apps, scan.changedIDs, gone);
     else
         preloadIcons(m_apps);
     runCheckAskedDuringWork();
@@ -187,12 +200,19 @@ void ApplicationLibraryService::startCatalogCheck(bool afterFolderEvents)
     m_changeNeedsWalk = false;
     m_checkToken = m_pool.start<CatalogCheck>(
         libraryCheckKey,
-        [catalogue, before = std::move(before), changed = std::move(changed)] {
+        [catalogue, before = std::move(before), changed = std::move(changed), previous] {
             CatalogCheck check;
-            if (catalogue) {
-                check.entries = before ? catalogue->entriesAfterChanges(*before, changed) : catalogue->entries();
+            if (!catalogue)
+                return check;
+            if (!before) {
+                check.entries = catalogue->entries();
                 check.signature = ApplicationCatalogScan::catalogSignature(check.entries);
+                return check;
             }
+            // The signature of the walk before, patched where the entries changed.
+            check.entries = catalogue->entriesAfterChanges(*before, changed);
+            check.signature = previous ? ApplicationCatalogScan::catalogSignatureAfter(*previous, *before, check.entries)
+                                       : ApplicationCatalogScan::catalogSignature(check.entries);
             return check;
         },
         [this, previous](CatalogCheck current) { finishCatalogCheck(previous, std::move(current)); });

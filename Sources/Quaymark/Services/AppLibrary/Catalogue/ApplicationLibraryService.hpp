@@ -55,9 +55,11 @@ public:
         std::function<void(quint64 generation)> iconLoadingReset;
         std::function<void(const QStringList& ids)> iconsForgotten;
         // After a refresh that followed a change of the catalogue, in place of preloadIcons: the
-        // new list and the ids of the applications whose entries were read anew (new or changed);
-        // the others' icons stand. Empty: preloadIcons.
-        std::function<void(const QList<LaunchpadAppInfo>& apps, const QSet<QString>& changedIDs)> preloadChangedIcons;
+        // new list, the ids of the applications whose entries were read anew (new or changed) and
+        // the rows of the list before that it no longer has; the others' icons stand. Empty:
+        // preloadIcons.
+        std::function<void(const QList<LaunchpadAppInfo>& apps, const QSet<QString>& changedIDs, const QList<LaunchpadAppInfo>& gone)>
+            preloadChangedIcons;
     };
 
     explicit ApplicationLibraryService(Environment environment, QObject* parent = nullptr);

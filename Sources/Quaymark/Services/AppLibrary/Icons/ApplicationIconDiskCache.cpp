@@ -171,6 +171,18 @@ bool ApplicationIconDiskCache::write(const Key& key, const QImage& icon) const
     return true;
 }
 
+void ApplicationIconDiskCache::removeIcons(const QStringList& iconPaths) const
+{
+    if (m_folder.isEmpty() || iconPaths.isEmpty())
+        return;
+    QSet<QString> prefixes;
+    for (const QString& path : iconPaths)
+        prefixes.insert(iconPrefix(path));
+    for (const QString& name : iconCacheFileNames(m_folder))
+        if (prefixes.contains(name.left(kIconCachePrefixDigits)))
+            QFile::remove(m_folder + u'/' + name);
+}
+
 ApplicationIconDiskCache::PruneResult ApplicationIconDiskCache::prune(const std::optional<QStringList>& liveIconPaths) const
 {
     PruneResult result;

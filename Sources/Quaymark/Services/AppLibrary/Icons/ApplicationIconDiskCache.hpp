@@ -61,6 +61,9 @@ public:
     // names are read, nothing else); false when there is no folder or the write failed.
     bool write(const Key& key, const QImage& icon) const;
 
+    // Removes every file of these icons (the folder's names are read, nothing else).
+    void removeIcons(const QStringList& iconPaths) const;
+
     struct PruneResult {
         int removed = 0;
         int files = 0;

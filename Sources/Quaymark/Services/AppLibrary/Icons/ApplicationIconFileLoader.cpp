@@ -57,7 +57,7 @@ ApplicationIconLoadResult ApplicationIconFileLoader::load(const LaunchpadIconTar
     const QString entryPath = iconEntryPath(target.appURL);
     const ApplicationIconDiskCache::Key key = cacheKey(entryPath);
     if (!entryPath.isEmpty())
-        m_iconPathOfEntry.insert(entryPath, key.iconPath);
+        noteIconPath(entryPath, key.iconPath);
     const QString name = ApplicationIconDiskCache::fileName(key);
     if (const auto shown = m_shownPictures.constFind(name); shown != m_shownPictures.cend())
         return {*shown, true};
@@ -82,7 +82,35 @@ ApplicationIconLoadResult ApplicationIconFileLoader::load(const LaunchpadIconTar
     return {share(std::move(image)), false};
 }
 
-QStringList ApplicationIconFileLoader::iconPathsOf(const QStringList& entryPaths) const
+void ApplicationIconFileLoader::noteIconPath(const QString& entryPath, const QString& iconPath)
+{
+    const auto known = m_iconPathOfEntry.find(entryPath);
+    if (known != m_iconPathOfEntry.end() && *known == iconPath)
+        return;
+    if (known != m_iconPathOfEntry.end()) {
+        if (--m_entriesOfIcon[*known] <= 0)
+            m_entriesOfIcon.remove(*known);
+        *known = iconPath;
+    } else {
+        m_iconPathOfEntry.insert(entryPath, iconPath);
+    }
+    ++m_entriesOfIcon[iconPath];
+}
+
+void ApplicationIconFileLoader::forgetIconPathOf(const QString& entryPath, QStringList& unnamedIcons)
+{
+    const auto known = m_iconPathOfEntry.constFind(entryPath);
+    if (known == m_iconPathOfEntry.cend())
+        return;
+    const QString icon = *known;
+    m_iconPathOfEntry.erase(known);
+    if (--m_entriesOfIcon[icon] <= 0) {
+        m_entriesOfIcon.remove(icon);
+        unnamedIcons.append(icon);
+    }
+}
+
+QStringList ApplicationIconFileLoader::iconPathsOf(const QSet<QString>& entryPaths) const
 {
     QSet<QString> icons;
     for (const QString& entry : entryPaths) {
@@ -94,32 +122,57 @@ QStringList ApplicationIconFileLoader::iconPathsOf(const QStringList& entryPaths
 
 void ApplicationIconFileLoader::retainOnly(const QList<QUrl>& appURLs)
 {
-    QStringList paths;
+    QSet<QString> paths;
+    paths.reserve(appURLs.size());
     for (const QUrl& url : appURLs) {
         if (const QString path = iconEntryPath(url); !path.isEmpty())
-            paths.append(path);
+            paths.insert(path);
     }
     // Nothing left the catalogue: every file kept stays live, and the bounds are checked as
     // files are written.
     if (m_liveEntryPaths) {
-        const QSet<QString> now(paths.cbegin(), paths.cend());
-        if (std::all_of(m_liveEntryPaths->cbegin(), m_liveEntryPaths->cend(), [&now](const QString& kept) { return now.contains(kept); })) {
+        if (std::all_of(m_liveEntryPaths->cbegin(), m_liveEntryPaths->cend(), [&paths](const QString& kept) { return paths.contains(kept); })) {
             m_liveEntryPaths = std::move(paths);
             return;
         }
     }
     const QStringList iconPaths = iconPathsOf(paths);
-    const QSet<QString> liveEntries(paths.cbegin(), paths.cend());
-    for (auto it = m_iconPathOfEntry.begin(); it != m_iconPathOfEntry.end();)
-        it = liveEntries.contains(it.key()) ? std::next(it) : m_iconPathOfEntry.erase(it);
+    QStringList unnamed;
+    for (const QString& entry : QStringList(m_iconPathOfEntry.keys()))
+        if (!paths.contains(entry))
+            forgetIconPathOf(entry, unnamed);
     QSet<QString> liveNames;
     for (const QString& icon : iconPaths)
         liveNames.insert(ApplicationIconDiskCache::iconPrefix(icon));
     for (auto it = m_shownPictures.begin(); it != m_shownPictures.end();)
         it = liveNames.contains(it.key().left(ApplicationIconDiskCache::kPrefixDigits)) ? std::next(it) : m_shownPictures.erase(it);
-    m_liveEntryPaths = paths;
+    m_liveEntryPaths = std::move(paths);
     m_writesSinceCheck = 0;
     m_cache.prune(iconPaths);
+}
+
+void ApplicationIconFileLoader::retainChanges(const QList<QUrl>& added, const QList<QUrl>& removed)
+{
+    // Before a whole catalogue was told nothing is pruned; the first one decides.
+    if (!m_liveEntryPaths)
+        return;
+    for (const QUrl& url : added)
+        if (const QString path = iconEntryPath(url); !path.isEmpty())
+            m_liveEntryPaths->insert(path);
+    QStringList unnamed;
+    for (const QUrl& url : removed) {
+        const QString path = iconEntryPath(url);
+        if (!path.isEmpty() && m_liveEntryPaths->remove(path))
+            forgetIconPathOf(path, unnamed);
+    }
+    if (unnamed.isEmpty())
+        return;
+    QSet<QString> leftNames;
+    for (const QString& icon : std::as_const(unnamed))
+        leftNames.insert(ApplicationIconDiskCache::iconPrefix(icon));
+    for (auto it = m_shownPictures.begin(); it != m_shownPictures.end();)
+        it = leftNames.contains(it.key().left(ApplicationIconDiskCache::kPrefixDigits)) ? m_shownPictures.erase(it) : std::next(it);
+    m_cache.removeIcons(unnamed);
 }
 
 } // namespace quaymark

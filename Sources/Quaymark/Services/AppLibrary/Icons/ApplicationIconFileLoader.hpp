@@ -5,6 +5,7 @@
 #include "Services/AppLibrary/Icons/ApplicationIconLoader.hpp"
 
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QStringList>
 
@@ -28,6 +29,8 @@ public:
 
     ApplicationIconLoadResult load(const LaunchpadIconTarget& target) override;
     void retainOnly(const QList<QUrl>& appURLs) override;
+    // Only an icon that no live entry names any more leaves the disk cache and the shared pictures.
+    void retainChanges(const QList<QUrl>& added, const QList<QUrl>& removed) override;
 
     // The icon drawn afresh, without the disk cache.
     QImage icon(const QString& entryPath) const;
@@ -36,14 +39,19 @@ public:
 
 private:
     QImage rendered(const ApplicationIconDiskCache::Key& key) const;
-    QStringList iconPathsOf(const QStringList& entryPaths) const;
+    QStringList iconPathsOf(const QSet<QString>& entryPaths) const;
+    // Notes the icon file an entry names now.
+    void noteIconPath(const QString& entryPath, const QString& iconPath);
+    void forgetIconPathOf(const QString& entryPath, QStringList& unnamedIcons);
 
     std::shared_ptr<platform::ApplicationIcons> m_icons;
     ApplicationIconDiskCache m_cache;
     int m_writesSinceCheck = 0;
-    std::optional<QStringList> m_liveEntryPaths;
+    std::optional<QSet<QString>> m_liveEntryPaths;
     // The icon file each entry loaded last named ("" for the generic icon); the catalogue's entries.
     QHash<QString, QString> m_iconPathOfEntry;
+    // How many of those entries name each icon file.
+    QHash<QString, int> m_entriesOfIcon;
     // The pictures handed out, by cache file name: one copy for every entry of one icon. At most
     // the catalogue's icons (and the disk cache's bound).
     QHash<QString, QImage> m_shownPictures;

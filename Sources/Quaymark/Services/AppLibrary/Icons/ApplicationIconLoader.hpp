@@ -35,6 +35,8 @@ public:
     virtual ApplicationIconLoadResult load(const LaunchpadIconTarget& target) = 0;
     // The whole catalogue is these applications now: what was kept for others may go.
     virtual void retainOnly(const QList<QUrl>& appURLs) = 0;
+    // Since the last retainOnly (or these changes), the catalogue gained and lost these applications.
+    virtual void retainChanges(const QList<QUrl>& added, const QList<QUrl>& removed) = 0;
 };
 
 } // namespace quaymark

@@ -61,48 +61,92 @@ QHash<QString, QImage> ApplicationLibraryIcons::catalogueRefreshFinished(const Q
     return retained;
 }
 
-void ApplicationLibraryIcons::catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QSet<QString>& changedIDs)
+void ApplicationLibraryIcons::catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QSet<QString>& changedIDs,
+                                                      const QList<LaunchpadAppInfo>& gone)
 {
-    QSet<QString> listed;
-    listed.reserve(published.size());
-    for (const LaunchpadAppInfo& app : published)
-        listed.insert(app.id);
-    for (auto it = m_iconCache.begin(); it != m_iconCache.end();)
-        it = changedIDs.contains(it.key()) || !listed.contains(it.key()) ? m_iconCache.erase(it) : std::next(it);
+    for (const QString& id : changedIDs)
+        m_iconCache.remove(id);
+    for (const LaunchpadAppInfo& app : gone)
+        m_iconCache.remove(app.id);
+    // No catalogue told yet: the whole list is, as a preload tells it.
+    if (m_retainedURLs.isEmpty() || published.isEmpty()) {
+        preloadIcons(published);
+        return;
+    }
+    for (const LaunchpadAppInfo& app : gone)
+        if (m_retainedURLs.remove(app.appURL) && !m_retainAdded.remove(app.appURL))
+            m_retainRemoved.insert(app.appURL);
+    // A new application is among those without an icon in memory.
+    QList<QUrl> unretained;
+    enqueueMissing(published, &unretained);
+    for (const QUrl& url : std::as_const(unretained)) {
+        m_retainedURLs.insert(url);
+        if (!m_retainRemoved.remove(url))
+            m_retainAdded.insert(url);
+    }
+    if (m_catalogueToRetain) {
+        // A whole list still waits for the loader: it goes as the catalogue is now.
+        m_catalogueToRetain = QList<QUrl>(m_retainedURLs.cbegin(), m_retainedURLs.cend());
+        m_retainAdded.clear();
+        m_retainRemoved.clear();
+    }
+    startLoadingOrRetain();
 }
 
-void ApplicationLibraryIcons::preloadIcons(const QList<LaunchpadAppInfo>& apps)
+void ApplicationLibraryIcons::enqueueMissing(const QList<LaunchpadAppInfo>& apps, QList<QUrl>* unretained)
 {
-    QSet<QUrl> urls;
-    urls.reserve(apps.size());
     // Only the applications without an icon are ordered: the stable order of a part is the
     // whole's order restricted to it, and after a change that is the changed entries alone.
     QList<LaunchpadAppInfo> missing;
-    for (const LaunchpadAppInfo& app : apps) {
-        urls.insert(app.appURL);
-        if (!m_iconCache.contains(app.id))
+    for (const LaunchpadAppInfo& app : apps)
+        if (!m_iconCache.contains(app.id)) {
             missing.append(app);
-    }
+            if (unretained && !m_retainedURLs.contains(app.appURL))
+                unretained->append(app.appURL);
+        }
     for (const LaunchpadAppInfo& app : ApplicationIconPreloadPolicy::orderedApps(missing))
         enqueue(app.id, app.appURL, false);
-    // The disk cache keeps the files of this catalogue only (an empty list is no catalogue),
-    // told once the loader is idle.
-    if (!urls.isEmpty() && urls != m_retainedURLs) {
-        m_retainedURLs = urls;
-        m_catalogueToRetain = QList<QUrl>(urls.cbegin(), urls.cend());
-    }
+}
+
+void ApplicationLibraryIcons::startLoadingOrRetain()
+{
     if (!m_pendingIconTargets.isEmpty())
         startIconLoadTaskIfNeeded();
     if (!m_iconLoadTask)
         retainCatalogueIfChanged();
 }
 
+void ApplicationLibraryIcons::preloadIcons(const QList<LaunchpadAppInfo>& apps)
+{
+    QSet<QUrl> urls;
+    urls.reserve(apps.size());
+    for (const LaunchpadAppInfo& app : apps)
+        urls.insert(app.appURL);
+    enqueueMissing(apps, nullptr);
+    // The disk cache keeps the files of this catalogue only (an empty list is no catalogue),
+    // told once the loader is idle.
+    if (!urls.isEmpty() && urls != m_retainedURLs) {
+        m_retainedURLs = urls;
+        m_catalogueToRetain = QList<QUrl>(urls.cbegin(), urls.cend());
+        m_retainAdded.clear();
+        m_retainRemoved.clear();
+    }
+    startLoadingOrRetain();
+}
+
 void ApplicationLibraryIcons::retainCatalogueIfChanged()
 {
-    if (!m_catalogueToRetain)
+    if (m_catalogueToRetain) {
+        m_executor([loader = m_loader, list = std::move(*m_catalogueToRetain)] { loader->retainOnly(list); });
+        m_catalogueToRetain.reset();
         return;
-    m_executor([loader = m_loader, list = std::move(*m_catalogueToRetain)] { loader->retainOnly(list); });
-    m_catalogueToRetain.reset();
+    }
+    if (m_retainAdded.isEmpty() && m_retainRemoved.isEmpty())
+        return;
+    m_executor([loader = m_loader, added = QList<QUrl>(m_retainAdded.cbegin(), m_retainAdded.cend()),
+                removed = QList<QUrl>(m_retainRemoved.cbegin(), m_retainRemoved.cend())] { loader->retainChanges(added, removed); });
+    m_retainAdded.clear();
+    m_retainRemoved.clear();
 }
 
 std::optional<QImage> ApplicationLibraryIcons::requestIcon(const QString& id, const QUrl& appURL)

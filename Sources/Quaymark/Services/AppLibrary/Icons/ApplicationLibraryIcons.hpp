@@ -58,9 +58,11 @@ public:
     // cache empties (the new list is queued again, mostly served from the disk cache).
     QHash<QString, QImage> catalogueRefreshFinished(const QList<LaunchpadAppInfo>& published);
     // A scan that followed a change ended: only the icons of the applications whose entries it
-    // read anew, and of those no longer listed, leave the memory cache (the next preloadIcons
-    // loads just those).
-    void catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QSet<QString>& changedIDs);
+    // read anew (`changedIDs`) and of those it no longer lists (`gone`) leave the memory cache; the
+    // icons not in memory are queued as preloadIcons queues them, and the disk cache is told the
+    // applications that came and went alone.
+    void catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QSet<QString>& changedIDs,
+                                 const QList<LaunchpadAppInfo>& gone);
     // Queues the icons of the applications not in memory, in preload order, and starts the loader.
     // With the whole catalogue, the disk cache keeps only its applications.
     void preloadIcons(const QList<LaunchpadAppInfo>& apps);
@@ -102,6 +104,8 @@ private:
     QStringList evictBeyondLimit(const QSet<QString>& keep);
     void cancelRun();
     void retainCatalogueIfChanged();
+    void enqueueMissing(const QList<LaunchpadAppInfo>& apps, QList<QUrl>* unretained);
+    void startLoadingOrRetain();
 
     std::shared_ptr<ApplicationIconLoader> m_loader;
     Scheduler& m_scheduler;
@@ -117,6 +121,9 @@ private:
     quint64 m_iconLoadGeneration = 0;
     QSet<QUrl> m_retainedURLs;
     std::optional<QList<QUrl>> m_catalogueToRetain;
+    // What came and went since the catalogue was last told, for a loader told it before.
+    QSet<QUrl> m_retainAdded;
+    QSet<QUrl> m_retainRemoved;
 
     // Last: destroyed first, so its jobs finish while this object still takes their results.
     std::unique_ptr<SerialQueue> m_queue;

@@ -66,7 +66,12 @@ public:
         auto made = std::make_unique<ApplicationLibraryService>(std::move(environment));
         ApplicationLibraryService::IconHooks hooks;
         hooks.preloadIcons = [](const QList<LaunchpadAppInfo>&) {};
-        hooks.preloadChangedIcons = [this](const QList<LaunchpadAppInfo>&, const QSet<QString>& ids) { changedIcons = ids; };
+        hooks.preloadChangedIcons = [this](const QList<LaunchpadAppInfo>&, const QSet<QString>& ids, const QList<LaunchpadAppInfo>& gone) {
+            changedIcons = ids;
+            goneIcons.clear();
+            for (const LaunchpadAppInfo& app : gone)
+                goneIcons.insert(app.id);
+        };
         made->setIconHooks(hooks);
         return made;
     }
@@ -99,6 +104,13 @@ public:
         for (const LaunchpadAppInfo& app : service->apps())
             listed << app.name + u' ' + app.id;
         return listed;
+    }
+    QSet<QString> listedIDs() const
+    {
+        QSet<QString> ids;
+        for (const LaunchpadAppInfo& app : service->apps())
+            ids.insert(app.id);
+        return ids;
     }
     // What a walk of the folders now finds, through a catalogue of its own, in the list's order.
     QStringList walked() const
@@ -133,6 +145,7 @@ public:
     ManualScheduler scheduler;
     std::deque<std::function<void()>> jobs;
     QSet<QString> changedIcons;
+    QSet<QString> goneIcons;
     std::unique_ptr<ApplicationLibraryService> service;
 };
 
@@ -204,6 +217,7 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
         service->refreshIfNeeded(true);
         runJobs();
         const QStringList before = names(published());
+        const QSet<QString> idsBefore = listedIDs();
         ASSERT_TRUE(before.contains(QStringLiteral("Beta")));
 
         write(root(1) + QStringLiteral("/gnome/unheard.desktop"), "Unheard");
@@ -227,6 +241,12 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
         if (!step.walks)
             found.removeAll(unheard);
         EXPECT_EQ(listed, found);
+        // The signature the next check compares with is that of the entries found.
+        LaunchpadAppCatalogSignature expectedSignature = ApplicationCatalogScan::catalogSignature(makeCatalogue()->entries());
+        if (!step.walks)
+            expectedSignature.apps.removeIf([&](const LaunchpadAppSignature& app) { return app.path.endsWith(QStringLiteral("/gnome/unheard.desktop")); });
+        ASSERT_TRUE(service->catalogSignature().has_value());
+        EXPECT_EQ(*service->catalogSignature(), expectedSignature);
         const QStringList shownNames = names(listed);
         for (const QString& name : step.shown)
             EXPECT_TRUE(shownNames.contains(name) && !before.contains(name)) << name.toStdString();
@@ -234,6 +254,8 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
             EXPECT_FALSE(shownNames.contains(name)) << name.toStdString();
         if (!step.walks) {
             EXPECT_EQ(changedIcons, QSet<QString>(step.newIcons.cbegin(), step.newIcons.cend()));
+            // The icons are told the rows that left the list.
+            EXPECT_EQ(goneIcons, idsBefore - listedIDs());
         }
         // The launcher and window matching see the entries a walk finds.
         const auto walkedCatalogue = makeCatalogue();

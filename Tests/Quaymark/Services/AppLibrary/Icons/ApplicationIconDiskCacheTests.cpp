@@ -264,6 +264,18 @@ TEST(ApplicationIconFileLoaderTest, EntriesOfOneIconShareOnePictureAndFileUntilT
     EXPECT_EQ(icons->renders.load(), 2);
     EXPECT_EQ(cacheFileNames(folder).size(), 1) << "the older file of the icon went";
 
+    // Told only what came and went: an icon another installed entry names stays.
+    later.retainOnly({editorTarget.appURL, viewerTarget.appURL});
+    later.retainChanges({}, {viewerTarget.appURL});
+    EXPECT_EQ(cacheFileNames(folder).size(), 1) << "the editor still names the icon";
+    EXPECT_TRUE(later.load(viewerTarget).fromDiskCache);
+    later.retainChanges({viewerTarget.appURL}, {editorTarget.appURL});
+    EXPECT_EQ(cacheFileNames(folder).size(), 1) << "the viewer names the icon again";
+    later.retainChanges({}, {viewerTarget.appURL});
+    EXPECT_TRUE(cacheFileNames(folder).isEmpty()) << "the last entry that named the icon went";
+    EXPECT_FALSE(later.load(editorTarget).fromDiskCache) << "the picture kept in memory went with its file";
+    EXPECT_EQ(icons->renders.load(), 3);
+
     later.retainOnly({editorTarget.appURL});
     EXPECT_EQ(cacheFileNames(folder).size(), 1) << "an icon an installed entry names stays";
     later.retainOnly({QUrl::fromLocalFile(root.filePath("other.desktop"))});

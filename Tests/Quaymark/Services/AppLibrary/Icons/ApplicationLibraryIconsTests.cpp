@@ -226,12 +226,12 @@ TEST_F(ApplicationLibraryIconsTest, AFollowedChangeLoadsOnlyTheChangedApplicatio
     const qsizetype batchesBefore = m_spy.count();
 
     m_icons.catalogueRefreshStarted();
-    apps.removeAt(29);
-    apps << iconApp(QStringLiteral("fresh"));
-    m_icons.catalogueChangeFollowed(apps, {QStringLiteral("bundle:app00004"), QStringLiteral("bundle:fresh")});
-    EXPECT_EQ(m_icons.cachedIconCount(), 28);
+    const LaunchpadAppInfo gone = apps.takeAt(29);
+    const LaunchpadAppInfo fresh = iconApp(QStringLiteral("fresh"));
+    apps << fresh;
+    m_icons.catalogueChangeFollowed(apps, {QStringLiteral("bundle:app00004"), QStringLiteral("bundle:fresh")}, {gone});
     EXPECT_FALSE(m_icons.hasCachedIcon(QStringLiteral("bundle:app00029")));
-    m_icons.preloadIcons(apps);
+    EXPECT_FALSE(m_icons.hasCachedIcon(QStringLiteral("bundle:app00004")));
     drain();
     QSet<QString> loaded;
     for (qsizetype i = batchesBefore; i < m_spy.count(); ++i) {
@@ -241,6 +241,20 @@ TEST_F(ApplicationLibraryIconsTest, AFollowedChangeLoadsOnlyTheChangedApplicatio
     }
     EXPECT_EQ(loaded, (QSet<QString>{QStringLiteral("bundle:app00004"), QStringLiteral("bundle:fresh")}));
     EXPECT_EQ(m_icons.cachedIconCount(), 30);
+    // The disk cache was told the whole catalogue once, then only what came and went.
+    EXPECT_EQ(m_loader->retained().size(), 1);
+    const auto changes = m_loader->changes();
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0].first, QSet<QUrl>({fresh.appURL}));
+    EXPECT_EQ(changes[0].second, QSet<QUrl>({gone.appURL}));
+
+    // A change that neither adds nor removes an application tells the disk cache nothing.
+    m_icons.catalogueRefreshStarted();
+    m_icons.catalogueChangeFollowed(apps, {QStringLiteral("bundle:app00007")}, {});
+    drain();
+    EXPECT_TRUE(m_icons.hasCachedIcon(QStringLiteral("bundle:app00007")));
+    EXPECT_EQ(m_loader->changes().size(), 1);
+    EXPECT_EQ(m_loader->retained().size(), 1);
 }
 
 TEST_F(ApplicationLibraryIconsTest, AJobStillRunningWhenTheRefreshStartsPublishesNothing)
