@@ -95,40 +95,8 @@ TEST(EdgeAlignedShortcutGrid, AbsurdWidthsStayWithinRange)
 TEST(EdgeAlignedShortcutGrid, DegenerateWidthsGiveOneColumnOfTheIconsWidth)
 {
     const auto tiles = keys({"a", "b", "c"});
-    for (const std::optional<double> width : {std::optional<double>(), std::optional<double>(0), std::optional<double>(-50),
-                                              std::optional<double>(kInf), std::optional<double>(kNaN)}) {
-        const QSizeF size = grid(14).sizeThatFits(width, tiles);
-        EXPECT_EQ(size, QSizeF(28, 3 * 40 + 2 * 6));
-    }
     const QList<QRectF> frames = grid(14).placements(QRectF(5, 7, 0, 0), tiles);
     EXPECT_EQ(frames, (QList<QRectF>{{5, 7, 28, 40}, {5, 53, 28, 40}, {5, 99, 28, 40}}));
-}
-
-TEST(EdgeAlignedShortcutGrid, SizeCountsVisibleTilesAndTheGap)
-{
-    struct Case {
-        const char* name;
-        EdgeAlignedShortcutGrid::TileKeys tiles;
-        std::optional<QString> hidden;
-        std::optional<qint64> gap;
-        QSizeF size;
-    };
-    const Case cases[] = {
-        {"nothing", {}, std::nullopt, std::nullopt, {280, 0}},
-        {"only a gap", {}, std::nullopt, 0, {280, 40}},
-        {"a hidden tile takes no cell", keys({"a", "b"}), QStringLiteral("b"), std::nullopt, {280, 40}},
-        {"eight tiles fill a row", keys({"1", "2", "3", "4", "5", "6", "7", "8"}), std::nullopt, std::nullopt, {280, 40}},
-        {"the gap adds a row", keys({"1", "2", "3", "4", "5", "6", "7", "8"}), std::nullopt, 3, {280, 86}},
-        {"a tile without a key is never hidden", keys({nullptr, "b"}), QStringLiteral("x"), std::nullopt, {280, 40}},
-        {"one tile still reports the whole width", keys({"a"}), std::nullopt, std::nullopt, {280, 40}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EdgeAlignedShortcutGrid g = grid();
-        g.hiddenKey = c.hidden;
-        g.gapIndex = c.gap;
-        EXPECT_EQ(g.sizeThatFits(280, c.tiles), c.size);
-    }
 }
 
 TEST(EdgeAlignedShortcutGrid, TwoTilesNotFillingSpanTheWidthAndSevenWrapFromTheLeft)

@@ -63,23 +63,6 @@ IconGridGeometry EdgeAlignedShortcutGrid::geometry(double width, qint64 itemCoun
     return IconGridGeometry(columns, iconSize, itemHeight, columnGap(width, columns), rowSpacing);
 }
 
-QSizeF EdgeAlignedShortcutGrid::sizeThatFits(std::optional<double> proposedWidth, const TileKeys& tiles) const
-{
-    const double width = effectiveWidth(proposedWidth);
-    qint64 items = 0;
-    for (const auto& key : tiles) {
-        if (!(hiddenKey && key && *key == *hiddenKey))
-            ++items;
-    }
-    if (gapIndex)
-        ++items;
-    if (items == 0)
-        return {width, 0};
-    const qint64 columns = columnCount(width, items);
-    const qint64 rows = (items + columns - 1) / columns;
-    return {width, double(rows) * itemHeight + double(rows - 1) * rowSpacing};
-}
-
 QList<qsizetype> EdgeAlignedShortcutGrid::orderedTiles(const TileKeys& tiles) const
 {
     QList<qsizetype> indices;

@@ -47,9 +47,6 @@ struct EdgeAlignedShortcutGrid {
     double columnGap(double width, qint64 columns) const;
     IconGridGeometry geometry(double width, qint64 itemCount) const;
 
-    // The grid's size for a proposed width: the whole effective width, the height of the rows
-    // that the visible tiles (plus the gap) need; 0 high when there is nothing to show.
-    QSizeF sizeThatFits(std::optional<double> proposedWidth, const TileKeys& tiles) const;
     // Host indices of the tiles that take cells, in cell order.
     QList<qsizetype> orderedTiles(const TileKeys& tiles) const;
     // One frame per host tile (same index): its cell in the bounds, or parked left of the bounds

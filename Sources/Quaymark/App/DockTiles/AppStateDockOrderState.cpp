@@ -63,16 +63,6 @@ void AppStateDockOrderState::toggleShortcut(const QString& title, const QString&
     m_state.setUncommonShortcutIDs(std::move(uncommon));
 }
 
-AppStateDockOrderState::QuickAppPin AppStateDockOrderState::quickAppPin(const DockOrderInputs& inputs, const QString& appPath)
-{
-    // The drawer's pinning finds the same shortcut: one per application.
-    const std::optional<qsizetype> index = DrawerLinkApp::shortcutIndex(inputs.settings.shortcuts, appPath, QDir::homePath());
-    if (!index)
-        return {};
-    const QUuid id = inputs.settings.shortcuts[*index].id;
-    return {id, inputs.uncommonShortcutIDs.contains(id)};
-}
-
 std::optional<QString> AppStateDockOrderState::addQuickApp(const LaunchpadAppDragPayload& payload)
 {
     AppStateShortcutReorderState state(m_state);

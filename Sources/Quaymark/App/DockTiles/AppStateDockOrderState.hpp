@@ -24,14 +24,8 @@ public:
     // The drawer links (uncommon application shortcuts) of the application at the path.
     static QList<QUuid> drawerLinks(const DockOrderInputs& inputs, const QString& appPath);
 
-    // How an application dropped on the row becomes its tile: the shortcut it already has (a
-    // drawer link of it is moved to the row), else a new application shortcut. Never a second one.
-    struct QuickAppPin {
-        std::optional<QUuid> existing;
-        bool movesLinkToRow = false;
-    };
-    static QuickAppPin quickAppPin(const DockOrderInputs& inputs, const QString& appPath);
-    // Pins the application (ShortcutAppInsertion::addQuickApp) and answers its tile key; none
+    // An application dropped on the row becomes its tile: the shortcut it already has (a drawer
+    // link of it is moved to the row), else a new application shortcut; never a second one. Pins the application (ShortcutAppInsertion::addQuickApp) and answers its tile key; none
     // when no shortcut can be made of the payload.
     std::optional<QString> addQuickApp(const LaunchpadAppDragPayload& payload);
 

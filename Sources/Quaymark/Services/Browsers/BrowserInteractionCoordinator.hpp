@@ -166,12 +166,6 @@ public:
     {
         return m_registry.executor(ownerPID).submit(std::forward<F>(operation));
     }
-    template <typename F>
-    auto serialized(qint32 ownerPID, F operation) -> QCoro::Task<std::invoke_result_t<F>>
-    {
-        auto future = serializedFuture(ownerPID, std::move(operation));
-        co_return co_await future;
-    }
 
     AccessibilityBrowserInteracting& backend() const { return *m_deps.backend; }
     const BrowserProcessInteractionRegistry& registry() const { return m_registry; }

@@ -39,8 +39,9 @@ bool EdgeHoverPanelActionProtectionState::isProtected(const QPointF& p, const QD
     return true;
 }
 
-EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent)
-    : QObject(parent), m_panel(panel), m_events(platform::Platform::shared().eventMonitor)
+EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QuaymarkWindowInteractionCoordinator& windowInteraction,
+                                   QObject* parent)
+    : QObject(parent), m_panel(panel), m_events(platform::Platform::shared().eventMonitor), m_windowInteraction(&windowInteraction)
 {
     isMouseInQuaymarkWindow = [this](const QPointF& mouse) {
         const auto primary = m_panel.displays().primaryDisplay();

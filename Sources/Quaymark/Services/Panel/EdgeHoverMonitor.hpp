@@ -61,7 +61,10 @@ public:
                                                  | platform::eventMask(platform::GlobalEventType::LeftMouseDragged);
 
     // The global pointer monitor is the platform's installed event monitor, if any.
-    EdgeHoverMonitor(PanelController& panel, QObject* parent = nullptr);
+    // `windowInteraction`: the record of the program's windows in use (the shared one by default).
+    explicit EdgeHoverMonitor(PanelController& panel,
+                              QuaymarkWindowInteractionCoordinator& windowInteraction = QuaymarkWindowInteractionCoordinator::shared(),
+                              QObject* parent = nullptr);
     ~EdgeHoverMonitor() override;
 
     // The event monitor start() installs the global pointer monitor on (before the first start).
@@ -107,9 +110,8 @@ public:
     // The application drawer's hit test; unset until that drawer exists (then it holds nothing).
     std::function<bool(const QPointF&)> applicationDrawerHolds;
 
-    // The program's windows in use; the shared record unless another was set.
+    // The program's windows in use.
     QuaymarkWindowInteractionCoordinator& windowInteraction() { return *m_windowInteraction; }
-    void setWindowInteraction(QuaymarkWindowInteractionCoordinator& coordinator) { m_windowInteraction = &coordinator; }
     std::optional<QRectF> activeEdgeScreenFrame() const { return m_activeEdgeScreenFrame; }
     const EdgeHoverPanelActionProtectionState& panelActionProtection() const { return m_panelActionProtection; }
     bool isNotchHoverEnabled() const { return m_isNotchHoverEnabled; }
@@ -192,7 +194,7 @@ private:
     bool m_hasLocalMouseMonitor = false;
     std::optional<QRectF> m_activeEdgeScreenFrame;
     EdgeHoverPanelActionProtectionState m_panelActionProtection;
-    QuaymarkWindowInteractionCoordinator* m_windowInteraction = &QuaymarkWindowInteractionCoordinator::shared();
+    QuaymarkWindowInteractionCoordinator* m_windowInteraction;
     QList<SupervisedDrawer> m_drawers;
     QuaymarkConfigurationStore* m_configuration = nullptr;
     bool m_isNotchHoverEnabled = false;

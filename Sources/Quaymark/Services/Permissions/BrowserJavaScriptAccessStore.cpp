@@ -90,12 +90,6 @@ QString BrowserJavaScriptAccessStore::probeScript(const QString& appName)
     return lines.join(QLatin1Char('\n'));
 }
 
-bool BrowserJavaScriptAccessStore::probeIsEnabled(platform::ScriptRunner& runner, const QString& appName)
-{
-    // A failed start, a time-out or an error answer never counts as switched off.
-    return probeVerdict(runner, appName).value_or(true);
-}
-
 std::optional<bool> BrowserJavaScriptAccessStore::probeVerdict(platform::ScriptRunner& runner, const QString& appName)
 {
     platform::ScriptRequest request;

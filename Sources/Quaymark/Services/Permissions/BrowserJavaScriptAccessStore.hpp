@@ -42,11 +42,8 @@ public:
 
     // The probe's script, the name spliced in as a JavaScript literal.
     static QString probeScript(const QString& appName);
-    // True unless the browser demonstrably declined the page script. Blocks for up to 2 s: never
-    // call it on the main thread.
-    static bool probeIsEnabled(platform::ScriptRunner& runner, const QString& appName);
     // The probe's verdict: enabled or declined; none when the run failed or timed out (nothing
-    // known). Blocks for up to 2 s like probeIsEnabled.
+    // known). Blocks for up to 2 s: never call it on the main thread.
     static std::optional<bool> probeVerdict(platform::ScriptRunner& runner, const QString& appName);
 
     // The titles from the menu bar down to the option's item, or none.

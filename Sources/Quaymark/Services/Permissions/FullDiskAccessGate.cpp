@@ -26,20 +26,19 @@ FullDiskAccessGate::Readers FullDiskAccessGate::platformReaders(std::shared_ptr<
     return readers;
 }
 
-FullDiskAccessGate::FullDiskAccessGate(Readers readers, const Clock& clock, Executor executor, QObject* parent)
-    : QObject(parent), m_readers(std::move(readers)), m_clock(clock), m_executor(std::move(executor))
+FullDiskAccessGate::FullDiskAccessGate(Readers readers, const Clock& clock, Executor executor, Memory memory, QObject* parent)
+    : QObject(parent)
+    , m_readers(std::move(readers))
+    , m_clock(clock)
+    , m_executor(std::move(executor))
+    , m_startupStatus(memory.startupStatus)
+    , m_wasEffective(memory.wasEffective)
+    , m_wasInvalidated(memory.wasInvalidated)
+    , m_hasGrantPendingRestart(memory.hasGrantPendingRestart)
 {
 }
 
 FullDiskAccessGate::~FullDiskAccessGate() = default;
-
-void FullDiskAccessGate::setMemory(const Memory& memory)
-{
-    m_startupStatus = memory.startupStatus;
-    m_wasEffective = memory.wasEffective;
-    m_wasInvalidated = memory.wasInvalidated;
-    m_hasGrantPendingRestart = memory.hasGrantPendingRestart;
-}
 
 void FullDiskAccessGate::refresh(bool usingFreshReader, Completion done)
 {

@@ -20,6 +20,15 @@ namespace platform {
 class Permissions;
 }
 
+// What a Full Disk Access gate remembers of earlier samplings in this process.
+struct FullDiskAccessGateMemory {
+    std::optional<TCCPermissionStatus> startupStatus; // the first finished sampling's reading
+    bool wasEffective = false;                        // some sampling found access in force
+    bool wasInvalidated = false;                      // in force once, not allowed later
+    bool hasGrantPendingRestart = false;              // granted, usable only after a restart
+    bool operator==(const FullDiskAccessGateMemory&) const = default;
+};
+
 // Samples Full Disk Access one sampling at a time and tells a grant this process can use from one
 // that waits for a restart. Concurrent requests share one sampling; every sampling has a higher
 // generation than the one before. The readers run through the executor (a worker thread by
@@ -49,7 +58,10 @@ public:
     // The readers over the platform's permissions, with `fresh` as the fresh reader (may be empty).
     static Readers platformReaders(std::shared_ptr<platform::Permissions> permissions, Reader fresh = {});
 
-    FullDiskAccessGate(Readers readers, const Clock& clock, Executor executor = workerExecutor(), QObject* parent = nullptr);
+    using Memory = FullDiskAccessGateMemory;
+    // `memory`: what earlier samplings left (a gate continuing another's samplings); none by default.
+    FullDiskAccessGate(Readers readers, const Clock& clock, Executor executor = workerExecutor(), Memory memory = {},
+                       QObject* parent = nullptr);
     ~FullDiskAccessGate() override;
 
     // One sampling, or the one already running. A fresh request joins a running fresh sampling and
@@ -64,17 +76,7 @@ public:
     bool isSampling() const { return m_inFlight.has_value(); }
     quint64 generation() const { return m_generation; }
 
-    // What the gate remembers of earlier samplings in this process.
-    struct Memory {
-        std::optional<TCCPermissionStatus> startupStatus; // the first finished sampling's reading
-        bool wasEffective = false;                        // some sampling found access in force
-        bool wasInvalidated = false;                      // in force once, not allowed later
-        bool hasGrantPendingRestart = false;              // granted, usable only after a restart
-        bool operator==(const Memory&) const = default;
-    };
     Memory memory() const { return {m_startupStatus, m_wasEffective, m_wasInvalidated, m_hasGrantPendingRestart}; }
-    // Takes over a memory (a gate continuing another's samplings; tests).
-    void setMemory(const Memory& memory);
 
     // Updates the memory of earlier samplings with one reading and decides its snapshot.
     FullDiskAccessSnapshot finishQuery(TCCPermissionStatus status, bool currentProcessCanRead, quint64 generation,

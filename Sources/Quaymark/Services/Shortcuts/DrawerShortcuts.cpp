@@ -178,13 +178,6 @@ bool syncWithPreferences(ApplicationDrawerPinningState& state, const QuaymarkCon
                           {DrawerShortcutKind::application, enabled[2]}});
 }
 
-void setPreference(DrawerShortcutKind kind, bool enabled, ApplicationDrawerPinningState& state,
-                   QuaymarkConfigurationStore& configuration)
-{
-    setEnabled(kind, enabled, configuration);
-    followDrawerPreferences(state, {{kind, enabled}});
-}
-
 std::optional<QString> iconResourcePath(const QString& name, const QString& resourceDirectory)
 {
     return drawerIconResourcePath(name, resourceDirectory);

@@ -44,9 +44,6 @@ void setEnabled(DrawerShortcutKind kind, bool enabled, QuaymarkConfigurationStor
 // takes a restored or removed kind's id out of the uncommon set, then sorts. Writes the settings
 // only when something changed; true then.
 bool syncWithPreferences(ApplicationDrawerPinningState& state, const QuaymarkConfigurationStore& configuration);
-// A preference switched by the user: written, then the list follows it at once.
-void setPreference(DrawerShortcutKind kind, bool enabled, ApplicationDrawerPinningState& state,
-                   QuaymarkConfigurationStore& configuration);
 
 // The path of the icon file "<name>.icns" among the program's resources; none when absent.
 std::optional<QString> iconResourcePath(const QString& name, const QString& resourceDirectory);

@@ -213,7 +213,6 @@ public:
 
     // ---- Browser tab actions: permission gate, failure notices, batch selection, moves -----------
 
-    void setBrowserTabShortcutBatchSelection(std::optional<BrowserTabShortcutBatchSelection> selection);
     // The close key on a selection of two tabs or more takes the selection (removing it) to close
     // it as one batch; any other key, or a smaller selection, leaves it and acts on the target.
     std::optional<BrowserTabShortcutBatchSelection> takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction action);
@@ -288,8 +287,6 @@ public:
     void newBrowserTab(const RunningAppInfo& app);
     // Every Chrome tab, then every other browser's tab, as preview targets (equal keys once).
     QList<BrowserTabPreviewTarget> browserTabPreviewTargets() const;
-    // Hands the current targets to the preview recorder while tab previews are on.
-    void ingestBrowserTabPreviewTargetsIfNeeded();
     // One observation pass: the frontmost browser's windows and tabs read again (every browser's
     // while the panel shows), then the targets handed over. Ends early when `token` is cancelled
     // while it waits for the window scan.

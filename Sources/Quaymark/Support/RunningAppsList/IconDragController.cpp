@@ -220,13 +220,6 @@ void IconDragController::begin(const IconDragItem& item, const QPixmap& image, c
     moved(mouse);
 }
 
-void IconDragController::beginDockTileDrag(const QString& key, const QPixmap& image, const QRectF& tileOnScreen,
-                                           std::function<void(bool committed)> onEnd)
-{
-    begin(IconDragItem{IconDragItem::Kind::dockTile, key}, image,
-          IconDragImage::frameAroundTile(tileOnScreen, motionAllowed()), std::nullopt, {}, std::move(onEnd));
-}
-
 void IconDragController::cancelImmediately()
 {
     if (!session)

@@ -82,11 +82,6 @@ public:
                std::optional<double> backdropCornerRadius, std::function<void()> onFlyBack,
                std::function<void(bool committed)> onEnd);
 
-    // The dock row's start: the tile `key` lifted from its tile rectangle (global coordinates);
-    // flying back restores its place in the dock order through the environment.
-    void beginDockTileDrag(const QString& key, const QPixmap& image, const QRectF& tileOnScreen,
-                           std::function<void(bool committed)> onEnd);
-
     std::optional<Session> session;
 
     // Ends a running drag at once: the zone hears an exit, the end callback gets false.

@@ -23,12 +23,6 @@ QRectF frame(const QRectF& around, bool motionAllowed)
     return around.adjusted(-dx, -dy, dx, dy);
 }
 
-QRectF frameAroundTile(const QRectF& tile, bool motionAllowed)
-{
-    const double side = std::min(tile.width(), tile.height());
-    return frame(QRectF(tile.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), motionAllowed);
-}
-
 QRectF frame(const QRectF& around)
 {
     return frame(around, QuaymarkMotion::smallAnimationsAllowed());

@@ -17,8 +17,6 @@ inline constexpr double kLiftScale = 1.14;
 QRectF frame(const QRectF& around);
 // The same with motion given, for callers that already read it.
 QRectF frame(const QRectF& around, bool motionAllowed);
-// A dock tile's drag image: the lifted square of side min(width, height) centred in the tile.
-QRectF frameAroundTile(const QRectF& tile, bool motionAllowed);
 } // namespace IconDragImage
 
 // The image that follows the pointer during an icon drag, as a dock's does: a frameless,

@@ -1,9 +1,5 @@
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 
-#include "Support/RunningAppsList/QuaymarkPasteboardTypes.hpp"
-
-#include <QMimeData>
-
 namespace quaymark {
 
 QuaymarkDragSession& QuaymarkDragSession::shared()
@@ -28,17 +24,6 @@ void QuaymarkDragSession::finishLaunchpadAppDrag()
     Q_EMIT launchpadAppPayloadChanged();
     if (endAppDrag)
         endAppDrag();
-}
-
-std::optional<LaunchpadAppDragPayload> QuaymarkDragSession::acceptedLaunchpadAppDrop(const QMimeData& data) const
-{
-    if (!m_payload || !data.hasFormat(QuaymarkPasteboardTypes::launchpadApp))
-        return std::nullopt;
-    const std::optional<LaunchpadAppDragPayload> carried =
-        LaunchpadAppDragPayload::fromDragTextBytes(data.data(QuaymarkPasteboardTypes::launchpadApp));
-    if (!carried || *carried != *m_payload)
-        return std::nullopt;
-    return m_payload;
 }
 
 } // namespace quaymark

@@ -7,8 +7,6 @@
 #include <functional>
 #include <optional>
 
-class QMimeData;
-
 namespace quaymark {
 
 // The application being dragged out of the application drawer or the dock row, published so that
@@ -30,10 +28,6 @@ public:
     void publishLaunchpadAppDrag(const LaunchpadAppDragPayload& payload);
     // Clears a published payload and ends the hold; nothing when none is published.
     void finishLaunchpadAppDrag();
-
-    // The application a drop carries, only when its application entry reads as exactly the payload
-    // this session published: a drag that another program made up, or a stale one, is refused.
-    std::optional<LaunchpadAppDragPayload> acceptedLaunchpadAppDrop(const QMimeData& data) const;
 
 Q_SIGNALS:
     void launchpadAppPayloadChanged();

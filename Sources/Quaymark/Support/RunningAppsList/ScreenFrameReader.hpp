@@ -26,11 +26,6 @@ public:
     }
 
     const Key& id() const { return m_id; }
-    void setID(Key id)
-    {
-        m_id = std::move(id);
-        registerView();
-    }
     // Stands for its key in the registry again.
     void registerView() { m_boxes->setBox(m_id, this); }
     // Where the key's view stands now in AppKit screen coordinates (bottom-left origin, y up).

@@ -168,12 +168,6 @@ SettingsDesignMenuPicker::SettingsDesignMenuPicker(const QString& title, QList<S
     connect(m_anchor, &SettingsMenuPanelAnchor::dismissed, this, [this] { setPresented(false); });
 }
 
-void SettingsDesignMenuPicker::setOptions(QList<SettingsMenuOption> options)
-{
-    m_options = std::move(options);
-    rebuildList();
-}
-
 void SettingsDesignMenuPicker::setSelection(const SettingsMenuOption& selection)
 {
     if (m_selection == selection)

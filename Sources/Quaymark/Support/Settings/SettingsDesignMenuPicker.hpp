@@ -33,7 +33,6 @@ public:
                              double menuMinimumWidth, double triggerMinimumWidth, QWidget* parent = nullptr);
 
     const QList<SettingsMenuOption>& options() const { return m_options; }
-    void setOptions(QList<SettingsMenuOption> options);
     const SettingsMenuOption& selection() const { return m_selection; }
     // A selection outside the options still shows its own title; no row is checked then.
     void setSelection(const SettingsMenuOption& selection);

@@ -49,20 +49,6 @@ double VerticalRevealLayout::clampedProgress() const
     return std::isnan(m_progress) ? 0.0 : std::clamp(m_progress, 0.0, 1.0);
 }
 
-Animator::Generation VerticalRevealLayout::animateProgress(Animator& animator, double target, AnimationTiming timing,
-                                                           Animator::Completion completion)
-{
-    animator.setValue(clampedProgress());
-    QPointer<VerticalRevealLayout> self(this);
-    return animator.animate(
-        target, timing,
-        [self](double value) {
-            if (self)
-                self->setProgress(value);
-        },
-        std::move(completion));
-}
-
 double VerticalRevealLayout::childOffset(double childHeight) const
 {
     return m_slidesContent ? (clampedProgress() - 1) * childHeight : 0;

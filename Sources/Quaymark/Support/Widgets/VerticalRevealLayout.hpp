@@ -27,10 +27,6 @@ public:
     // The progress as the layout uses it.
     double clampedProgress() const;
 
-    // Moves the progress to `target` on the animator, relaying out at every frame.
-    Animator::Generation animateProgress(Animator& animator, double target, AnimationTiming timing,
-                                         Animator::Completion completion = {});
-
     // The child's top edge relative to the layout's top for a child of height `childHeight`.
     double childOffset(double childHeight) const;
 

@@ -157,14 +157,6 @@ void AutoQuitSettingsSection::revealHistoryIfAsked()
         setShowsHistory(true);
 }
 
-void AutoQuitSettingsSection::setShowsExceptions(bool shows)
-{
-    if (m_showsExceptions == shows)
-        return;
-    m_showsExceptions = shows;
-    rebuild();
-}
-
 void AutoQuitSettingsSection::setShowsHistory(bool shows)
 {
     if (m_showsHistory == shows)

@@ -60,7 +60,6 @@ public:
 
     bool showsExceptions() const { return m_showsExceptions; }
     bool showsHistory() const { return m_showsHistory; }
-    void setShowsExceptions(bool shows);
     void setShowsHistory(bool shows);
     // Opens the add sheet over the window (the "Add" buttons).
     void presentAddSheet();

@@ -124,12 +124,6 @@ void BrowserTabPreviewFrameStore::setBrowserArea(QWidget* view)
     m_browserArea = view;
 }
 
-void BrowserTabPreviewFrameStore::clearBrowserArea(const QWidget* view)
-{
-    if (m_browserArea.data() == view)
-        m_browserArea = nullptr;
-}
-
 BrowserTabPreviewRowFrameReader::BrowserTabPreviewRowFrameReader(QWidget* view, BrowserTabPreviewFrameStore* store)
     : QObject(view), m_view(view), m_store(store), m_usesShared(store == nullptr)
 {

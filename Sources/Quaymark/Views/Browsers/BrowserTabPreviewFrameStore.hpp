@@ -56,9 +56,8 @@ public:
     // The same over rows with a tab.
     std::optional<Row> nearestTab(QPointF screenPoint) const;
 
-    // The panel area holding the browser rows; cleared only by the view that set it.
+    // The panel area holding the browser rows.
     void setBrowserArea(QWidget* view);
-    void clearBrowserArea(const QWidget* view);
     QWidget* browserArea() const { return m_browserArea.data(); }
 
     static std::optional<QRectF> screenFrame(const QWidget* view);

@@ -53,7 +53,23 @@ FinderDrawerShowCoordinator::FinderDrawerShowCoordinator(FinderDrawerView& view,
     connect(&m_view, &FinderDrawerView::changed, this, [this] {
         if (m_isShown)
             syncWatches();
+        followFocusedLayoutHeight();
     });
+    followFocusedLayoutHeight();
+}
+
+void FinderDrawerShowCoordinator::followFocusedLayoutHeight()
+{
+    const std::optional<double> height = m_view.focusedLayoutHeight();
+    if (m_hasFocusedLayoutHeight && m_focusedLayoutHeight == height)
+        return;
+    m_hasFocusedLayoutHeight = true;
+    m_focusedLayoutHeight = height;
+    // A focused folder whose height cannot be known yet keeps the one the drawer has.
+    if (!height && m_view.focusedRootFolder())
+        return;
+    if (m_controller)
+        m_controller->updateFocusedContentHeight(height);
 }
 
 FinderDrawerShowCoordinator::~FinderDrawerShowCoordinator()

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 
@@ -42,6 +43,8 @@ public:
 private:
     void syncWatches();
     void folderChanged(const QString& path);
+    // Hands the focused layout's height to the drawer whenever what the view lists changes it.
+    void followFocusedLayoutHeight();
 
     FinderDrawerView& m_view;
     QPointer<FinderDrawerController> m_controller;
@@ -51,6 +54,8 @@ private:
     QStringList m_watchedOrder;
     std::map<QString, std::unique_ptr<platform::FileEvents::Watch>> m_watches;
     std::map<QString, quint64> m_pendingChanges;
+    bool m_hasFocusedLayoutHeight = false; // whether one was looked at yet
+    std::optional<double> m_focusedLayoutHeight;
 };
 
 } // namespace quaymark

@@ -302,6 +302,9 @@ public:
     bool isFileListDimmed(const FinderDrawerFolder& root, const FinderDrawerFolder& current) const;
     bool selectionBelongs(const QUrl& folderURL) const;
     std::optional<double> focusedListBodyHeight(const FinderDrawerFolder& root, const FinderDrawerFolder& folder) const;
+    // The height the focused layout's content needs for what it lists now; none while it cannot
+    // be known (no focused folder, unfolding, or its listing still loading).
+    std::optional<double> focusedLayoutHeight() const;
     void focusFolder(const QUrl& url, const FinderDrawerFolder& root);
     // Stores a finished column resize as the width shared by every column.
     void saveColumnWidth(double width);

@@ -2,6 +2,7 @@
 
 #include "Models/StandardizedPath.hpp"
 #include "Views/Finder/FinderDrawerPresentation.hpp"
+#include "Views/Finder/FinderDrawerShowHandling.hpp"
 
 #include <QFileInfo>
 
@@ -66,6 +67,24 @@ std::optional<double> FinderDrawerView::focusedListBodyHeight(const FinderDrawer
     if (singleUntitled)
         return kFocusedRowHeight * double(rows);
     return kFocusedRowHeight * double(rows) + kFocusedSectionHeaderHeight * double(titled);
+}
+
+std::optional<double> FinderDrawerView::focusedLayoutHeight() const
+{
+    FinderDrawerShowHandling::FocusedHeightInput input;
+    input.foldersAreTiled = foldersAreTiled.value();
+    input.isInLinkMode = isLinkMode();
+    input.isUnfolding = isUnfolding;
+    input.isLoading = isLoading;
+    input.searchFieldHeight = searchFieldHeight;
+    if (const std::optional<FinderDrawerFolder> root = focusedRootFolder()) {
+        const FinderDrawerFolder shown = visibleFolder(*root);
+        input.hasFocusedRootFolder = true;
+        input.shownFolderHasItems = !shown.items.isEmpty();
+        input.shownFolderIsLoading = loadingFolderPaths.contains(shown.id);
+        input.listBodyHeight = focusedListBodyHeight(*root, shown);
+    }
+    return FinderDrawerShowHandling::focusedContentHeight(input);
 }
 
 void FinderDrawerView::focusFolder(const QUrl& url, const FinderDrawerFolder& root)

@@ -1,5 +1,6 @@
 #include "Views/Panel/PanelBarSegmentLook.hpp"
 
+#include "Support/RunningAppsList/IconDragController.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
@@ -23,8 +24,8 @@ PanelBarSegmentLook::PanelBarSegmentLook(Content content, Scheduler& scheduler, 
 
 double PanelBarSegmentLook::targetScale() const
 {
-    const bool dragging = m_iconDragProbe && m_iconDragProbe();
-    return (m_isHovering && !dragging && QuaymarkMotion::smallAnimationsAllowed()) ? hoverScale : 1.0;
+    // No growth while an icon drag of the dock tiles runs.
+    return (m_isHovering && !IconDragController::isDragging() && QuaymarkMotion::smallAnimationsAllowed()) ? hoverScale : 1.0;
 }
 
 void PanelBarSegmentLook::setCurrent(bool current)

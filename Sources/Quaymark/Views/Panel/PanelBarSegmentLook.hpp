@@ -31,8 +31,6 @@ public:
     void setCurrent(bool current);
     bool isHovering() const { return m_isHovering; }
     void setHovering(bool hovering);
-    // Whether an icon drag of the dock tiles runs; none means never.
-    void setIconDragProbe(std::function<bool()> probe) { m_iconDragProbe = std::move(probe); }
 
     // The icon's scale now, and the one the hover flag asks for.
     double iconScale() const { return m_scale.value(); }
@@ -48,7 +46,6 @@ protected:
 
 private:
     Content m_content;
-    std::function<bool()> m_iconDragProbe;
     bool m_isCurrent = false;
     bool m_isHovering = false;
     Animator m_scale;

@@ -293,14 +293,4 @@ QMimeData* SettingsDrawerDragReorder::mimeData(const QString& id, const char* mi
     return SettingsDrawerDragPayload::mimeData(id, mimeType);
 }
 
-std::optional<QString> SettingsDrawerDragReorder::payloadID(const QByteArray& payload)
-{
-    return SettingsDrawerDragPayload::id(payload);
-}
-
-std::optional<QString> SettingsDrawerDragReorder::payloadID(const QMimeData& data, const char* mimeType)
-{
-    return SettingsDrawerDragPayload::id(data, mimeType);
-}
-
 } // namespace quaymark

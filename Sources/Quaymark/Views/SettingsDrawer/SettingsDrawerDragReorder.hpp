@@ -79,9 +79,6 @@ public:
 
     // The payload of a drag of this id.
     static QMimeData* mimeData(const QString& id, const char* mimeType);
-    // The id a payload carries; none when it is not one of ours or not a plain id.
-    static std::optional<QString> payloadID(const QMimeData& data, const char* mimeType);
-    static std::optional<QString> payloadID(const QByteArray& payload);
 
 Q_SIGNALS:
     // The preview order changed: re-lay out from reorder().

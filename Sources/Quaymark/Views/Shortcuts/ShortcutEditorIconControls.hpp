@@ -70,8 +70,6 @@ public:
     QWidget* textControls() const { return m_textControls; }
     QToolButton* menuButton() const { return m_menuButton; }
     QAction* restoreAction() const { return m_restore; }
-    // Runs off the main thread; tests may run it at once.
-    PoolResult& imageLoads() { return m_loads; }
 
 Q_SIGNALS:
     void chooseImageRequested();

@@ -101,7 +101,12 @@ protected:
 
     AutoQuitAddExceptionSheet* openSheet()
     {
-        section->setShowsExceptions(true);
+        if (!section->showsExceptions()) {
+            // The per-app list unfolds, as a click on its row makes it (at once, without motion).
+            QuaymarkMotion::setReduceMotionOverride(true);
+            QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
+            QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        }
         EXPECT_FALSE(section->addButtons().isEmpty());
         if (section->addButtons().isEmpty())
             return nullptr;

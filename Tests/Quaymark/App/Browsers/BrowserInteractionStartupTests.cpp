@@ -121,9 +121,9 @@ TEST_F(BrowserInteractionOnTheDemoDesktop, ANewTabOpensInTheWindowThroughTheMenu
 
 TEST_F(BrowserInteractionOnTheDemoDesktop, EdgeAnswersTheJavaScriptProbeAndShowsWhereTheOptionIs)
 {
-    EXPECT_TRUE(BrowserJavaScriptAccessStore::probeIsEnabled(*platform.scriptRunner, "Microsoft Edge"));
+    EXPECT_EQ(BrowserJavaScriptAccessStore::probeVerdict(*platform.scriptRunner, "Microsoft Edge"), std::optional(true));
     desktop->setAllowsJavaScriptFromAppleEvents(edgePid, false);
-    EXPECT_FALSE(BrowserJavaScriptAccessStore::probeIsEnabled(*platform.scriptRunner, "Microsoft Edge"));
+    EXPECT_EQ(BrowserJavaScriptAccessStore::probeVerdict(*platform.scriptRunner, "Microsoft Edge"), std::optional(false));
     EXPECT_EQ(BrowserJavaScriptAccessStore::menuPath(*platform.accessibility, *platform.workspace, edgeBundle),
               (QStringList{"View", "Developer", "Allow JavaScript from Apple Events"}));
 }

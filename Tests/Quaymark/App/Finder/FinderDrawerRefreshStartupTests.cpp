@@ -7,6 +7,7 @@
 #include "Views/Finder/Columns/FinderDrawerVerticalScrollConfigurator.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnDrag.hpp"
 #include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerShowCoordinator.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
@@ -25,6 +26,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace quaymark {
 namespace {
@@ -81,6 +84,18 @@ protected:
         }
     }
     QString homeName() const { return QFileInfo(home.path()).fileName(); }
+    // Settles, with inotify's events let in, until the condition holds.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 20000) {
+            QTest::qWait(20);
+            scheduler.advance(FinderDrawerShowCoordinator::kChangeSettleDelay);
+            settle();
+        }
+        return done();
+    }
 };
 
 TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshAndItsDropIsStored)
@@ -214,6 +229,36 @@ TEST_F(FinderDrawerRefreshStartupTest, AFileMadeOnDiskShowsInItsColumnWithoutAsk
     drawers->finder().close();
     settle();
     EXPECT_TRUE(view->showCoordinator()->watchedPaths().isEmpty());
+}
+
+// The focused folder's height follows what it lists, section titles included: Downloads grouped
+// by date shows a title over each group, which the count of its entries alone leaves out.
+TEST_F(FinderDrawerRefreshStartupTest, TheFocusedFolderFitsItsRowsAndTheTitlesOfTheirGroups)
+{
+    scheduler.manualClock().setWallTime(QDateTime::currentDateTime());
+    const QDateTime old = QDateTime::currentDateTime().addDays(-40);
+    for (const char* name : {"today.txt", "older.txt"}) {
+        QFile file(home.filePath(QStringLiteral("Downloads/") + QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        if (QLatin1String(name) == QLatin1String("older.txt")) {
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    FinderDrawerViewWidget* view = unfoldedView();
+    ASSERT_NE(view, nullptr);
+    FinderDrawerTableView* list = view->entryList(homeName());
+    ASSERT_NE(list, nullptr);
+    const int row = int(view->entryNames(homeName()).indexOf(QStringLiteral("Downloads")));
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
+    ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Downloads") && view->entryNames().size() == 2; }))
+        << view->entryNames().join(u", ").toStdString();
+
+    // Two rows under two titles (today, and the month 40 days ago).
+    const double rows = 2 * FinderDrawerView::kFocusedRowHeight + 2 * FinderDrawerView::kFocusedSectionHeaderHeight;
+    const double wanted = view->state().searchFieldHeight + 52 + 53 + rows + 80 + 12;
+    EXPECT_TRUE(settleUntil([&] { return drawers->finder().widthState.focusedContentHeight == wanted; }))
+        << drawers->finder().widthState.focusedContentHeight.value_or(-1) << " for " << wanted;
 }
 
 } // namespace

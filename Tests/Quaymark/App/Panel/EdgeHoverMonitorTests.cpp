@@ -22,8 +22,7 @@ protected:
     void SetUp() override
     {
         controller->configure(&state);
-        monitor = std::make_unique<EdgeHoverMonitor>(*controller);
-        monitor->setWindowInteraction(windowInteraction);
+        monitor = std::make_unique<EdgeHoverMonitor>(*controller, windowInteraction);
         monitor->setEventMonitor(desktop->platform().eventMonitor);
         monitor->isApplicationActive = [] { return false; };
         monitor->isMouseInQuaymarkWindow = [](const QPointF&) { return false; };

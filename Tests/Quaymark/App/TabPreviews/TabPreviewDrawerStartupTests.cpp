@@ -144,8 +144,6 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
     std::optional<BrowserTabPreviewTarget> shown;
     ASSERT_TRUE(runUntil([&] {
         shown = activeTab(2101);
-        if (shown)
-            state->ingestBrowserTabPreviewTargetsIfNeeded();
         return shown && cache->latestRecord(*shown) && rowOf(*shown);
     }, std::chrono::milliseconds(500)));
     BrowserTabRow* row = settledRowOf(*shown);
@@ -254,8 +252,6 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, AReloadPressMarksTheTabLoadingInTheAddr
     std::optional<BrowserTabPreviewTarget> shown;
     ASSERT_TRUE(runUntil([&] {
         shown = activeTab(2101);
-        if (shown)
-            state->ingestBrowserTabPreviewTargetsIfNeeded();
         return shown && cache->latestRecord(*shown) && rowOf(*shown);
     }, std::chrono::milliseconds(500)));
     BrowserTabRow* row = settledRowOf(*shown);

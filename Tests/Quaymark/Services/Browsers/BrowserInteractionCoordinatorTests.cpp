@@ -299,13 +299,13 @@ TEST_F(InteractionCoordinator, SerializedRunsOnTheProcessExecutorWithoutTrust)
     auto held = coordinator->perform(C::back, tabTarget(browserPid), true, [] { return true; });
     ASSERT_TRUE(backend->waitUntilRunning(browserPid));
     std::atomic<bool> ran{false};
-    auto action = coordinator->serialized(browserPid, [&] {
+    QFuture<int> action = coordinator->serializedFuture(browserPid, [&] {
         ran = true;
         return 5;
     });
     EXPECT_FALSE(ran.load());
     backend->release(browserPid);
-    EXPECT_EQ(QCoro::waitFor(std::move(action)), 5);
+    EXPECT_EQ(action.result(), 5);
     EXPECT_EQ(QCoro::waitFor(std::move(held)), R::success);
 }
 

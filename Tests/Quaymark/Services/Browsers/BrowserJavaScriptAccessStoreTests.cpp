@@ -45,9 +45,9 @@ protected:
         ASSERT_TRUE(desktop->openBrowserWindow(edgePid, window, QRectF(0, 30, 800, 600)));
     }
 
-    bool probe(const QString& name = "Microsoft Edge")
+    std::optional<bool> probe(const QString& name = "Microsoft Edge")
     {
-        return BrowserJavaScriptAccessStore::probeIsEnabled(*platform.scriptRunner, name);
+        return BrowserJavaScriptAccessStore::probeVerdict(*platform.scriptRunner, name);
     }
 
     std::shared_ptr<SimulatedDesktop> desktop;
@@ -115,13 +115,13 @@ TEST(BrowserJavaScriptAccessStoreTest, ProbeScriptKeepsAHostileNameInsideItsStri
 
 TEST_F(JavaScriptAccess, ProbeAnswersOffOnlyWhenThePageScriptWasDeclined)
 {
-    // No window: nothing is sent, so it counts as on.
+    // No window: nothing is sent, so it never counts as off.
     desktop->setAllowsJavaScriptFromAppleEvents(edgePid, false);
-    EXPECT_TRUE(probe());
+    EXPECT_NE(probe(), std::optional(false));
     openWindowWithTab();
-    EXPECT_FALSE(probe());
+    EXPECT_EQ(probe(), std::optional(false));
     desktop->setAllowsJavaScriptFromAppleEvents(edgePid, true);
-    EXPECT_TRUE(probe());
+    EXPECT_EQ(probe(), std::optional(true));
     const auto& request = desktop->scriptRunner().requests().last();
     EXPECT_EQ(request.targetBundleIdentifier, edge);
     EXPECT_EQ(request.language, ScriptLanguage::JavaScript);
@@ -129,13 +129,13 @@ TEST_F(JavaScriptAccess, ProbeAnswersOffOnlyWhenThePageScriptWasDeclined)
     EXPECT_EQ(request.source, BrowserJavaScriptAccessStore::probeScript("Microsoft Edge"));
 }
 
-TEST_F(JavaScriptAccess, ProbeFailuresCountAsOn)
+TEST_F(JavaScriptAccess, ProbeFailuresNeverCountAsOff)
 {
     openWindowWithTab();
     desktop->setAllowsJavaScriptFromAppleEvents(edgePid, false);
     desktop->setAutomationPermission(edge, PermissionStatus::Denied); // the script fails
-    EXPECT_TRUE(probe());
-    EXPECT_TRUE(probe("Browser Nobody Installed"));
+    EXPECT_NE(probe(), std::optional(false));
+    EXPECT_NE(probe("Browser Nobody Installed"), std::optional(false));
 }
 
 TEST_F(JavaScriptAccess, MenuPathListsTheVisibleTitlesToTheOption)

@@ -446,7 +446,6 @@ TEST_F(NotionOpenTest, ExcerptsJoinTheFirstTextBlocksUpToTwoHundredCharacters)
     const std::optional<QString> excerpt = QCoro::waitFor(service->excerpt(entry));
     ASSERT_TRUE(excerpt.has_value());
     EXPECT_EQ(*excerpt, (QString(120, u'a') + u'\n' + QString(100, u'b')).left(200));
-    EXPECT_EQ(service->excerptNow(entry), excerpt);
 
     // A page whose first block is longer than the limit: its first 200 characters.
     folder.cache.blocks[1].properties = QStringLiteral("{\"title\":") + NotionCacheBuilder::richText(QString(250, u'x')) + u'}';

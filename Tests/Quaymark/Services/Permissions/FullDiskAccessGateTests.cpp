@@ -182,8 +182,7 @@ TEST(FullDiskAccessGateTest, DecidesEachReadingByTheFirstMatchingRowOfItsMemory)
     };
     ManualClock clock;
     for (const DecisionRow& row : rows) {
-        FullDiskAccessGate gate({}, clock, quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>());
-        gate.setMemory(row.before);
+        FullDiskAccessGate gate({}, clock, quaymark::testing::inlineReadings<FullDiskAccessGate::Reading>(), row.before);
         const FullDiskAccessSnapshot snapshot =
             gate.finishQuery(row.reading, row.currentProcessCanRead, 7, row.usedFreshReader);
         EXPECT_EQ(snapshot.systemStatus, row.expectedStatus) << row.name;

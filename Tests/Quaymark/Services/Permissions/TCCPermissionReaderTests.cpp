@@ -102,17 +102,6 @@ TEST(TCCPermissionReaderTargets, MergesPreferredTargetsFirstIgnoringCase)
     EXPECT_EQ(table.last(), QStringLiteral("com.apple.systemevents"));
 }
 
-TEST(TCCPermissionReaderTargets, NowPlayingLeavesOutThreeBrowsers)
-{
-    const QStringList ids = identifiers(TCCPermissionReader::nowPlayingAutomationTargets());
-    ASSERT_EQ(ids.size(), 10);
-    for (const char* left : {"company.thebrowser.dia", "net.imput.helium", "company.thebrowser.Browser"}) {
-        EXPECT_FALSE(ids.contains(QString::fromUtf8(left))) << left;
-    }
-    EXPECT_EQ(ids.first(), QStringLiteral("com.apple.finder"));
-    EXPECT_EQ(ids.last(), QStringLiteral("com.apple.systemevents"));
-}
-
 TEST_F(TCCPermissionReaderTest, StoredGrantsWinAndTheRestFallBack)
 {
     QTemporaryDir dir;

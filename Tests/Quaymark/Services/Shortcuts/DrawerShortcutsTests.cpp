@@ -198,9 +198,10 @@ TEST_F(DrawerShortcutSync, ARestoredTileLeavesTheUncommonSetAndADeletedPreferenc
     ASSERT_TRUE(DrawerShortcuts::syncWithPreferences(state, *store));
     EXPECT_EQ(state.uncommonShortcutIDs(), QSet<QUuid>{pinned.id});
 
-    // The settings window's switch: written, and the list follows at once.
-    DrawerShortcuts::setPreference(DrawerShortcutKind::finder, false, state, *store);
+    // The preference switched off: the list follows it on the next sync.
+    DrawerShortcuts::setEnabled(DrawerShortcutKind::finder, false, *store);
     EXPECT_FALSE(DrawerShortcuts::isEnabled(DrawerShortcutKind::finder, *store));
+    EXPECT_TRUE(DrawerShortcuts::syncWithPreferences(state, *store));
     EXPECT_EQ(drawerLetters(state.settings().shortcuts), QStringLiteral("XP"));
     EXPECT_FALSE(DrawerShortcuts::syncWithPreferences(state, *store)) << "an off preference does not bring the tile back";
 }

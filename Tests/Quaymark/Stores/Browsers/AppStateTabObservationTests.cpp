@@ -166,35 +166,6 @@ TEST_F(TabObservationFixture, TargetsComeFromBothMapsWithFramesPrivateMarksAndOn
         EXPECT_EQ(target.key.browserKind, BrowserTabPreviewBrowserKind::accessibility);
 }
 
-TEST_F(TabObservationFixture, TheHandOverNamesThePanelOrTheBackgroundAndStopsWithPreviewsOff)
-{
-    GenericWindowTabsInfo single;
-    single.id = 3102;
-    single.ownerPID = observationEdgePID;
-    single.singleTab = observationGenericTab(3102, 0, QStringLiteral("One"), false);
-    state().setGenericTabsByWindowID({{single.id, single}});
-
-    h->panel->shown = true;
-    state().ingestBrowserTabPreviewTargetsIfNeeded();
-    h->panel->shown = false;
-    h->scheduler.advance(2s);
-    state().ingestBrowserTabPreviewTargetsIfNeeded();
-    ASSERT_EQ(previews->snapshots.size(), 2);
-    EXPECT_EQ(previews->snapshots[0].source, BrowserTabPreviewSnapshotSource::panel);
-    EXPECT_EQ(previews->snapshots[1].source, BrowserTabPreviewSnapshotSource::background);
-    for (const auto& snapshot : previews->snapshots) {
-        EXPECT_EQ(snapshot.completeness, BrowserTabPreviewSnapshotCompleteness::partial);
-        EXPECT_EQ(snapshot.browserProcess, std::nullopt);
-        EXPECT_EQ(snapshot.targets, state().browserTabPreviewTargets());
-    }
-    EXPECT_EQ(previews->snapshots[1].observedAt, h->scheduler.clock().now());
-    EXPECT_EQ(previews->snapshots[0].observedAt.msecsTo(previews->snapshots[1].observedAt), 2000);
-
-    setPreviewsOn(false);
-    state().ingestBrowserTabPreviewTargetsIfNeeded();
-    EXPECT_EQ(previews->snapshots.size(), 2);
-}
-
 TEST_F(TabObservationFixture, StartUpPassesRunAtOnceThenAfterFortyFiveHundredthsThenAfterOnePointTwoSeconds)
 {
     front(observationChromePID);

@@ -191,12 +191,40 @@ TEST_F(TabShortcutTargetFixture, TheTargetMovesThroughItsGenerations)
     }
 }
 
+// The close key takes a selection of two tabs or more as one batch; another key or a single tab
+// leaves it, and clearing the target drops it.
+TEST_F(TabShortcutTargetFixture, TheCloseKeyTakesASelectionOfTwoOrMoreAsOneBatch)
+{
+    const ChromeTabInfo b = chrome("B").asChrome()->tab;
+    const ChromeTabInfo c = chrome("C").asChrome()->tab;
+    const auto one = BrowserTabShortcutBatchSelection::chrome({b});
+    const auto two = BrowserTabShortcutBatchSelection::chrome({b, c});
+
+    state().updateBrowserTabShortcutSelection(QList<ChromeTabInfo>{b}, b);
+    EXPECT_EQ(state().browserTabShortcutBatchSelection(), one);
+    EXPECT_FALSE(state().takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction::close));
+    EXPECT_EQ(state().browserTabShortcutBatchSelection(), one) << "one tab: the key acts on its target";
+
+    state().updateBrowserTabShortcutSelection(QList<ChromeTabInfo>{b, c}, c);
+    EXPECT_FALSE(state().takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction::back));
+    EXPECT_EQ(state().browserTabShortcutBatchSelection(), two);
+    EXPECT_EQ(state().takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction::close), two);
+    EXPECT_FALSE(state().browserTabShortcutBatchSelection());
+
+    state().updateBrowserTabShortcutSelection(QList<ChromeTabInfo>{b, c}, c);
+    ASSERT_EQ(state().browserTabShortcutBatchSelection(), two);
+    state().clearBrowserTabShortcutTarget();
+    EXPECT_FALSE(state().browserTabShortcutBatchSelection());
+}
+
 // Replacing keeps the window's multi-selection, either clearing drops it.
 TEST_F(TabShortcutTargetFixture, OnlyClearingDropsTheBatchSelection)
 {
-    const auto batch = BrowserTabShortcutBatchSelection::chrome({chrome("B").asChrome()->tab, chrome("C").asChrome()->tab});
-    const quint64 g = state().selectBrowserTabShortcutTarget(chrome("B"));
-    state().setBrowserTabShortcutBatchSelection(batch);
+    const QList<ChromeTabInfo> tabs{chrome("B").asChrome()->tab, chrome("C").asChrome()->tab};
+    const auto batch = BrowserTabShortcutBatchSelection::chrome(tabs);
+    state().updateBrowserTabShortcutSelection(tabs, tabs.first());
+    ASSERT_EQ(state().browserTabShortcutBatchSelection(), std::optional(batch));
+    const quint64 g = state().browserTabShortcutSelectionState().generation;
     const auto replaced = state().replaceBrowserTabShortcutTarget(chrome("C"), g);
     ASSERT_TRUE(replaced.has_value());
     EXPECT_EQ(state().browserTabShortcutBatchSelection(), std::optional(batch));

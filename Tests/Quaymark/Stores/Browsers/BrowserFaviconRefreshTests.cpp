@@ -420,38 +420,37 @@ TEST(BrowserTabFaviconMaps, ObservationsKeyTabsByTheirRuntimeIdentityAndCarryLoa
         << "the same page in two browsers has two keys";
 }
 
-TEST(BrowserTabFaviconMaps, AFreshReadTakesKnownIconsOnlyWhereItHasNone)
+TEST(BrowserTabFaviconMaps, KnownIconsFillOnlyTabsWithoutOne)
 {
     const QByteArray known = "known icon";
     const QHash<BrowserTabFaviconKey, QByteArray> dataByKey{
         {faviconRefreshKey(faviconRefreshChrome, "https://a.example/"), known},
         {faviconRefreshKey(QStringLiteral("org.example.Browser"), "https://a.example/"), known}};
-    QHash<quint32, ChromeWindowTabsInfo> chrome;
+    QHash<QString, ChromeWindowTabsInfo> chrome;
     ChromeWindowTabsInfo window;
     window.systemWindowID = 5;
     window.tabs = {faviconRefreshChromeTab("1", "1", "https://A.example/#top"), faviconRefreshChromeTab("1", "2", "https://a.example/"),
                    faviconRefreshChromeTab("1", "3", "https://a.example/", true)};
     window.tabs[1].faviconData = QByteArray("own icon");
-    chrome.insert(5, window);
-    const auto filled = BrowserTabFaviconMaps::applyingCachedFavicons(chrome, dataByKey);
-    EXPECT_EQ(filled.value(5).tabs[0].faviconData, std::optional(known));
-    EXPECT_EQ(filled.value(5).tabs[1].faviconData, std::optional(QByteArray("own icon"))) << "an icon the read has stays";
-    EXPECT_EQ(filled.value(5).tabs[2].faviconData, std::nullopt) << "the private page has a key of its own";
+    chrome.insert(QStringLiteral("1"), window);
+    EXPECT_TRUE(BrowserTabFaviconMaps::applyToChromeTabs(chrome, dataByKey, false));
+    EXPECT_EQ(chrome.value("1").tabs[0].faviconData, std::optional(known));
+    EXPECT_EQ(chrome.value("1").tabs[1].faviconData, std::optional(QByteArray("own icon"))) << "an icon the tab has stays";
+    EXPECT_EQ(chrome.value("1").tabs[2].faviconData, std::nullopt) << "the private page has a key of its own";
 
-    AccessibilityTabsSnapshot snapshot;
-    snapshot.isAccessibilityTrusted = true;
-    snapshot.observedWindowIDs = {42};
-    GenericWindowTabsInfo generic;
-    generic.id = 42;
-    generic.singleTab = faviconRefreshGenericTab(42, "x1", "org.example.Browser", "https://a.example/");
-    generic.singleTab->iconData = QByteArray("browser icon");
-    generic.singleTab->iconIsFallback = true;
-    snapshot.tabsByWindowID.insert(42, generic);
-    const AccessibilityTabsSnapshot result = BrowserTabFaviconMaps::applyingCachedFavicons(snapshot, dataByKey);
-    EXPECT_EQ(result.tabsByWindowID.value(42).singleTab->iconData, std::optional(known));
-    EXPECT_FALSE(result.tabsByWindowID.value(42).singleTab->iconIsFallback);
-    EXPECT_EQ(result.observedWindowIDs, snapshot.observedWindowIDs);
-    EXPECT_EQ(BrowserTabFaviconMaps::applyingCachedFavicons(snapshot, {}).tabsByWindowID, snapshot.tabsByWindowID);
+    QHash<quint32, GenericWindowTabsInfo> generic;
+    GenericWindowTabsInfo window42;
+    window42.id = 42;
+    window42.singleTab = faviconRefreshGenericTab(42, "x1", "org.example.Browser", "https://a.example/");
+    window42.singleTab->iconData = QByteArray("browser icon");
+    window42.singleTab->iconIsFallback = true;
+    generic.insert(42, window42);
+    const QHash<quint32, GenericWindowTabsInfo> before = generic;
+    EXPECT_FALSE(BrowserTabFaviconMaps::applyToGenericTabs(generic, {}, false));
+    EXPECT_EQ(generic, before);
+    EXPECT_TRUE(BrowserTabFaviconMaps::applyToGenericTabs(generic, dataByKey, false));
+    EXPECT_EQ(generic.value(42).singleTab->iconData, std::optional(known));
+    EXPECT_FALSE(generic.value(42).singleTab->iconIsFallback);
 }
 
 TEST_F(FaviconRefreshBench, AppliedIconsRepublishOnlyMapsWhoseTabsGotOtherBytes)

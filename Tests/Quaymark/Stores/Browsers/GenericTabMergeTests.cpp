@@ -203,7 +203,7 @@ TEST(GenericTabMerge, TheLoadingSetFollowsTheMergeOnlyWhenOneIsGiven)
 // as it was.
 TEST(GenericTabMerge, AWindowReadWithoutATreeTwiceInARowCountsAsTreelessUntilOneShows)
 {
-    AccessibilityTreelessWindows::shared().resetForTesting();
+    AccessibilityTreelessWindows::shared().noteRead({}, {}); // a read that sees no window forgets all
     Merging m;
     m.holdTwoWindows();
     const auto window2 = mergeWindow(2, {mergeTab(2, 0, "C", "https://c.example/")});
@@ -248,7 +248,7 @@ TEST(GenericTabMerge, AWindowReadWithoutATreeTwiceInARowCountsAsTreelessUntilOne
     ASSERT_TRUE(AccessibilityTreelessWindows::shared().isTreeless(3));
     m.state.updateGenericTabs(read(false, {}, {}, {}), {1, 2, 3}, false, std::nullopt);
     EXPECT_TRUE(AccessibilityTreelessWindows::shared().isTreeless(3));
-    AccessibilityTreelessWindows::shared().resetForTesting();
+    AccessibilityTreelessWindows::shared().noteRead({}, {}); // a read that sees no window forgets all
 }
 
 // Tabs known by their element: after the second of three alike-titled tabs closes, the third

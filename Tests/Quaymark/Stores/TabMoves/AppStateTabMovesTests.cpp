@@ -145,24 +145,4 @@ TEST_F(TabMovesFixture, AMoveWithoutAPictureStillHoldsTheTabListsUntilItsOutcome
     EXPECT_FALSE(state().isBrowserTabMoveInProgress());
 }
 
-TEST_F(TabMovesFixture, TheCloseKeyTakesASelectionOfTwoOrMoreAsOneBatch)
-{
-    const auto one = BrowserTabShortcutBatchSelection::chrome({before["10"].tabs[0]});
-    const auto two = BrowserTabShortcutBatchSelection::chrome({before["10"].tabs[0], before["10"].tabs[2]});
-
-    state().setBrowserTabShortcutBatchSelection(one);
-    EXPECT_FALSE(state().takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction::close));
-    EXPECT_EQ(state().browserTabShortcutBatchSelection(), one) << "one tab: the key acts on its target";
-
-    state().setBrowserTabShortcutBatchSelection(two);
-    EXPECT_FALSE(state().takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction::back));
-    EXPECT_EQ(state().browserTabShortcutBatchSelection(), two);
-    EXPECT_EQ(state().takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction::close), two);
-    EXPECT_FALSE(state().browserTabShortcutBatchSelection());
-
-    state().setBrowserTabShortcutBatchSelection(two);
-    state().clearBrowserTabShortcutTarget();
-    EXPECT_FALSE(state().browserTabShortcutBatchSelection());
-}
-
 } // namespace

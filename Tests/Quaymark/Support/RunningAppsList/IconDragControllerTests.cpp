@@ -364,13 +364,6 @@ TEST_F(IconDragControllerTest, ADockTileFlyingBackPutsItsTileBackInTheOrder)
     controller->released(QPointF(900, 900));
     EXPECT_EQ(log, QStringList({"onFlyBack", "restoreOrigin s:E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F03", "onEnd false"}));
 
-    // The dock row's own start lifts the tile's centred square.
-    log.clear();
-    controller->beginDockTileDrag("a:bundle:editor", icon(), QRectF(0, 0, 80, 64),
-                                  [this](bool committed) { log << (committed ? "onEnd true" : "onEnd false"); });
-    EXPECT_EQ(controller->session->originFrame, QRectF(8, 0, 64, 64));
-    controller->flyBack();
-    EXPECT_EQ(log, QStringList({"restoreOrigin a:bundle:editor", "onEnd false"}));
     dockRestores.clear();
 
     // An application from the drawer has no dock slot; a cancelled tile drag restores nothing.
@@ -414,22 +407,18 @@ TEST(IconDragImageTest, ALiftedIconGrowsAboutItsCentreOnlyWithMotion)
         QRectF rect;
         bool motion;
         QRectF frame;
-        QRectF aroundTile; // of the centred square
     };
     const std::vector<Case> cases = {
-        {QRectF(0, 0, 100, 50), true, QRectF(-7, -3.5, 114, 57), QRectF(21.5, -3.5, 57, 57)},
-        {QRectF(0, 0, 100, 50), false, QRectF(0, 0, 100, 50), QRectF(25, 0, 50, 50)},
-        {QRectF(10, 10, 50, 50), true, QRectF(6.5, 6.5, 57, 57), QRectF(6.5, 6.5, 57, 57)},
+        {QRectF(0, 0, 100, 50), true, QRectF(-7, -3.5, 114, 57)},
+        {QRectF(0, 0, 100, 50), false, QRectF(0, 0, 100, 50)},
+        {QRectF(10, 10, 50, 50), true, QRectF(6.5, 6.5, 57, 57)},
     };
     for (const Case& entry : cases) {
-        const QRectF frame = IconDragImage::frame(entry.rect, entry.motion);
-        const QRectF around = IconDragImage::frameAroundTile(entry.rect, entry.motion);
-        for (const auto& [got, expected] : {std::pair{frame, entry.frame}, std::pair{around, entry.aroundTile}}) {
-            EXPECT_NEAR(got.x(), expected.x(), 1e-9);
-            EXPECT_NEAR(got.y(), expected.y(), 1e-9);
-            EXPECT_NEAR(got.width(), expected.width(), 1e-9);
-            EXPECT_NEAR(got.height(), expected.height(), 1e-9);
-        }
+        const QRectF got = IconDragImage::frame(entry.rect, entry.motion);
+        EXPECT_NEAR(got.x(), entry.frame.x(), 1e-9);
+        EXPECT_NEAR(got.y(), entry.frame.y(), 1e-9);
+        EXPECT_NEAR(got.width(), entry.frame.width(), 1e-9);
+        EXPECT_NEAR(got.height(), entry.frame.height(), 1e-9);
     }
 }
 

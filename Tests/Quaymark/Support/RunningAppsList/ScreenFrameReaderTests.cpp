@@ -65,10 +65,10 @@ TEST_F(ScreenFrameReaderTest, AFrameIsGivenOnlyWhileTheReaderIsShownInAShownWind
 
 TEST_F(ScreenFrameReaderTest, TheReaderUpdatedLastWinsAndAFreedOneAnswersNothing)
 {
-    auto* other = new ScreenFrameReader<QString>(boxes, "other", window.get());
+    auto* other = new ScreenFrameReader<QString>(boxes, "tile", window.get());
     other->setGeometry(200, 100, 30, 30);
     other->show();
-    other->setID("tile");
+    other->registerView();
     EXPECT_EQ(boxes.screenFrame("tile"), expected(other));
     delete other;
     EXPECT_EQ(boxes.screenFrame("tile"), std::nullopt) << "the first reader still exists but was not updated";

@@ -82,31 +82,4 @@ TEST(VerticalRevealLayoutTest, WithoutAChildItTakesNoSpaceAndOnlyTheFirstChildCo
     EXPECT_EQ(second->geometry(), QRect(5, 5, 10, 10)) << "further children are not placed";
 }
 
-TEST(VerticalRevealLayoutTest, TheProgressAnimatesOnTheAnimatorAndRevealsTheChildInTheWidget)
-{
-    ManualScheduler scheduler;
-    Animator animator(scheduler);
-    QWidget container;
-    auto* layout = new VerticalRevealLayout(&container);
-    auto* child = new VerticalRevealChild;
-    layout->addWidget(child);
-    layout->setProgress(0);
-    container.resize(200, 80);
-    layout->setGeometry(QRect(0, 0, 200, 80));
-    EXPECT_EQ(child->y(), -80);
-
-    bool done = false;
-    layout->animateProgress(animator, 1, AnimationTiming::curve(0.2), [&](Animator::Generation) { done = true; });
-    scheduler.advance(Duration(96));
-    EXPECT_GT(layout->progress(), 0);
-    EXPECT_LT(layout->progress(), 1);
-    EXPECT_EQ(child->y(), int(std::lround((layout->progress() - 1) * 80))) << "placed at every frame";
-    EXPECT_EQ(container.minimumSizeHint().height(), int(std::lround(layout->progress() * 80)));
-    scheduler.advance(Duration(200));
-    EXPECT_TRUE(done);
-    EXPECT_DOUBLE_EQ(layout->progress(), 1);
-    EXPECT_EQ(child->y(), 0);
-    EXPECT_EQ(layout->property("progress").toDouble(), 1.0);
-}
-
 } // namespace

@@ -165,7 +165,7 @@ TEST(AutoQuitSettingsSection, WithoutRulesTheListSaysSoAndOffersAdd)
     auto section = f.make();
     section->show();
     EXPECT_EQ(sectionCount(*section, "autoQuit.overrides.count"), QStringLiteral("0 total · "));
-    section->setShowsExceptions(true);
+    section->exceptionsRow()->click();
     EXPECT_TRUE(section->ruleGroups().isEmpty());
     ASSERT_NE(section->card()->findChild<QLabel*>(QStringLiteral("autoQuit.overrides.empty")), nullptr);
     ASSERT_EQ(section->addButtons().size(), 1);

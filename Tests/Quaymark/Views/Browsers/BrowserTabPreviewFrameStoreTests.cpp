@@ -140,14 +140,5 @@ TEST_F(BrowserTabPreviewFrameStoreTest, AConversationRowAnswersWithItsCurrentCar
     EXPECT_EQ(store.nearestRow(origin + QPointF(100, 76))->id, QStringLiteral("row1")) << "the neighbour within reach instead";
 }
 
-TEST_F(BrowserTabPreviewFrameStoreTest, TheBrowserAreaIsClearedOnlyByItsOwnView)
-{
-    store.setBrowserArea(rows[0]);
-    store.clearBrowserArea(rows[1]);
-    EXPECT_EQ(store.browserArea(), rows[0]);
-    store.clearBrowserArea(rows[0]);
-    EXPECT_EQ(store.browserArea(), nullptr);
-}
-
 } // namespace tab_preview_frame_store_tests
 } // namespace quaymark

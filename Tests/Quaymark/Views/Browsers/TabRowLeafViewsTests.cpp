@@ -411,7 +411,7 @@ TEST(ClosedTabFaviconView, TwoRowsOfOneAddressShareOneFetchAndOneImage)
     EXPECT_EQ(*counting.calls, 1);
 }
 
-TEST(ClosedTabFaviconView, NoKeyOrNoIconLeavesTheGlobeAndAChangedAddressFetchesAgain)
+TEST(ClosedTabFaviconView, NoKeyOrNoIconLeavesTheGlobeAndEachBrowsersPageIsAskedFor)
 {
     CountingFetcher counting; // answers no icon
     ClosedTabFaviconView view(QStringLiteral("https://a.example/%1").arg(uniqueKey("a")), std::nullopt,
@@ -423,12 +423,15 @@ TEST(ClosedTabFaviconView, NoKeyOrNoIconLeavesTheGlobeAndAChangedAddressFetchesA
     ChromeDefaultFaviconView globe;
     EXPECT_EQ(rendered(view, {18, 18}), rendered(globe, {18, 18}));
 
-    view.setTab(QStringLiteral("https://b.example/%1").arg(uniqueKey("b")), QStringLiteral("org.mozilla.firefox"));
-    EXPECT_EQ(*counting.calls, 1);
-    EXPECT_TRUE(view.fetchedData() == std::nullopt);
-    EXPECT_FALSE(view.resolvedImage());
-    view.setTab(QStringLiteral("https://c.example/%1").arg(uniqueKey("c")), QStringLiteral("org.mozilla.firefox"));
-    EXPECT_EQ(*counting.calls, 2);
+    for (const char* page : {"b", "c"}) {
+        ClosedTabFaviconView other(QStringLiteral("https://%1.example/%2").arg(QLatin1String(page), uniqueKey(page)),
+                                   QStringLiteral("org.mozilla.firefox"), counting.fetcher());
+        other.resize(18, 18);
+        other.show();
+        EXPECT_TRUE(other.fetchedData() == std::nullopt);
+        EXPECT_FALSE(other.resolvedImage());
+    }
+    EXPECT_EQ(*counting.calls, 2) << "one ask for each shown view of a browser's page";
 }
 
 TEST(ClosedTabFaviconView, AFetchThatEndsAfterTheViewWentAwayTouchesNothing)

@@ -512,7 +512,7 @@ TEST_F(PanelViewTest, ABrowserWindowWhoseTreeStaysEmptySaysWhatBringsItsTabs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.bundle)).arg(c.treeless).toStdString());
-        AccessibilityTreelessWindows::shared().resetForTesting();
+        AccessibilityTreelessWindows::shared().noteRead({}, {}); // a read that sees no window forgets all
         state.apps = {makeApp(QLatin1String(c.bundle), QLatin1String(c.name), 7, {makeWindow(71, 7, QStringLiteral("New Tab"))})};
         state.tabbedWindows.clear();
         state.emptyChromeWindows.clear();
@@ -547,5 +547,5 @@ TEST_F(PanelViewTest, ABrowserWindowWhoseTreeStaysEmptySaysWhatBringsItsTabs)
         }
         delete panel;
     }
-    AccessibilityTreelessWindows::shared().resetForTesting();
+    AccessibilityTreelessWindows::shared().noteRead({}, {}); // a read that sees no window forgets all
 }

@@ -1,4 +1,6 @@
 #include "Views/Panel/PanelBarSegmentLook.hpp"
+
+#include "Support/RunningAppsList/IconDragController.hpp"
 #include "Views/Panel/List/PanelStickyGroup.hpp"
 
 #include "Foundation/Scheduler.hpp"
@@ -50,11 +52,12 @@ TEST_F(PanelBarSegmentLookTest, AHoveredSegmentGrowsOverTheHoverTimeUnlessADragR
         SCOPED_TRACE(c.name);
         QuaymarkMotion::setPanelAnimationEnabledProvider([&] { return c.animations; });
         QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        IconDragController::setDragging(c.dragging);
         PanelBarSegmentLook still({}, scheduler);
-        still.setIconDragProbe([&] { return c.dragging; });
         still.setHovering(true);
         scheduler.advance(500ms);
         EXPECT_EQ(still.iconScale(), 1);
+        IconDragController::setDragging(false);
     }
 }
 

@@ -364,29 +364,11 @@ TEST(SettingsDrawerReorderTargetKey, ATargetComesBackFromItsKey)
         EXPECT_FALSE(SettingsDrawerDragReorder::targetOfKey(QString::fromLatin1(bad))) << bad;
 }
 
-TEST(SettingsDrawerDragPayload, OnlyAPlainIDIsTaken)
+TEST(SettingsDrawerDragPayload, ATileDragCarriesItsIDUnderItsOwnType)
 {
-    struct Case {
-        const char* name;
-        QByteArray payload;
-        std::optional<QString> id;
-    };
-    const Case cases[] = {
-        {"an id", "only-switch-mute", QString("only-switch-mute")},
-        {"empty", "", std::nullopt},
-        {"two lines", "a\nb", std::nullopt},
-        {"a space", "a b", std::nullopt},
-        {"a control character", QByteArray("a\0b", 3), std::nullopt},
-        {"not UTF-8", "\xff\xfe", std::nullopt},
-        {"too long", QByteArray(2000, 'a'), std::nullopt},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(SettingsDrawerDragReorder::payloadID(c.payload), c.id);
-    }
     std::unique_ptr<QMimeData> data(SettingsDrawerDragReorder::mimeData("sound", SettingsDrawerDragReorder::itemMimeType));
-    EXPECT_EQ(SettingsDrawerDragReorder::payloadID(*data, SettingsDrawerDragReorder::itemMimeType), QString("sound"));
-    EXPECT_FALSE(SettingsDrawerDragReorder::payloadID(*data, SettingsDrawerDragReorder::categoryMimeType));
+    EXPECT_EQ(data->data(QString::fromLatin1(SettingsDrawerDragReorder::itemMimeType)), QByteArray("sound"));
+    EXPECT_FALSE(data->hasFormat(QString::fromLatin1(SettingsDrawerDragReorder::categoryMimeType)));
 }
 
 } // namespace

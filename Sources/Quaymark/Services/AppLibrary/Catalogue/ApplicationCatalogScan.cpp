@@ -205,14 +205,6 @@ private:
 
 } // namespace
 
-QStringList deduplicatedSearchNames(const QStringList& candidates, const QString& primaryName)
-{
-    SearchNameCollector names(primaryName);
-    for (const QString& candidate : candidates)
-        names.add(candidate);
-    return names.take();
-}
-
 QStringList searchNames(const platform::ApplicationCatalogueFacts& facts, const QString& primaryName)
 {
     // In turn: GenericName, Keywords, the untranslated name, the program's name.

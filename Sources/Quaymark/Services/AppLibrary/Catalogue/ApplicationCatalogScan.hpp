@@ -62,7 +62,6 @@ std::optional<QString> normalizedAppDisplayName(const QString& name);
 QString appName(const platform::ApplicationCatalogueFacts& facts, const QString& entryPath);
 // GenericName, Keywords, the untranslated name and the program's name, without the display name.
 QStringList searchNames(const platform::ApplicationCatalogueFacts& facts, const QString& primaryName);
-QStringList deduplicatedSearchNames(const QStringList& candidates, const QString& primaryName);
 
 // The later of two dates; the second when they are equal.
 std::optional<QDateTime> newestDate(const std::optional<QDateTime>& first, const std::optional<QDateTime>& second);

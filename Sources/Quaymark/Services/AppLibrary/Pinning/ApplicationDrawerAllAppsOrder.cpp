@@ -31,33 +31,4 @@ bool ApplicationDrawerAllAppsOrder::save(const QStringList& order)
     return true;
 }
 
-QList<ApplicationDrawerSection> ApplicationDrawerAllAppsOrder::patched(QList<ApplicationDrawerSection> sections,
-                                                                      const QStringList& order)
-{
-    for (ApplicationDrawerSection& section : sections) {
-        if (section.role != ApplicationDrawerSection::Role::all)
-            continue;
-        QHash<QString, LaunchpadAppInfo> byID;
-        for (const LaunchpadAppInfo& app : section.apps)
-            if (!byID.contains(app.id))
-                byID.insert(app.id, app);
-        QList<LaunchpadAppInfo> apps;
-        QSet<QString> placed;
-        for (const QString& id : order) {
-            const auto found = byID.constFind(id);
-            if (found == byID.constEnd() || placed.contains(id))
-                continue;
-            placed.insert(id);
-            apps.append(*found);
-        }
-        for (const LaunchpadAppInfo& app : section.apps)
-            if (!placed.contains(app.id))
-                apps.append(app);
-        section.apps = std::move(apps);
-        section.subsections.clear();
-        break;
-    }
-    return sections;
-}
-
 } // namespace quaymark

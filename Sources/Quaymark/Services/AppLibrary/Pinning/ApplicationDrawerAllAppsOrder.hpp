@@ -27,10 +27,6 @@ public:
     // Keeps and stores the order; false (nothing written) when it is the one saved.
     bool save(const QStringList& order);
 
-    // The sections with the first all-apps section in the given order: the named applications it
-    // holds, then its others as they were; its subsections dropped. Unchanged without one.
-    static QList<ApplicationDrawerSection> patched(QList<ApplicationDrawerSection> sections, const QStringList& order);
-
 private:
     QuaymarkConfigurationStore* m_store = nullptr;
     std::optional<QStringList> m_saved;

@@ -408,20 +408,6 @@ std::optional<QString> AccessibilityTabsService::shownPageURL(const QString& sel
     return found != joined.cend() ? std::optional<QString>(*found) : std::nullopt;
 }
 
-std::optional<QString> AccessibilityTabsService::webpageURL(const QString& title, const QList<GenericTabHistoryRecord>& records)
-{
-    QSet<QString> addresses;
-    for (const auto& record : records) {
-        if (record.title == title && !record.url.isEmpty())
-            addresses.insert(record.url);
-    }
-    if (addresses.size() == 1)
-        return *addresses.cbegin();
-    if (records.size() == 1)
-        return records.front().url;
-    return std::nullopt;
-}
-
 QList<AccessibilityTabsService::SystemWindowIdentity> AccessibilityTabsService::currentSystemWindows(qint32 ownerPID) const
 {
     QList<SystemWindowIdentity> result;

@@ -232,7 +232,6 @@ public:
     QList<GenericTabPageJoin::Page> webpages(const Element& window) const;
     // The address of the page the window shows, its selected tab being of this title.
     std::optional<QString> shownPageURL(const QString& selectedTitle, const Element& window) const;
-    static std::optional<QString> webpageURL(const QString& title, const QList<GenericTabHistoryRecord>& records);
     QList<SystemWindowIdentity> currentSystemWindows(qint32 ownerPID) const;
     std::optional<Element> matchingBrowserWindow(qint32 ownerPID, quint32 windowID, const QList<Element>& windows) const;
     // An accessibility window as the window matching reads it (number, frame, title).

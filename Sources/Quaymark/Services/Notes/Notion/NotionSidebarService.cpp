@@ -430,13 +430,6 @@ std::optional<QString> NotionSidebarService::currentExcerptNow(qint32 pid, const
         .result();
 }
 
-std::optional<QString> NotionSidebarService::excerptNow(const NotionSidebarEntry& entry)
-{
-    Q_ASSERT(!m_queue->isCurrent());
-    QFuture<std::optional<QString>> future = m_queue->submit([state = m_state, entry] { return state->excerpt(entry); });
-    return future.result();
-}
-
 bool NotionSidebarService::isWatchedChange(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');

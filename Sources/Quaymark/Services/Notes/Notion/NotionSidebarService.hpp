@@ -59,10 +59,9 @@ public:
 
     // A few lines of the page's first text blocks; none when the entry is stale or has no text.
     QCoro::Task<std::optional<QString>> excerpt(NotionSidebarEntry entry);
-    // The same, blocking the calling thread (never the main thread, never the service's queue).
-    std::optional<QString> excerptNow(const NotionSidebarEntry& entry);
     // The excerpt of a page of the account, read from the Notion process `pid` shows now (its
-    // space as Notion names it). Blocking, like excerptNow.
+    // space as Notion names it). Blocks the calling thread (never the main thread, never the
+    // service's queue).
     std::optional<QString> currentExcerptNow(qint32 pid, const QUuid& page, const QString& userID);
 
     // Whether a changed path is one of the files a read uses.

@@ -1,14 +1,11 @@
 #include "Services/Permissions/Alerts/SystemPermissionAlertService.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Services/Permissions/PermissionGuideService.hpp"
-#include "Support/Style/QuaymarkWindowStyle.hpp"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 
 namespace quaymark {
 
@@ -22,32 +19,6 @@ QMessageBox* SystemPermissionAlertService::makeAlert(const QString& message, con
     alert->addButton(QuaymarkL10n::text(QStringLiteral("common.cancel"), QStringLiteral("Cancel")), QMessageBox::RejectRole);
     alert->setDefaultButton(primary);
     return alert;
-}
-
-bool SystemPermissionAlertService::showAccessibility(PermissionGuideService& guide)
-{
-    QMessageBox* alert = makeAlert(QuaymarkL10n::text(QStringLiteral("systemPermission.accessibility.message"),
-                                                      QStringLiteral("Enable Accessibility so Quaymark can use windows and menus.")),
-                                   QuaymarkL10n::text(QStringLiteral("common.goToSettings"), QStringLiteral("Open Settings")));
-    alert->setAttribute(Qt::WA_DeleteOnClose, false);
-    alert->setWindowModality(Qt::ApplicationModal);
-    alert->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    alert->adjustSize();
-    if (QScreen* screen = QuaymarkWindowStyle::qtScreen(QuaymarkWindowStyle::interactionScreen())) {
-        QRect frame = alert->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        alert->move(frame.topLeft());
-    } else {
-        QRect frame = alert->frameGeometry();
-        frame.moveCenter(QRect(0, 0, 1440, 900).center());
-        alert->move(frame.topLeft());
-    }
-    alert->exec();
-    const bool chosen = alert->buttonRole(alert->clickedButton()) == QMessageBox::AcceptRole;
-    delete alert;
-    if (chosen)
-        guide.requestAccessibility();
-    return chosen;
 }
 
 QMessageBox* SystemPermissionAlertService::showLoginItemsApproval(QWidget* window, std::function<void()> openLoginItems)

@@ -9,15 +9,10 @@ class QWidget;
 
 namespace quaymark {
 
-class PermissionGuideService;
-
-// The alerts shown when a desktop permission stands in the way, and the test of a script's error
+// The alert shown when a desktop permission stands in the way, and the test of a script's error
 // text for a refused event. Main thread.
 class SystemPermissionAlertService {
 public:
-    // An application-modal alert above other windows on the screen the user works on; "Open
-    // Settings" starts the guided Accessibility request. True when the user chose it.
-    static bool showAccessibility(PermissionGuideService& guide);
     // A sheet on `window`; "Open Settings" runs `openLoginItems` (the desktop's Login Items page).
     // Returns at once; the sheet goes with the window.
     static QMessageBox* showLoginItemsApproval(QWidget* window, std::function<void()> openLoginItems);

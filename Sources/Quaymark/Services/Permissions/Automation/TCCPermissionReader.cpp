@@ -85,18 +85,6 @@ QList<AutomationPermissionTarget> TCCPermissionReader::automationTargets(const Q
     return merged;
 }
 
-QList<AutomationPermissionTarget> TCCPermissionReader::nowPlayingAutomationTargets()
-{
-    static const QSet<QString> excluded{QStringLiteral("company.thebrowser.dia"), QStringLiteral("net.imput.helium"),
-                                        QStringLiteral("company.thebrowser.Browser")};
-    QList<AutomationPermissionTarget> targets;
-    for (const auto& target : automationTargets()) {
-        if (!excluded.contains(target.bundleIdentifier))
-            targets.append(target);
-    }
-    return targets;
-}
-
 bool TCCPermissionReader::readsStoredGrants(const std::optional<int>& systemMajorVersion)
 {
     return !systemMajorVersion || *systemMajorVersion < 27;

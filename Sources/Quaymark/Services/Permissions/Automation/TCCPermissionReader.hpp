@@ -42,8 +42,6 @@ public:
     // The given targets first, then the table; the first of each bundle identifier (ignoring case)
     // is kept.
     static QList<AutomationPermissionTarget> automationTargets(const QList<AutomationPermissionTarget>& prioritizing);
-    // The table without the browsers the now-playing service never asks.
-    static QList<AutomationPermissionTarget> nowPlayingAutomationTargets();
 
     // One entry per distinct identifier passed (exact keys).
     static QHash<QString, TCCPermissionStatus> automationStatuses(const QStringList& targetBundleIdentifiers);

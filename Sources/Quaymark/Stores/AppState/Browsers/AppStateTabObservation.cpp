@@ -112,14 +112,6 @@ QList<BrowserTabPreviewTarget> AppState::buildBrowserTabPreviewTargets() const
     return targets;
 }
 
-void AppState::ingestBrowserTabPreviewTargetsIfNeeded()
-{
-    if (!isTabPreviewFeatureOn())
-        return;
-    ingestBrowserTabPreviewTargets(
-        isPanelShown() ? BrowserTabPreviewSnapshotSource::panel : BrowserTabPreviewSnapshotSource::background, std::nullopt);
-}
-
 void AppState::ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource source, std::optional<qint32> browserProcess)
 {
     // The recorder comes with the tab previews; until it is installed nobody takes the targets.

@@ -12,11 +12,6 @@
 
 namespace quaymark {
 
-void AppState::setBrowserTabShortcutBatchSelection(std::optional<BrowserTabShortcutBatchSelection> selection)
-{
-    m_tabActions.browserTabShortcutBatchSelection = std::move(selection);
-}
-
 std::optional<BrowserTabShortcutBatchSelection> AppState::takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction action)
 {
     auto& selection = m_tabActions.browserTabShortcutBatchSelection;

@@ -100,34 +100,6 @@ BrowserFaviconObservations genericObservations(const QHash<quint32, GenericWindo
     return observations;
 }
 
-QHash<quint32, ChromeWindowTabsInfo> applyingCachedFavicons(QHash<quint32, ChromeWindowTabsInfo> tabsBySystemWindowID,
-                                                            const QHash<BrowserTabFaviconKey, QByteArray>& dataByKey)
-{
-    if (dataByKey.isEmpty())
-        return tabsBySystemWindowID;
-    for (auto window = tabsBySystemWindowID.begin(); window != tabsBySystemWindowID.end(); ++window) {
-        if (window->tabs.isEmpty())
-            continue;
-        ChromeWindowTabsInfo filled = *window;
-        if (faviconMapsFillChromeWindow(filled, dataByKey, false))
-            *window = std::move(filled);
-    }
-    return tabsBySystemWindowID;
-}
-
-AccessibilityTabsSnapshot applyingCachedFavicons(AccessibilityTabsSnapshot snapshot,
-                                                 const QHash<BrowserTabFaviconKey, QByteArray>& dataByKey)
-{
-    if (dataByKey.isEmpty())
-        return snapshot;
-    for (auto window = snapshot.tabsByWindowID.begin(); window != snapshot.tabsByWindowID.end(); ++window) {
-        GenericWindowTabsInfo filled = *window;
-        if (faviconMapsFillGenericWindow(filled, dataByKey, false))
-            *window = std::move(filled);
-    }
-    return snapshot;
-}
-
 bool applyToChromeTabs(QHash<QString, ChromeWindowTabsInfo>& tabs, const QHash<BrowserTabFaviconKey, QByteArray>& dataByKey,
                        bool replacesExisting)
 {

@@ -27,13 +27,6 @@ BrowserFaviconObservations chromeObservations(const QHash<QString, ChromeWindowT
 BrowserFaviconObservations genericObservations(const QHash<quint32, GenericWindowTabsInfo>& tabsByWindowID,
                                                const QSet<QString>& diaLoadingTabIDs);
 
-// A fresh read with the known icons filled in: a Chrome tab without an icon, a generic tab without
-// one or showing its browser's icon. Windows with no tab filled are left as they are.
-QHash<quint32, ChromeWindowTabsInfo> applyingCachedFavicons(QHash<quint32, ChromeWindowTabsInfo> tabsBySystemWindowID,
-                                                            const QHash<BrowserTabFaviconKey, QByteArray>& dataByKey);
-AccessibilityTabsSnapshot applyingCachedFavicons(AccessibilityTabsSnapshot snapshot,
-                                                 const QHash<BrowserTabFaviconKey, QByteArray>& dataByKey);
-
 // The icons written into published maps; each answers whether any tab got different bytes.
 // A Chrome tab takes an icon when it has none or `replacesExisting`; a generic tab also when it
 // shows its browser's icon, and the fallback mark is cleared.

@@ -62,11 +62,6 @@ public:
         m_toldPIDs.insert(pid);
         return true;
     }
-    void resetForTesting()
-    {
-        m_emptyReads.clear();
-        m_toldPIDs.clear();
-    }
 
 private:
     static constexpr qsizetype maxToldPIDs = 256;

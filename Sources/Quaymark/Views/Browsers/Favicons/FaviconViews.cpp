@@ -167,20 +167,6 @@ QString ClosedTabFaviconView::cacheKey(const QString& url)
     return QStringLiteral("closed:") + url;
 }
 
-void ClosedTabFaviconView::setTab(const QString& url, const std::optional<QString>& bundleIdentifier)
-{
-    m_bundleIdentifier = bundleIdentifier;
-    if (url == m_url)
-        return;
-    m_url = url;
-    m_data.reset();
-    m_fetchedURL.reset();
-    m_task.cancel();
-    if (isVisible())
-        startFetchIfNeeded();
-    update();
-}
-
 std::optional<QImage> ClosedTabFaviconView::resolvedImage() const
 {
     const QString key = cacheKey();

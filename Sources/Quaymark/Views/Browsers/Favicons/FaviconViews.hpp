@@ -81,8 +81,6 @@ public:
     ClosedTabFaviconView(QString url, std::optional<QString> bundleIdentifier, Fetcher fetcher = {},
                          QWidget* parent = nullptr);
 
-    // A new tab; a changed url drops the fetched data and fetches again while shown.
-    void setTab(const QString& url, const std::optional<QString>& bundleIdentifier);
     static QString cacheKey(const QString& url);
     QString cacheKey() const { return cacheKey(m_url); }
     const std::optional<QByteArray>& fetchedData() const { return m_data; }

@@ -95,27 +95,6 @@ QPainterPath PermissionFlowJoinedBorder::path(const QRectF& rect) const
     return path;
 }
 
-QList<PermissionFlowHighlightOptions> PermissionFlowHighlightOptions::forGroup(
-    const QList<std::optional<PermissionEffectiveState>>& states, bool isGuidanceActive, double leadingOutset,
-    double trailingOutset)
-{
-    QList<PermissionFlowHighlightOptions> group;
-    group.reserve(states.size());
-    for (qsizetype i = 0; i < states.size(); ++i) {
-        PermissionFlowHighlightOptions options;
-        options.state = states[i];
-        options.isGuidanceActive = isGuidanceActive;
-        options.position = i == 0                      ? PermissionFlowHighlightPosition::top
-                           : i + 1 == states.size()    ? PermissionFlowHighlightPosition::bottom
-                                                       : PermissionFlowHighlightPosition::middle;
-        options.joinsPreviousHighlight = i > 0 && states[i].has_value() && states[i - 1].has_value();
-        options.leadingOutset = leadingOutset;
-        options.trailingOutset = trailingOutset;
-        group.append(options);
-    }
-    return group;
-}
-
 PermissionFlowHighlightAppearance PermissionFlowHighlightAppearance::of(const PermissionFlowHighlightOptions& options,
                                                                         bool parentIsDimmed, bool parentNeedsAttention)
 {
@@ -271,14 +250,6 @@ PermissionFlowHighlight* PermissionFlowHighlight::apply(QWidget* row, const Perm
 PermissionFlowHighlight* PermissionFlowHighlight::of(const QWidget* row)
 {
     return row ? row->findChild<PermissionFlowHighlight*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
-void PermissionFlowHighlight::setOptions(const PermissionFlowHighlightOptions& options)
-{
-    if (options == m_options)
-        return;
-    m_options = options;
-    refresh();
 }
 
 PermissionFlowHighlightAppearance PermissionFlowHighlight::appearance() const

@@ -50,13 +50,6 @@ struct PermissionFlowHighlightOptions {
     double trailingOutset = 0;
 
     bool operator==(const PermissionFlowHighlightOptions&) const = default;
-
-    // The options of a group of rows stacked in one card, from each row's state: the first row is
-    // the top, the last the bottom (a single row: the top), the others the middle; a row of the
-    // flow directly under another row of the flow joins it.
-    static QList<PermissionFlowHighlightOptions> forGroup(const QList<std::optional<PermissionEffectiveState>>& states,
-                                                          bool isGuidanceActive, double leadingOutset = 0,
-                                                          double trailingOutset = 0);
 };
 
 // What a highlight draws for its options, given the flags of the enclosing highlight; a pure rule.
@@ -108,7 +101,6 @@ public:
     // Takes its layers with it (they live in the row's parent).
     ~PermissionFlowHighlight() override;
 
-    void setOptions(const PermissionFlowHighlightOptions& options);
     const PermissionFlowHighlightOptions& options() const { return m_options; }
     PermissionFlowHighlightAppearance appearance() const;
     QWidget* row() const { return m_row; }

@@ -54,8 +54,9 @@ TEST(ApplicationCatalogScan, SearchNamesAreGenericNameKeywordsUntranslatedNameAn
     facts.executableName = QStringLiteral("gnome-calculator");
     EXPECT_EQ(ApplicationCatalogScan::searchNames(facts, facts.displayName),
               (QStringList{QStringLiteral("calculator"), QStringLiteral("math"), QStringLiteral("gnome-calculator")}));
-    EXPECT_EQ(ApplicationCatalogScan::deduplicatedSearchNames({QStringLiteral("Tool.app"), QStringLiteral("tool")}, QStringLiteral("Other")),
-              QStringList{QStringLiteral("Tool")});
+    platform::ApplicationCatalogueFacts named;
+    named.keywords = {QStringLiteral("Tool.app"), QStringLiteral("tool")};
+    EXPECT_EQ(ApplicationCatalogScan::searchNames(named, QStringLiteral("Other")), QStringList{QStringLiteral("Tool")});
 }
 
 // Names are told apart as their lower case tells them, whether or not they are plain ASCII.
@@ -83,8 +84,11 @@ TEST(ApplicationCatalogScan, SearchNamesAreToldApartByTheirLowerCaseBeyondAscii)
         {"same length, other letters", {QStringLiteral("ab"), QStringLiteral("a["), QStringLiteral("A{")}, QStringLiteral("x"),
          {QStringLiteral("ab"), QStringLiteral("a["), QStringLiteral("A{")}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ApplicationCatalogScan::deduplicatedSearchNames(c.candidates, c.primary), c.kept) << c.what;
+    for (const Case& c : cases) {
+        platform::ApplicationCatalogueFacts facts; // the candidates as the entry's keywords
+        facts.keywords = c.candidates;
+        EXPECT_EQ(ApplicationCatalogScan::searchNames(facts, c.primary), c.kept) << c.what;
+    }
 }
 
 // Each row of the table from freedesktop categories, alone, after another or among unknown ones,

@@ -8,26 +8,6 @@
 
 using namespace quaymark;
 
-namespace {
-
-LaunchpadAppInfo orderedApp(const QString& id)
-{
-    LaunchpadAppInfo info;
-    info.id = id;
-    info.name = id;
-    return info;
-}
-
-QStringList orderedIDs(const QList<LaunchpadAppInfo>& apps)
-{
-    QStringList result;
-    for (const LaunchpadAppInfo& info : apps)
-        result << info.id;
-    return result;
-}
-
-} // namespace
-
 TEST(ApplicationDrawerAllAppsOrder, ASavedOrderIsStoredOnceAndReadBackByTheNextDrawer)
 {
     QTemporaryDir folder;
@@ -93,23 +73,4 @@ TEST(ApplicationDrawerAllAppsOrder, HostileTextsReadAsNoOrder)
         configuration.preferences.insert(ApplicationDrawerAllAppsOrder::key, QByteArray("{\"not\":\"an array\"}"));
     });
     EXPECT_FALSE(ApplicationDrawerAllAppsOrder(&store).saved());
-}
-
-TEST(ApplicationDrawerAllAppsOrder, PatchingReordersOnlyTheAllAppsSectionAndSkipsVanishedNames)
-{
-    ApplicationDrawerSection recent;
-    recent.role = ApplicationDrawerSection::Role::recent;
-    recent.apps = {orderedApp(QStringLiteral("c")), orderedApp(QStringLiteral("a"))};
-    ApplicationDrawerSection all;
-    all.role = ApplicationDrawerSection::Role::all;
-    all.apps = {orderedApp(QStringLiteral("a")), orderedApp(QStringLiteral("b")), orderedApp(QStringLiteral("c")), orderedApp(QStringLiteral("d"))};
-    all.subsections = {ApplicationDrawerGridSubsectionInfo{QStringLiteral("x"), QStringLiteral("X"), 0, 4, std::nullopt}};
-
-    const QList<ApplicationDrawerSection> patched = ApplicationDrawerAllAppsOrder::patched(
-        {recent, all}, {QStringLiteral("gone"), QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("c")});
-    ASSERT_EQ(patched.size(), 2);
-    EXPECT_EQ(patched[0], recent);
-    EXPECT_EQ(orderedIDs(patched[1].apps), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("d")}));
-    EXPECT_TRUE(patched[1].subsections.isEmpty());
-    EXPECT_EQ(ApplicationDrawerAllAppsOrder::patched({recent}, {QStringLiteral("a")}), QList<ApplicationDrawerSection>{recent});
 }

@@ -455,14 +455,4 @@ TEST_F(AccessibilityTabs, FindsTheBrowserWindowOfANumber)
     EXPECT_FALSE(service->matchingBrowserWindow(300, 424242, windows));
 }
 
-TEST(WebpageAddress, OneDistinctAddressOrASingleRecord)
-{
-    using R = GenericTabHistoryRecord;
-    EXPECT_EQ(AccessibilityTabsService::webpageURL("A", {R{"A", "https://a/"}, R{"A", "https://a/"}, R{"B", "https://b/"}}),
-              QString("https://a/"));
-    EXPECT_EQ(AccessibilityTabsService::webpageURL("A", {R{"A", "https://a/1"}, R{"A", "https://a/2"}}), std::nullopt);
-    EXPECT_EQ(AccessibilityTabsService::webpageURL("A", {R{"Other", "https://o/"}}), QString("https://o/"));
-    EXPECT_EQ(AccessibilityTabsService::webpageURL("A", {}), std::nullopt);
-}
-
 } // namespace

@@ -191,40 +191,6 @@ TEST(PermissionFlowJoinedBorderTest, ContiguousRowsOfTheFlowShareOneOutline)
     }
 }
 
-TEST(PermissionFlowHighlightOptionsTest, AGroupsRowsJoinWhereTwoRowsOfTheFlowMeet)
-{
-    const std::optional<State> none;
-    const struct {
-        const char* name;
-        QList<std::optional<State>> states;
-        QList<Position> positions;
-        QList<bool> joins;
-    } cases[] = {
-        {"a single row", {State::missing}, {Position::top}, {false}},
-        {"two rows of the flow", {State::missing, State::effective}, {Position::top, Position::bottom}, {false, true}},
-        {"a row outside the flow between two of it",
-         {State::missing, none, State::missing},
-         {Position::top, Position::middle, Position::bottom},
-         {false, false, false}},
-        {"three of the flow after one outside",
-         {none, State::missing, State::grantedNeedsRestart, State::missing},
-         {Position::top, Position::middle, Position::middle, Position::bottom},
-         {false, false, true, true}},
-    };
-    for (const auto& c : cases) {
-        const auto group = PermissionFlowHighlightOptions::forGroup(c.states, true, 4, 6);
-        ASSERT_EQ(group.size(), c.states.size()) << c.name;
-        for (qsizetype i = 0; i < group.size(); ++i) {
-            EXPECT_EQ(group[i].state, c.states[i]) << c.name << " " << i;
-            EXPECT_EQ(group[i].position, c.positions[i]) << c.name << " " << i;
-            EXPECT_EQ(group[i].joinsPreviousHighlight, c.joins[i]) << c.name << " " << i;
-            EXPECT_TRUE(group[i].isGuidanceActive);
-            EXPECT_EQ(group[i].leadingOutset, 4);
-            EXPECT_EQ(group[i].trailingOutset, 6);
-        }
-    }
-}
-
 TEST(PermissionFlowHighlightAppearanceTest, FillBorderDimmingAndFlagsByState)
 {
     using Fill = PermissionFlowHighlightAppearance::Fill;
@@ -346,7 +312,7 @@ TEST_F(PermissionFlowRowTest, FlagsReachTheSwitchesAndTextsTheRowHolds)
     PermissionFlowHighlightOptions missing = inFlow(Position::top, false);
     missing.leadingOutset = 6;
     missing.trailingOutset = 4;
-    highlight->setOptions(missing);
+    EXPECT_EQ(PermissionFlowHighlight::apply(card.row, missing), highlight);
     EXPECT_FALSE(card.toggle->isPermissionFlowDimmed());
     EXPECT_EQ(card.row->graphicsEffect(), nullptr);
     ASSERT_NE(highlight->border(), nullptr);
@@ -356,14 +322,14 @@ TEST_F(PermissionFlowRowTest, FlagsReachTheSwitchesAndTextsTheRowHolds)
     EXPECT_TRUE(attention->isPulsing());
 
     // The flow ends: everything goes.
-    highlight->setOptions({});
+    EXPECT_EQ(PermissionFlowHighlight::apply(card.row, {}), highlight);
     EXPECT_EQ(highlight->backdrop(), nullptr);
     EXPECT_EQ(highlight->border(), nullptr);
     EXPECT_FALSE(attention->isPulsing());
     EXPECT_EQ(scheduler.pendingCount(), 0) << "nothing runs while no flow needs the text";
 
     // A row that goes takes the layers it drew in the card with it.
-    highlight->setOptions(missing);
+    EXPECT_EQ(PermissionFlowHighlight::apply(card.row, missing), highlight);
     ASSERT_NE(highlight->backdrop(), nullptr);
     const qsizetype layers = card.card.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).size();
     delete card.row;

@@ -421,7 +421,7 @@ void AppState::failChromeTabRead(const ChromeTabRead& read, bool automationDenie
     if (!isBrowserProgramScanTokenCurrent(read.token))
         return;
     if (automationDenied)
-        m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
+        noteChromeTabScanResult(false);
     m_chromeTabs.pendingClosedChromeTabIDs.clear();
     refreshBrowserProgramAccess(m_apps.runningApps, false);
 }
@@ -430,7 +430,7 @@ void AppState::publishChromeTabRead(const ChromeTabRead& read, const ChromeTabsS
 {
     if (!isBrowserProgramScanTokenCurrent(read.token))
         return;
-    m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
+    noteChromeTabScanResult(true);
     // One empty answer never wipes a known tab list.
     if (snapshot.tabsByWindowID.isEmpty() && read.windowCount > 0 && !m_tabs.chromeTabsByChromeWindowID.isEmpty())
         return;
