@@ -379,8 +379,11 @@ void AppState::noteWholeBrowserReads(const AccessibilityTabsSnapshot& read, cons
                 || read.childlessWindowIDs.contains(window.id) || read.tablessWindowIDs.contains(window.id)
                 || read.unansweredWindowIDs.contains(window.id))
                 return false;
+            // The tab in front without its address (its page not joined yet): read again.
             const QList<GenericTabInfo> all = tabs->allTabs();
-            return std::none_of(all.cbegin(), all.cend(), [&](const GenericTabInfo& tab) { return read.loadingTabIDs.contains(tab.id); });
+            return std::none_of(all.cbegin(), all.cend(), [&](const GenericTabInfo& tab) {
+                return read.loadingTabIDs.contains(tab.id) || (tab.isSelected && !tab.url);
+            });
         });
         if (!complete) {
             whole.remove(app.id);
