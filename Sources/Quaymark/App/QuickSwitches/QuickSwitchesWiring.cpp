@@ -5,6 +5,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/Workspace/DesktopAppearance.hpp"
+#include "Platform/Workspace/WindowServer.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/QuickSwitches/KeyboardScreenCleanModeService.hpp"
 #include "Services/QuickSwitches/ScreenAwakeService.hpp"
@@ -47,7 +48,8 @@ VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::
     environment->scriptRunner = platform.scriptRunner;
     environment->systemSettings = platform.systemSettings;
     environment->desktopAppearance = platform.desktopAppearance;
-    environment->shellSwitchesFromDesktop = !DesktopIdentity::isDemoDesktop(platform);
+    const bool ownDesktop = !DesktopIdentity::isDemoDesktop(platform);
+    environment->shellSwitchesFromDesktop = ownDesktop;
     environment->runtimeStore = &runtimeStore;
     environment->permissionFlow = state.permissionFlow().get();
     QPointer<AppState> guard(&state);
@@ -89,6 +91,14 @@ VeroVavoroService& QuickSwitchesWiring::install(QObject* owner, const platform::
     if (platform.desktopAppearance)
         QObject::connect(platform.desktopAppearance.get(), &platform::DesktopAppearance::changed, service,
                          [service] { service->refresh(true); });
+    // A service that comes later mostly brings a window (plank's dock): a new window reads again
+    // the switches this desktop could not act on, so one whose service came is offered.
+    if (ownDesktop && platform.windowServer)
+        QObject::connect(platform.windowServer.get(), &platform::WindowServer::windowServerEvent, service,
+                         [service](const platform::WindowServerEvent& event) {
+                             if (event.kind == platform::WindowServerEventKind::windowCreated)
+                                 service->refreshUnoffered();
+                         });
     return *service;
 }
 

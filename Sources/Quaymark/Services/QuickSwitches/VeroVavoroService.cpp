@@ -69,7 +69,8 @@ QCoro::Task<std::optional<VeroVavoroError>> VeroVavoroService::set(VeroVavoroKin
     return VeroVavoroSwitches::set(kind, isOn, std::move(environment));
 }
 
-VeroVavoroState VeroVavoroService::stateFrom(const std::expected<SwitchStatusValue, VeroVavoroError>& read)
+VeroVavoroState VeroVavoroService::stateFrom(const std::expected<SwitchStatusValue, VeroVavoroError>& read,
+                                             const VeroVavoroEnvironment& environment)
 {
     VeroVavoroState state;
     state.isLoading = false;
@@ -78,6 +79,8 @@ VeroVavoroState VeroVavoroService::stateFrom(const std::expected<SwitchStatusVal
         state.isOn = read->isOn;
         state.isAvailable = read->isAvailable;
         state.info = read->info;
+        // A failed read keeps its switch: the service is there and may answer later.
+        state.isOffered = read->isAvailable || !environment.shellSwitchesFromDesktop;
     } else {
         state.isOn = false;
         state.isAvailable = false;
@@ -154,7 +157,7 @@ QCoro::Task<void> VeroVavoroService::loadAll(QPointer<VeroVavoroService> self, Q
     QList<std::pair<VeroVavoroKind, VeroVavoroState>> results;
     results.reserve(kinds.size());
     for (size_t i = 0; i < count; ++i)
-        results.append(std::make_pair(kinds[qsizetype(i)], stateFrom(*read[i])));
+        results.append(std::make_pair(kinds[qsizetype(i)], stateFrom(*read[i], *environment)));
     if (!self)
         co_return;
     for (auto& [kind, state] : results) {
@@ -174,6 +177,50 @@ QCoro::Task<void> VeroVavoroService::loadAll(QPointer<VeroVavoroService> self, Q
     if (self->m_needsForcedRefresh) {
         self->m_needsForcedRefresh = false;
         self->refresh(true);
+    }
+}
+
+void VeroVavoroService::refreshUnoffered()
+{
+    if (m_unofferedReadRunning) {
+        m_needsUnofferedRead = true;
+        return;
+    }
+    QList<VeroVavoroKind> kinds;
+    for (const VeroVavoroItem& item : m_items)
+        if (!m_states.value(item.kind).isOffered)
+            kinds.append(item.kind);
+    if (kinds.isEmpty())
+        return;
+    m_unofferedReadRunning = true;
+    unofferedReadTask(QPointer<VeroVavoroService>(this), std::move(kinds));
+}
+
+QCoro::Task<void> VeroVavoroService::unofferedReadTask(QPointer<VeroVavoroService> self, QList<VeroVavoroKind> kinds)
+{
+    const std::shared_ptr<const VeroVavoroEnvironment> environment = self->m_environment;
+    QList<std::pair<VeroVavoroKind, VeroVavoroState>> results;
+    for (const VeroVavoroKind kind : std::as_const(kinds)) {
+        const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
+        results.append(std::make_pair(kind, stateFrom(read, *environment)));
+    }
+    if (!self)
+        co_return;
+    self->m_unofferedReadRunning = false;
+    bool changed = false;
+    for (const auto& [kind, state] : std::as_const(results)) {
+        const VeroVavoroState current = self->m_states.value(kind);
+        // A full refresh or a change since then told more than this read.
+        if (current.isOffered || current.isBusy || current.isLoading || current == state)
+            continue;
+        self->m_states.insert(kind, state);
+        changed = true;
+    }
+    if (changed)
+        self->publish();
+    if (self->m_needsUnofferedRead) {
+        self->m_needsUnofferedRead = false;
+        self->refreshUnoffered();
     }
 }
 
@@ -250,7 +297,7 @@ QCoro::Task<void> VeroVavoroService::performSetTask(QPointer<VeroVavoroService> 
         const bool restored = environment->restoreSystemDock && environment->restoreSystemDock();
         if (!restored) {
             const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
-            const VeroVavoroState reread = stateFrom(read);
+            const VeroVavoroState reread = stateFrom(read, *environment);
             if (!self)
                 co_return;
             self->m_states.insert(kind, reread);
@@ -262,7 +309,7 @@ QCoro::Task<void> VeroVavoroService::performSetTask(QPointer<VeroVavoroService> 
     }
     const std::optional<VeroVavoroError> failure = co_await set(kind, isOn, environment);
     const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
-    VeroVavoroState reread = stateFrom(read);
+    VeroVavoroState reread = stateFrom(read, *environment);
     if (!self)
         co_return;
     if (failure)
@@ -291,7 +338,7 @@ QCoro::Task<void> VeroVavoroService::refreshAndToggleTask(QPointer<VeroVavoroSer
     const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(kind, environment);
     if (!self)
         co_return;
-    self->m_states.insert(kind, stateFrom(read));
+    self->m_states.insert(kind, stateFrom(read, *environment));
     self->publish();
     if (!read) {
         self->showFailureAlert(self->title(kind), read.error().description());
@@ -322,7 +369,7 @@ QCoro::Task<void> VeroVavoroService::dockReadTask(QPointer<VeroVavoroService> se
     if (servedByDesktopShell(VeroVavoroKind::autohideDock, *environment)) {
         // The desktop's own dock (plank, GNOME's dock, an Xfce panel), as the quick switch reads it.
         const std::expected<SwitchStatusValue, VeroVavoroError> read = co_await currentStatus(VeroVavoroKind::autohideDock, environment);
-        state = stateFrom(read);
+        state = stateFrom(read, *environment);
     } else {
         const QString domain = QStringLiteral("com.apple.dock");
         const QString key = QStringLiteral("autohide");

@@ -50,6 +50,9 @@ public:
     VeroVavoroEnvironment& environment() { return *m_environment; }
 
     void refresh(bool force);
+    // Reads again only the switches not offered now, so one whose service came is offered again
+    // (one read at a time, one more queued). Loading flags stay as they are.
+    void refreshUnoffered();
     void toggle(VeroVavoroKind kind);
     void refreshDockAutoHide();
     void setDockAutoHide(bool on);
@@ -75,9 +78,11 @@ private:
     static QCoro::Task<void> performSetTask(QPointer<VeroVavoroService> self, VeroVavoroKind kind, bool isOn);
     static QCoro::Task<void> refreshAndToggleTask(QPointer<VeroVavoroService> self, VeroVavoroKind kind);
     static QCoro::Task<void> dockReadTask(QPointer<VeroVavoroService> self, quint64 generation);
+    static QCoro::Task<void> unofferedReadTask(QPointer<VeroVavoroService> self, QList<VeroVavoroKind> kinds);
     // The desktop's shell serves the switch (the real desktop's dock or top bar).
     static bool servedByDesktopShell(VeroVavoroKind kind, const VeroVavoroEnvironment& environment);
-    static VeroVavoroState stateFrom(const std::expected<SwitchStatusValue, VeroVavoroError>& read);
+    // The state a read tells; on the user's own desktop a switch read as unavailable is not offered.
+    static VeroVavoroState stateFrom(const std::expected<SwitchStatusValue, VeroVavoroError>& read, const VeroVavoroEnvironment& environment);
 
     void performToggle(VeroVavoroKind kind);
     void performSet(VeroVavoroKind kind, bool isOn);
@@ -93,6 +98,8 @@ private:
     QList<VeroVavoroItem> m_items;
     bool m_refreshRunning = false;
     bool m_needsForcedRefresh = false;
+    bool m_unofferedReadRunning = false;
+    bool m_needsUnofferedRead = false;
     std::optional<Duration> m_lastRefresh; // monotonic
     quint64 m_dockRefreshGeneration = 0;
     AlertPresenter m_presentAlert;

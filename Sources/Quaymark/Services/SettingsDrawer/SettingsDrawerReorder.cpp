@@ -101,10 +101,12 @@ std::optional<SettingsDrawerSavedLayout> SettingsDrawerReorder::commitItemDrag(c
             saved.itemOrderByCategory.remove(section);
             continue;
         }
-        // Tiles not offered at this launch keep their saved place.
-        saved.itemOrderByCategory.insert(section, SettingsDrawerOrdering::keepingHiddenIDs(
-                                                      layout.saved.itemOrderByCategory.value(section), *list,
-                                                      latest.value(section)));
+        // Tiles not offered at this launch keep their saved place, hidden ones the place shown before.
+        QStringList previous = layout.saved.itemOrderByCategory.value(section);
+        if (!layout.hidden.isEmpty())
+            previous = SettingsDrawerOrdering::keepingHiddenIDs(
+                previous, SettingsDrawerOrdering::savedItemSections(layout.saved, layout.available + layout.hidden).value(section), {});
+        saved.itemOrderByCategory.insert(section, SettingsDrawerOrdering::keepingHiddenIDs(previous, *list, latest.value(section)));
     }
     if (SettingsDrawerCategoryCatalog::defaultCategoryID(itemID) == destination)
         saved.itemCategoryOverrides.remove(itemID);
@@ -170,7 +172,11 @@ std::optional<SettingsDrawerSavedLayout> SettingsDrawerReorder::commitCategoryDr
         return std::nullopt;
     SettingsDrawerSavedLayout saved = layout.saved;
     // Categories without tiles now keep their place for when tiles return.
-    saved.categoryOrder = SettingsDrawerOrdering::keepingHiddenIDs(layout.saved.categoryOrder, *list, shown);
+    QStringList previous = layout.saved.categoryOrder;
+    if (!layout.hidden.isEmpty())
+        previous = SettingsDrawerOrdering::keepingHiddenIDs(
+            previous, SettingsDrawerOrdering::savedCategoryIDs(layout.saved, layout.available + layout.hidden), {});
+    saved.categoryOrder = SettingsDrawerOrdering::keepingHiddenIDs(previous, *list, shown);
     if (saved == layout.saved)
         return std::nullopt;
     return saved;

@@ -44,6 +44,8 @@ public:
         SettingsDrawerSavedLayout saved;
         QList<SettingsDrawerItem> available;
         QList<SettingsDrawerItem> known;
+        // Offered tiles not shown for now (a switch nothing here can act on): they keep their places.
+        QList<SettingsDrawerItem> hidden = {};
     };
 
     // Tile drags. Begin answers whether a session started (the group lists the tile).

@@ -88,6 +88,11 @@ SettingsDrawerView::SettingsDrawerView(SettingsDrawerViewEnvironment environment
 
     if (VeroVavoroService* switches = m_environment.veroVavoroes)
         connect(switches, &VeroVavoroService::statesChanged, this, [this] {
+            // A switch whose service went or came leaves or joins the groups.
+            if (applyOfferedItems()) {
+                rebuildGroups(false);
+                return;
+            }
             refreshTiles();
             refreshSearchField();
         });
@@ -107,7 +112,7 @@ SettingsDrawerView::SettingsDrawerView(SettingsDrawerViewEnvironment environment
     }
     if (Scheduler* scheduler = m_environment.scheduler) {
         m_drag = new SettingsDrawerDragReorder(
-            [this] { return SettingsDrawerReorder::Layout{savedLayout(), m_searchIndex.items(), knownItems()}; },
+            [this] { return SettingsDrawerReorder::Layout{savedLayout(), m_searchIndex.items(), knownItems(), hiddenItems()}; },
             [this](const SettingsDrawerSavedLayout& layout) { storeLayout(layout); }, *scheduler, this);
         if (m_environment.iconDrags)
             m_drag->setIconDragController(m_environment.iconDrags);
@@ -287,8 +292,30 @@ SettingsDrawerGroupInput SettingsDrawerView::groupInput() const
 
 void SettingsDrawerView::reload()
 {
-    m_searchIndex.setItems(m_environment.availableItems ? m_environment.availableItems() : SettingsDrawerCatalog::availableItems());
+    m_catalogItems = m_environment.availableItems ? m_environment.availableItems() : SettingsDrawerCatalog::availableItems();
+    applyOfferedItems();
     rebuildGroups(true);
+}
+
+bool SettingsDrawerView::applyOfferedItems()
+{
+    QList<SettingsDrawerItem> offered;
+    for (const SettingsDrawerItem& item : std::as_const(m_catalogItems))
+        if (rules::isOfferedItem(item, switchStates()))
+            offered.append(item);
+    if (offered == m_searchIndex.items())
+        return false;
+    m_searchIndex.setItems(std::move(offered));
+    return true;
+}
+
+QList<SettingsDrawerItem> SettingsDrawerView::hiddenItems() const
+{
+    QList<SettingsDrawerItem> hidden;
+    for (const SettingsDrawerItem& item : m_catalogItems)
+        if (!rules::isOfferedItem(item, switchStates()))
+            hidden.append(item);
+    return hidden;
 }
 
 void SettingsDrawerView::rebuildGroups(bool force)

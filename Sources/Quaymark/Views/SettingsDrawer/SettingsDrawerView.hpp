@@ -119,6 +119,10 @@ private:
     QWidget* makeHeader();
     QWidget* makeEmptyView();
     SettingsDrawerGroupInput groupInput() const;
+    // Gives the search index the catalogue's tiles without the switches not offered; true when
+    // that changed them.
+    bool applyOfferedItems();
+    QList<SettingsDrawerItem> hiddenItems() const;
     void rebuildGroups(bool force);
     void refreshTiles();
     void fadeInGroups();
@@ -159,6 +163,7 @@ private:
     QLabel* m_emptyLabel = nullptr;
     QPushButton* m_systemSearchButton = nullptr;
 
+    QList<SettingsDrawerItem> m_catalogItems; // the tiles the catalogue offers, switches not offered included
     QList<SettingsDrawerGroup> m_groups;
     QList<SettingsDrawerGroupView*> m_groupViews;
     Grid m_builtGrid;

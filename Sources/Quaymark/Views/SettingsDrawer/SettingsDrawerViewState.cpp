@@ -137,6 +137,12 @@ bool isDisabledItem(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, 
     return !found.state || !found.state->isAvailable || found.state->isLoading || found.state->isBusy;
 }
 
+bool isOfferedItem(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states)
+{
+    const TileSwitch found = tileSwitch(item, states);
+    return !found.state || found.state->isOffered;
+}
+
 QString unavailableReason(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states)
 {
     const VeroVavoroState* state = tileSwitch(item, states).state;

@@ -86,6 +86,8 @@ bool shouldShowExpansionControl(const SettingsDrawerGroup& group, const std::opt
 // A quick-switch tile is disabled while its state is unknown, unavailable, loading or busy;
 // every other tile never is.
 bool isDisabledItem(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states);
+// Whether a tile is offered: every tile but a quick switch whose state says nothing here can act on it.
+bool isOfferedItem(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states);
 // Why a switch tile is unavailable, as its read told (the failure's text, else the switch's info);
 // empty for a tile that is available, still loading or busy, or told no reason.
 QString unavailableReason(const SettingsDrawerItem& item, const QHash<VeroVavoroKind, VeroVavoroState>& states);

@@ -29,6 +29,12 @@
 #include "Services/SettingsDrawer/SettingsDrawerCatalog.hpp"
 #include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerGroupView.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerTile.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerView.hpp"
+#include "App/Shortcuts/ShortcutsWiring.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
 #include "Support/FakeFileManager1.hpp"
@@ -513,6 +519,69 @@ TEST_F(OwnDesktopStartup, NoControlIsOfferedThatCanOnlyFail)
     ASSERT_NE(state->permissionFlow(), nullptr);
     EXPECT_TRUE(runUntil([&] { return !state->permissionFlow()->pendingRequest().has_value(); }))
         << "Dark Mode waits for a permission Linux has not";
+}
+
+// The Quick Settings drawer opened from the panel's shortcut, once every switch is read: a switch
+// this desktop has nothing for is not there at all (not dimmed), the others are, and one with a
+// reason to be dimmed is never a switch nothing could act on.
+TEST_F(OwnDesktopStartup, TheSettingsDrawerOffersNoSwitchThatCanOnlyFail)
+{
+    VeroVavoroService* switches = VeroVavoroService::shared();
+    ASSERT_NE(switches, nullptr);
+    ShortcutsWiring* shortcuts = ShortcutsWiring::shared();
+    ASSERT_NE(shortcuts, nullptr);
+    HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
+    ASSERT_NE(drawers, nullptr);
+    for (auto* owner : drawers->owners())
+        owner->drawer().animationsAllowed = [] { return false; };
+    shortcuts->openers().click(DrawerShortcutKind::settings);
+    SettingsDrawerController& drawer = drawers->settings();
+    ASSERT_TRUE(runUntil([&] { return drawer.isVisible() && drawer.contentHost(); }));
+    auto* view = drawer.contentHost()->findChild<SettingsDrawerView*>();
+    ASSERT_NE(view, nullptr);
+    const auto allRead = [&] {
+        for (const VeroVavoroState& read : switches->states())
+            if (read.isLoading || read.isBusy)
+                return false;
+        return !switches->isRefreshing();
+    };
+    ASSERT_TRUE(runUntil(allRead));
+    QCoreApplication::processEvents();
+
+    QHash<VeroVavoroKind, QString> shown;
+    for (SettingsDrawerGroupView* group : view->groupViews())
+        for (SettingsDrawerTile* tile : group->tiles())
+            if (tile->item().action && tile->item().action->veroVavoro)
+                shown.insert(*tile->item().action->veroVavoro, tile->item().title);
+    int notOffered = 0;
+    for (const SettingsDrawerItem& item : SettingsDrawerCatalog::availableItems()) {
+        if (!item.action || !item.action->veroVavoro)
+            continue;
+        const VeroVavoroKind kind = *item.action->veroVavoro;
+        const VeroVavoroState read = switches->state(kind);
+        SCOPED_TRACE(item.title.toStdString() + ": " + read.info.toStdString());
+        // Read as something this desktop lacks: not offered; read as there (or failing): offered.
+        EXPECT_EQ(read.isOffered, read.isAvailable || read.errorMessage.has_value());
+        EXPECT_EQ(shown.contains(kind), read.isOffered);
+        if (shown.contains(kind)) {
+            EXPECT_FALSE(view->isDisabledItem(item) && !read.errorMessage) << "dimmed with nothing behind it";
+        }
+        notOffered += read.isOffered ? 0 : 1;
+    }
+    // openbox hides no top bar and has no setting of its own for its desktop's icons.
+    EXPECT_FALSE(shown.contains(VeroVavoroKind::autohideMenuBar));
+    EXPECT_FALSE(shown.contains(VeroVavoroKind::hideDesktop));
+    EXPECT_TRUE(shown.contains(VeroVavoroKind::keyboardScreenCleanMode)) << "the program's own cleaning mode can always act";
+    EXPECT_GE(notOffered, 2);
+
+    // A search finds no switch that is not offered either.
+    QString menuBar;
+    for (const SettingsDrawerItem& item : SettingsDrawerCatalog::items())
+        if (item.action && item.action->veroVavoro == VeroVavoroKind::autohideMenuBar)
+            menuBar = item.title;
+    ASSERT_FALSE(menuBar.isEmpty());
+    for (const SettingsDrawerItem& found : view->search().searchedItems(menuBar))
+        EXPECT_NE(found.action ? found.action->veroVavoro : std::nullopt, std::optional(VeroVavoroKind::autohideMenuBar));
 }
 
 // The desktop's file manager tells its windows' folders (FileManager1's OpenWindowsWithLocations):

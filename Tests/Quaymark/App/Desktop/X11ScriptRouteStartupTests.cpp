@@ -6,6 +6,13 @@
 #include "Processes/MissingInterpreterScriptRunner.hpp"
 #include "Services/QuickSwitches/VeroVavoroService.hpp"
 #include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
+#include "App/Shortcuts/ShortcutsWiring.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/SettingsDrawer/SettingsDrawerController.hpp"
+#include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerGroupView.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerTile.hpp"
+#include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 
 #include "Freedesktop/Settings/GnomeSystemSettings.hpp"
@@ -254,6 +261,69 @@ TEST_F(X11ScriptRoutePlankStartup, AutomaticallyHideDockActsOnPlanksHideMode)
     ASSERT_TRUE(runUntil([&] { return !dockState().isLoading && !dockState().isAvailable; })) << dockState().info.toStdString();
     EXPECT_TRUE(dockState().info.contains(QStringLiteral("plank is installed but not running"))) << dockState().info.toStdString();
     EXPECT_EQ(keyfile(), before);
+}
+
+// plank is installed but starts only after the program: the Quick Settings drawer, open, offers no
+// "Automatically Hide Dock" while nothing could act on it, and offers it once plank's dock window
+// comes, with no reopening.
+class X11ScriptRouteLatePlankStartup : public X11ScriptRoutePlankStartup {
+protected:
+    void beforeStart(const QDir&) override
+    {
+        if (!gsettings.ok)
+            GTEST_SKIP() << "gsettings or glib-compile-schemas is not installed";
+        QFile::remove(keyfilePath());
+        display.emplace("DISPLAY", QFile::encodeName(x11.display()));
+        ASSERT_TRUE(processFolder.isValid());
+    }
+    // The dock as the kernel names plank's process, with a window of its own on the display.
+    void startDock()
+    {
+        const QString program = processFolder.filePath(QStringLiteral("plank"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_X11_TEST_CLIENT), program));
+        dock.start(program, {QStringLiteral("--class"), QStringLiteral("Plank"), QStringLiteral("--skip-taskbar"), QStringLiteral("yes")});
+        ASSERT_TRUE(dock.waitForStarted(30000));
+    }
+    static bool offers(const SettingsDrawerView& view, VeroVavoroKind kind)
+    {
+        for (const SettingsDrawerItem& item : view.search().items())
+            if (item.action && item.action->veroVavoro == kind)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(X11ScriptRouteLatePlankStartup, AutomaticallyHideDockComesWhenPlankStarts)
+{
+    VeroVavoroService* service = VeroVavoroService::shared();
+    ASSERT_NE(service, nullptr);
+    ShortcutsWiring* shortcuts = ShortcutsWiring::shared();
+    ASSERT_NE(shortcuts, nullptr);
+    HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
+    ASSERT_NE(drawers, nullptr);
+    for (auto* owner : drawers->owners())
+        owner->drawer().animationsAllowed = [] { return false; };
+    shortcuts->openers().click(DrawerShortcutKind::settings);
+    SettingsDrawerController& drawer = drawers->settings();
+    ASSERT_TRUE(runUntil([&] { return drawer.isVisible() && drawer.contentHost(); }));
+    auto* view = drawer.contentHost()->findChild<SettingsDrawerView*>();
+    ASSERT_NE(view, nullptr);
+    const auto dockState = [&] { return service->state(VeroVavoroKind::autohideDock); };
+    ASSERT_TRUE(runUntil([&] { return !service->isRefreshing() && !dockState().isLoading; }));
+    EXPECT_FALSE(dockState().isOffered) << dockState().info.toStdString();
+    EXPECT_FALSE(offers(*view, VeroVavoroKind::autohideDock));
+    EXPECT_TRUE(offers(*view, VeroVavoroKind::darkMode)) << "the drawer lists the switches this desktop has";
+
+    ASSERT_NO_FATAL_FAILURE(startDock());
+    ASSERT_TRUE(runUntil([&] { return offers(*view, VeroVavoroKind::autohideDock); })) << dockState().info.toStdString();
+    EXPECT_TRUE(drawer.isVisible());
+    EXPECT_TRUE(dockState().isAvailable);
+    EXPECT_TRUE(dockState().isOn) << "plank's own default hides the dock";
+    bool tiled = false;
+    for (SettingsDrawerGroupView* group : view->groupViews())
+        for (SettingsDrawerTile* tile : group->tiles())
+            tiled = tiled || (tile->item().action && tile->item().action->veroVavoro == VeroVavoroKind::autohideDock);
+    EXPECT_TRUE(tiled) << "its tile is in the drawer's groups";
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quaymark {
 namespace {
 
@@ -117,6 +119,53 @@ TEST_F(SettingsDrawerReorderTest, ADropKeepsThePlacesOfTilesAbsentAtThisLaunch)
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->itemOrderByCategory.value("hardware-devices"),
               (QStringList{"printers", "battery", "sound", "storage", "keyboard", "trackpad", "mouse", "game-controller"}));
+}
+
+// A switch nothing here can act on is hidden for now; a drop among the shown tiles keeps it after
+// the tile it was shown after, whether or not an order was saved before.
+TEST_F(SettingsDrawerReorderTest, ADropKeepsTheShownPlaceOfASwitchHiddenForNow)
+{
+    const QList<SettingsDrawerItem> all = SettingsDrawerCatalog::items();
+    const auto mute = std::find_if(all.begin(), all.end(), [](const SettingsDrawerItem& item) {
+        return item.action && item.action->veroVavoro == VeroVavoroKind::mute;
+    });
+    ASSERT_NE(mute, all.end());
+    const QString category = SettingsDrawerCategoryCatalog::defaultCategoryID(*mute);
+    SettingsDrawerSavedLayout reversed;
+    reversed.itemOrderByCategory[category] = SettingsDrawerOrdering::savedItemSections({}, all).value(category);
+    std::reverse(reversed.itemOrderByCategory[category].begin(), reversed.itemOrderByCategory[category].end());
+    struct Case {
+        const char* name;
+        SettingsDrawerSavedLayout saved;
+    };
+    const Case cases[] = {{"no order saved", {}}, {"an order saved", reversed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsDrawerReorder::Layout layout{c.saved, {}, all, {*mute}};
+        for (const SettingsDrawerItem& item : all)
+            if (item.id != mute->id)
+                layout.available.append(item);
+        // The order with the switch shown, and the tile it follows there (none: it leads).
+        const QStringList shown = SettingsDrawerOrdering::savedItemSections(c.saved, all).value(category);
+        const qsizetype at = shown.indexOf(mute->id);
+        ASSERT_GE(at, 0);
+        ASSERT_GE(shown.size(), 4);
+        const QString follows = at > 0 ? shown.at(at - 1) : QString();
+        // The last other tile is dropped on the first other one.
+        QStringList others = shown;
+        others.removeAll(mute->id);
+        others.removeAll(follows);
+        ReorderSwapGate::lastSwapMouse.reset();
+        SettingsDrawerReorder drag;
+        ASSERT_TRUE(drag.beginItemDrag(others.back(), category, layout));
+        ASSERT_TRUE(drag.moveDraggedItem(Target::item(others.front(), category), {1, 1}, 1000ms));
+        const auto stored = drag.commitItemDrag(layout);
+        ASSERT_TRUE(stored);
+        const QStringList order = stored->itemOrderByCategory.value(category);
+        ASSERT_TRUE(order.contains(mute->id)) << qPrintable(order.join(u' '));
+        EXPECT_EQ(order.indexOf(mute->id), follows.isEmpty() ? 0 : order.indexOf(follows) + 1) << qPrintable(order.join(u' '));
+        EXPECT_LT(order.indexOf(others.back()), order.indexOf(others.front())) << "the drop itself";
+    }
 }
 
 TEST_F(SettingsDrawerReorderTest, ADragThatFliesBackOrChangesNothingWritesNothing)

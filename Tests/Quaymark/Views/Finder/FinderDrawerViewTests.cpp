@@ -572,6 +572,23 @@ TEST_F(FinderDrawerViewTest, ResultsRunThroughTheShownFoldersInOrderAndTheIndexI
     EXPECT_TRUE(view->selectedItemIDs.isEmpty());
 }
 
+// Moving the highlight follows it into the lists; any change of the text, even one that finds the
+// same results, brings it back to the first result.
+TEST_F(FinderDrawerViewTest, EveryChangeOfTheTextHighlightsTheFirstResultAgain)
+{
+    view->folders = {viewFolder("/a", {viewItem("/a/x1"), viewItem("/a/x2"), viewItem("/a/x3")})};
+    view->setSearchText(QStringLiteral("x"));
+    for (const char* text : {"x ", "X", "x"}) {
+        SCOPED_TRACE(text);
+        view->moveSearchSelection(2);
+        ASSERT_EQ(view->selectedItemIDs, QSet<QString>({"/a/x3"}));
+        view->setSearchText(QString::fromLatin1(text));
+        ASSERT_EQ(view->searchResults().size(), 3);
+        EXPECT_EQ(view->selectedSearchIndex, 0);
+        EXPECT_EQ(view->selectedItemIDs, QSet<QString>({"/a/x1"}));
+    }
+}
+
 TEST_F(FinderDrawerViewTest, ReturnEntersAFolderResultWithAnEmptyTextAndOpensAFile)
 {
     const FinderDrawerFolder a = viewFolder("/a", {viewItem("/a/plans", true), viewItem("/a/plan.txt")});

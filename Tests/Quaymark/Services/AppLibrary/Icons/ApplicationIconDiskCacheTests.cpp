@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 
 namespace quaymark {
 namespace {
@@ -73,7 +74,8 @@ TEST(ApplicationIconDiskCacheTest, TheNameDigestsTheIconPathAndItsTime)
     EXPECT_TRUE(ApplicationIconDiskCache::fileName(iconChanged).startsWith(name.left(16)));
 
     for (const char* other : {"notes.txt", "0123456789abcdef-0123456789abcdef0123456789abcdef.jpg",
-                              "0123456789ABCDEF-0123456789abcdef0123456789abcdef.png", "0123456789abcdef0123456789abcdef.png"})
+                              "0123456789ABCDEF-0123456789abcdef0123456789abcdef.png", "0123456789abcdef0123456789abcdef.png",
+                              "0123456789abcdefa0123456789abcdef0123456789abcdef.png"})
         EXPECT_FALSE(ApplicationIconDiskCache::isCacheFileName(other)) << other;
 }
 
@@ -191,6 +193,49 @@ TEST(ApplicationIconDiskCacheTest, PruningKeepsTheMostBytesAndRemovesTheOldestPa
     }
 }
 
+TEST(ApplicationIconDiskCacheTest, ALinkOrAFileTooLargeForAnIconIsAMissEvenWhenItsPictureReads)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const ApplicationIconDiskCache cache(root.path());
+    const QString picture = root.filePath("elsewhere.png");
+    ASSERT_TRUE(diskCacheIcon(Qt::red).save(picture, "png"));
+    struct Case {
+        const char* name;
+        Key key;
+        std::function<bool(const QString& path)> place;
+    };
+    const Case cases[] = {
+        {"a link to a readable picture", {"/icons/linked.png", 1}, [&](const QString& path) { return QFile::link(picture, path); }},
+        {"a readable picture past the byte bound", {"/icons/padded.png", 1},
+         [&](const QString& path) {
+             if (!QFile::copy(picture, path))
+                 return false;
+             QFile file(path);
+             if (!file.open(QIODevice::Append))
+                 return false;
+             return file.write(QByteArray(int(ApplicationIconDiskCache::kMaximumFileBytes), '\0')) > 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QString> path = cache.filePath(c.key);
+        ASSERT_TRUE(path.has_value());
+        ASSERT_TRUE(c.place(*path));
+        ASSERT_FALSE(QImage(*path).isNull()) << "the picture itself reads";
+        EXPECT_TRUE(cache.read(c.key).isNull());
+    }
+}
+
+TEST(ApplicationIconDiskCacheTest, TheIconPrefixDigestsThePathAsWritten)
+{
+    for (const char* path : {"/icons/editor.png", "/Icons/Editor.PNG", "/usr/share/icons/hicolor/48x48/apps/Ed Itor.png"}) {
+        const QString prefix = QString::fromLatin1(QCryptographicHash::hash(QByteArray(path), QCryptographicHash::Sha256).toHex().left(16));
+        EXPECT_EQ(ApplicationIconDiskCache::iconPrefix(QString::fromUtf8(path)), prefix) << path;
+        EXPECT_TRUE(ApplicationIconDiskCache::fileName({QString::fromUtf8(path), 1}).startsWith(prefix + u'-')) << path;
+    }
+}
+
 // Application icons from a table, counting the drawings.
 class CountingApplicationIcons final : public platform::ApplicationIcons {
 public:
@@ -295,6 +340,28 @@ TEST(ApplicationIconFileLoaderTest, WithoutADiskCacheAnEntryWithoutIconGetsTheGe
     EXPECT_EQ(second.icon.cacheKey(), first.icon.cacheKey());
     EXPECT_EQ(icons->renders.load(), 0);
     EXPECT_EQ(icons->generics.load(), 1);
+}
+
+TEST(ApplicationIconFileLoaderTest, EveryFewHundredWritesTheFilesOfIconsNoInstalledEntryNamesGo)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    auto icons = std::make_shared<CountingApplicationIcons>();
+    const int writes = ApplicationIconFileLoader::kWritesBetweenBoundChecks;
+    QList<LaunchpadIconTarget> targets;
+    for (int index = 0; index <= writes; ++index) {
+        const QString entry = root.filePath(QStringLiteral("e%1.desktop").arg(index));
+        icons->iconFiles.insert(entry, root.filePath(QStringLiteral("i%1.png").arg(index)));
+        targets.append({QStringLiteral("bundle:e%1").arg(index), QUrl::fromLocalFile(entry)});
+    }
+    const QString folder = root.filePath("AppIcons");
+    ApplicationIconFileLoader loader(icons, ApplicationIconDiskCache(folder));
+    loader.retainOnly({targets.first().appURL}); // the catalogue: the first entry alone
+    for (int index = 1; index < writes; ++index)
+        ASSERT_FALSE(loader.load(targets[index]).fromDiskCache);
+    EXPECT_EQ(cacheFileNames(folder).size(), writes - 1) << "written, not yet checked";
+    loader.load(targets[writes]);
+    EXPECT_TRUE(cacheFileNames(folder).isEmpty()) << "the check removes the icons no installed entry names";
 }
 
 } // namespace

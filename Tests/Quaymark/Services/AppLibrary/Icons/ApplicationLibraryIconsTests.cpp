@@ -14,6 +14,8 @@
 
 #include <deque>
 
+#include <utility>
+
 namespace quaymark {
 namespace {
 
@@ -93,6 +95,19 @@ TEST(ApplicationIconPreloadPolicyTest, NewestInstallsFirstUndatedLastByNameWithN
     EXPECT_EQ(names, QStringList({"New", "Alpha", "Beta", "Old", "Tool 2", "Tool 10"}));
 }
 
+TEST(ApplicationIconPreloadPolicyTest, NamesThatDifferOnlyInCaseKeepTheirOrder)
+{
+    for (const QStringList& given : {QStringList{"Notes", "notes"}, QStringList{"notes", "Notes"}}) {
+        QList<LaunchpadAppInfo> apps;
+        for (const QString& name : given)
+            apps.append(iconApp(name));
+        QStringList names;
+        for (const LaunchpadAppInfo& app : ApplicationIconPreloadPolicy::orderedApps(apps))
+            names.append(app.name);
+        EXPECT_EQ(names, given) << "the comparison ignores case; equal names keep the order given";
+    }
+}
+
 TEST(ApplicationIconPreloadPolicyTest, RetainedIconsAndApplyingKeepEverythingElse)
 {
     QList<LaunchpadAppInfo> apps{iconApp("a"), iconApp("b"), iconApp("c")};
@@ -154,6 +169,63 @@ TEST_F(ApplicationLibraryIconsTest, PublishesEvery24IconsAndTheRestAtTheEnd)
     m_icons.preloadIcons(iconApps(30));
     drain();
     EXPECT_EQ(batchSizes(), QList<int>({24, 6}));
+}
+
+TEST_F(ApplicationLibraryIconsTest, ARunOfWholeBatchesPublishesNoEmptyRest)
+{
+    m_icons.preloadIcons(iconApps(ApplicationLibraryIcons::kBatchSize));
+    drain();
+    EXPECT_EQ(batchSizes(), QList<int>({ApplicationLibraryIcons::kBatchSize}));
+}
+
+// One rendered icon early in a batch is enough for the long pause after it.
+TEST_F(ApplicationLibraryIconsTest, ABatchWithOneRenderedIconPausesAsARenderedBatch)
+{
+    const QList<LaunchpadAppInfo> apps = iconApps(ApplicationLibraryIcons::kBatchSize + 1);
+    QSet<QString> fromDisk;
+    for (qsizetype index = 1; index < apps.size(); ++index)
+        fromDisk.insert(apps[index].id);
+    m_loader->setFromDisk(fromDisk);
+    m_icons.preloadIcons(apps);
+    ASSERT_TRUE(runJob());
+    m_scheduler.advance(ApplicationLibraryIcons::kPauseAfterRenderedIcon);
+    for (int index = 1; index < ApplicationLibraryIcons::kBatchSize; ++index)
+        ASSERT_TRUE(runJob()) << "from disk, at once: " << index;
+    EXPECT_EQ(batchSizes(), QList<int>({ApplicationLibraryIcons::kBatchSize}));
+    m_scheduler.advance(ApplicationLibraryIcons::kPauseAfterCachedBatch);
+    EXPECT_TRUE(m_jobs.empty()) << "not the short pause of a batch wholly from disk";
+    m_scheduler.advance(ApplicationLibraryIcons::kPauseAfterRenderedBatch - ApplicationLibraryIcons::kPauseAfterCachedBatch);
+    EXPECT_EQ(m_jobs.size(), 1u);
+}
+
+// Icons asked for while a run publishes its last batch start the next run.
+TEST_F(ApplicationLibraryIconsTest, IconsQueuedAsARunEndsAreLoadedByTheNextRun)
+{
+    bool queued = false;
+    QObject::connect(&m_icons, &ApplicationLibraryIcons::iconsLoaded, &m_icons, [&] {
+        if (!std::exchange(queued, true))
+            m_icons.preloadIcons({iconApp("late")});
+    });
+    m_icons.preloadIcons(iconApps(2));
+    drain();
+    EXPECT_TRUE(queued);
+    EXPECT_TRUE(m_loader->loadedIDs().contains("bundle:late")) << m_loader->loadedIDs().join(u' ').toStdString();
+    EXPECT_FALSE(m_icons.isLoading());
+}
+
+// After a refresh every application of the new list is queued again, those that kept their icon too.
+TEST_F(ApplicationLibraryIconsTest, ARefreshQueuesEveryApplicationAgain)
+{
+    const QList<LaunchpadAppInfo> apps = iconApps(3);
+    m_icons.preloadIcons(apps);
+    drain();
+    ASSERT_EQ(m_loader->loaded().size(), 3);
+    m_icons.catalogueRefreshStarted();
+    EXPECT_EQ(m_icons.catalogueRefreshFinished(apps).size(), 0) << "no icon was in the published list";
+    EXPECT_EQ(m_icons.cachedIconCount(), 0);
+    m_icons.preloadIcons(apps);
+    drain();
+    EXPECT_EQ(m_loader->loaded().size(), 6);
 }
 
 TEST_F(ApplicationLibraryIconsTest, PausesAfterRenderedIconsAndBatches)

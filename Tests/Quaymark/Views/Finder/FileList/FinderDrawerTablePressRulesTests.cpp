@@ -76,6 +76,7 @@ struct PressCase {
     std::vector<PressStep> steps;
     FinderDrawerRowSet after;
     std::vector<std::string> reports;
+    double viewHeight = 400; // the visible part of the table, from its top
 };
 
 class FinderDrawerTablePressRulesCases : public ::testing::TestWithParam<PressCase> {};
@@ -84,6 +85,7 @@ TEST_P(FinderDrawerTablePressRulesCases, SelectsAndReportsAsTheRulesSay)
 {
     const PressCase& c = GetParam();
     PressRulesGeometry geometry;
+    geometry.viewHeight = c.viewHeight;
     FinderDrawerTablePressRules rules(geometry);
     if (c.anchorFrom) {
         rules.press(onRow(*c.anchorFrom), {}, 1);
@@ -123,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{S::press, onRow(3), Shift}, {S::release, onRow(3)}}, {1, 2, 3}, {"finish", "click 3"}},
         PressCase{"shift with no anchor ranges from the lowest selected row", {2}, {},
                   {{S::press, onRow(4), Shift}, {S::release, onRow(4)}}, {2, 3, 4}, {"finish", "click 4"}},
+        PressCase{"shift with no anchor ranges from the lowest of several selected rows", {2, 4}, {},
+                  {{S::press, onRow(0), Shift}, {S::release, onRow(0)}}, {0, 1, 2}, {"finish", "click 0"}},
+        PressCase{"a ctrl-click moves the anchor a later shift ranges from", {}, {0},
+                  {{S::press, onRow(3), Ctrl}, {S::release, onRow(3)}, {S::press, onRow(4), Shift}, {S::release, onRow(4)}},
+                  {3, 4}, {"finish", "click 3 ctrl", "finish", "click 4"}},
         PressCase{"shift and ctrl follow shift; a drag after it keeps the old selection", {4}, {1},
                   {{S::press, onRow(2), Shift | Ctrl}, {S::move, onRow(0)}, {S::release, onRow(0)}}, {0, 1, 4}, {"finish"}},
         PressCase{"ctrl on a selected row deselects it", {1, 2}, {},
@@ -139,17 +146,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {{S::press, onRow(3)}, {S::move, blank(-20)}, {S::release, blank(-20)}}, {0, 1, 2, 3}, {"finish"}},
         PressCase{"a move under 4 points is still a click", {}, {},
                   {{S::press, onRow(1)}, {S::move, onRow(1, 3)}, {S::release, onRow(1, 3)}}, {1}, {"finish", "click 1"}},
+        PressCase{"a move of exactly 4 points is a drag, not a click", {}, {},
+                  {{S::press, onRow(1)}, {S::move, onRow(1, 4)}, {S::release, onRow(1, 4)}}, {1}, {"finish"}},
+        PressCase{"a drag back to the pressed row reports no click", {}, {},
+                  {{S::press, onRow(1)}, {S::move, onRow(3)}, {S::move, onRow(1)}, {S::release, onRow(1)}}, {1}, {"finish"}},
         PressCase{"release on another row reports no click", {}, {},
                   {{S::press, onRow(1)}, {S::release, onRow(2)}}, {1}, {"finish"}},
         PressCase{"release outside the visible rectangle reports no click", {}, {},
                   {{S::press, onRow(1)}, {S::release, QPointF(250, 42)}}, {1}, {"finish"}},
+        PressCase{"release on a row scrolled out of view reports no click", {}, {},
+                  {{S::press, onRow(3)}, {S::release, onRow(3)}}, {3}, {"finish"}, 56},
         PressCase{"marquee upward from the blank area selects the rows it spans", {0}, {},
                   {{S::press, blank(180)}, {S::move, blank(130)}, {S::move, blank(70)}, {S::release, blank(70)}}, {2, 3, 4},
                   {"finish"}},
         PressCase{"marquee with ctrl keeps the rows selected before", {0}, {},
                   {{S::press, blank(180), Ctrl}, {S::move, blank(120)}, {S::release, blank(120)}}, {0, 4}, {"finish"}},
+        PressCase{"marquee with shift keeps the rows selected before", {0}, {},
+                  {{S::press, blank(180), Shift}, {S::move, blank(120)}, {S::release, blank(120)}}, {0, 4}, {"finish"}},
         PressCase{"a blank press alone clears the selection and reports no click", {1, 2}, {},
                   {{S::press, blank(300)}, {S::release, blank(300)}}, {}, {"finish"}},
+        PressCase{"a blank press with ctrl or shift keeps the selection", {1, 2}, {},
+                  {{S::press, blank(300), Ctrl}, {S::release, blank(300)}, {S::press, blank(300), Shift}, {S::release, blank(300)}},
+                  {1, 2}, {"finish", "finish"}},
+        PressCase{"a double press in the blank area starts no marquee and reports a double click", {1}, {},
+                  {{S::press, blank(300), {}, 2}, {S::release, blank(300), {}, 2}}, {1}, {"double", "finish"}},
         PressCase{"a double click reports a click then a double click, the second release nothing", {}, {},
                   {{S::press, onRow(2)}, {S::release, onRow(2)}, {S::press, onRow(2), {}, 2}, {S::release, onRow(2), {}, 2}},
                   {2}, {"finish", "click 2", "double", "finish"}},
@@ -164,6 +184,34 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"a click on a name in the selection selects that row alone at release", {1, 3}, {},
                   {{S::press, onName(3)}, {S::release, onName(3)}}, {3}, {"click 3", "finish"}}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return finderDrawerTestCaseName(info.param.name); });
+
+TEST(FinderDrawerTablePressRules, EveryPressCancelsTheHoverPreviewFirst)
+{
+    PressRulesGeometry geometry;
+    FinderDrawerTablePressRules rules(geometry);
+    std::vector<std::string> log;
+    rules.handler.cancelHoverPreview = [&] { log.push_back("cancel"); };
+    rules.handler.finishedTracking = [&] { log.push_back("finish"); };
+    for (const QPointF& at : {onRow(1), onName(2), blank(300)}) {
+        rules.press(at, {}, 1);
+        rules.release(at, 1);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"cancel", "finish", "cancel", "finish", "cancel", "finish"}));
+}
+
+TEST(FinderDrawerTablePressRules, AnAnchorPastTheReloadedRowsIsForgotten)
+{
+    PressRulesGeometry geometry;
+    FinderDrawerTablePressRules rules(geometry);
+    rules.press(onRow(4), {}, 1);
+    rules.release(onRow(4), 1);
+    geometry.rows = 3;
+    rules.rowsReloaded();
+    EXPECT_TRUE(rules.selection().empty());
+    rules.press(onRow(1), Qt::ShiftModifier, 1);
+    rules.release(onRow(1), 1);
+    EXPECT_EQ(rules.selection(), (FinderDrawerRowSet{1})) << "no range from a row that is gone";
+}
 
 TEST(FinderDrawerTablePressRules, GroupRowsDropOutOfEveryProposal)
 {

@@ -2,6 +2,7 @@
 // gestures it cannot use handed to the drawer's scroll area around it.
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -121,6 +122,143 @@ TEST(FinderDrawerTableView, TheHoveredRowFollowsThePointerAndIsReportedOncePerCh
     table.cancelHoverForScrolling();
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"hover 2", "hover -1", "cancel"}))
         << "scrolling drops the row, then the preview";
+    table.eventHandler = nullptr;
+}
+
+// Four file rows of short names and no icon: only the backgrounds are drawn beyond the names.
+class FinderDrawerTableBandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        table.resize(240, 200);
+        table.iconProvider = [](const FinderDrawerFileItem&, int) { return QImage(); };
+        QList<FinderDrawerFileListRow> rows;
+        for (int i = 0; i < 4; ++i) {
+            FinderDrawerFileItem item;
+            item.id = QStringLiteral("/d/%1").arg(i);
+            item.name = QStringLiteral("d%1").arg(i);
+            rows.append(FinderDrawerFileListRow::fileItem(item));
+        }
+        table.setRows(rows);
+    }
+    // The alpha drawn at a point of a row: dx from its left edge (negative: from its right), dy
+    // from its top (negative: its middle).
+    int alphaAt(int row, int dx, int dy)
+    {
+        const QRect rect = table.visualRowRect(row);
+        const QImage picture = tablePicture(table);
+        return qAlpha(picture.pixel(dx >= 0 ? rect.left() + dx : rect.right() + 1 + dx, dy >= 0 ? rect.top() + dy : rect.center().y()));
+    }
+    static constexpr int middle = -1;
+
+    FinderDrawerTableView table;
+};
+
+TEST_F(FinderDrawerTableBandsTest, EachBackgroundLiesInsideItsOwnInsetOfTheRow)
+{
+    // The hover band: 7 in from each side, 1 down from the top at the list's spacing of 7.
+    table.setHoveredRow(1);
+    const int hover = alphaAt(1, 150, middle);
+    EXPECT_GT(hover, 0);
+    EXPECT_EQ(alphaAt(1, 6, middle), 0);
+    EXPECT_EQ(alphaAt(1, 7, middle), hover);
+    EXPECT_EQ(alphaAt(1, -8, middle), hover);
+    EXPECT_EQ(alphaAt(1, -7, middle), 0);
+    EXPECT_EQ(alphaAt(1, 150, 0), 0);
+    EXPECT_EQ(alphaAt(1, 150, 1), hover) << "the band's top edge is whole";
+    table.setHoveredRow(-1);
+
+    // A renamed row that is not selected has no background; selected, the rename fill 5 in and 3 down.
+    table.setRenamingRow(1);
+    EXPECT_EQ(alphaAt(1, 150, middle), 0);
+    table.selectRows({1});
+    EXPECT_GT(alphaAt(1, 150, middle), 0);
+    EXPECT_EQ(alphaAt(1, 4, middle), 0);
+    EXPECT_GT(alphaAt(1, 5, middle), 0);
+    EXPECT_EQ(alphaAt(1, 150, 2), 0);
+    EXPECT_GT(alphaAt(1, 150, 3), 0);
+    table.setRenamingRow(std::nullopt);
+
+    // Two selected rows: one fill over both bands, a separator at the second's top from 38 past
+    // the band's left edge, none above the first.
+    table.selectRows({1, 2});
+    const int fill = alphaAt(2, 150, middle);
+    EXPECT_GT(fill, 0);
+    EXPECT_EQ(alphaAt(1, 150, middle), fill);
+    EXPECT_EQ(alphaAt(2, 30, 0), fill) << "the fill runs on between the rows";
+    EXPECT_GT(alphaAt(2, 100, 0), fill) << "the separator";
+    EXPECT_EQ(alphaAt(1, 100, 0), 0) << "no separator above the first row";
+    table.selectRows({});
+
+    // The drop target: filled 4 in and 2 down, with a brighter outline on its edge.
+    table.setDropTargetRow(2);
+    const int drop = alphaAt(2, 150, middle);
+    EXPECT_GT(drop, 0);
+    EXPECT_EQ(alphaAt(2, 3, middle), 0);
+    EXPECT_GT(alphaAt(2, 4, middle), drop) << "the outline";
+    EXPECT_EQ(alphaAt(2, 150, 1), 0);
+}
+
+TEST_F(FinderDrawerTableBandsTest, FewerRowsDropATargetPastThemAndThePointBeyondTheWidthIsNoRow)
+{
+    table.setDropTargetRow(3);
+    QList<FinderDrawerFileListRow> fewer;
+    for (int i = 0; i < 2; ++i) {
+        FinderDrawerFileItem item;
+        item.id = QStringLiteral("/e/%1").arg(i);
+        item.name = QStringLiteral("e%1").arg(i);
+        fewer.append(FinderDrawerFileListRow::fileItem(item));
+    }
+    table.setRows(fewer);
+    EXPECT_FALSE(table.dropTargetRow().has_value());
+    const double y = table.rowRect(1).center().y();
+    EXPECT_EQ(table.rowAt(QPointF(table.viewport()->width() - 1, y)), 1);
+    EXPECT_EQ(table.rowAt(QPointF(table.viewport()->width() + 5, y)), -1);
+}
+
+TEST_F(FinderDrawerTableBandsTest, ARowsNameIsAFileDragPointUnlessTheRowIsRenamed)
+{
+    // The first point across the middle of a row that starts a file drag (on its icon or name).
+    const auto dragPoint = [&](int row) -> std::optional<QPointF> {
+        const QRectF rect = table.rowRect(row);
+        for (double x = rect.left(); x < rect.right(); x += 1)
+            if (table.isFileDragPoint(row, QPointF(x, rect.center().y())))
+                return QPointF(x, rect.center().y());
+        return std::nullopt;
+    };
+    const std::optional<QPointF> name = dragPoint(1);
+    ASSERT_TRUE(name.has_value());
+    table.setRenamingRow(1);
+    EXPECT_FALSE(table.isFileDragPoint(1, *name)) << "the rename field takes the press";
+    EXPECT_FALSE(dragPoint(1).has_value());
+    EXPECT_TRUE(dragPoint(2).has_value());
+}
+
+// A press of another button and a menu both take the hover preview away; the menu selects the
+// row under it unless that row is selected already.
+TEST_F(FinderDrawerTableBandsTest, AMenuSelectsTheRowUnderItAndOtherButtonsCancelThePreview)
+{
+    HoverRecorder recorder;
+    table.eventHandler = &recorder;
+    const QPoint inRow2 = table.visualRowRect(2).center();
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(inRow2), QPointF(table.viewport()->mapToGlobal(inRow2)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(table.viewport(), &right);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"cancel"}));
+
+    struct Case {
+        const char* name;
+        FinderDrawerRowSet before;
+        FinderDrawerRowSet after;
+    };
+    const Case cases[] = {{"an unselected row alone", {0}, {2}}, {"a selected row keeps the selection", {1, 2}, {1, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.selectRows(c.before);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, inRow2, table.viewport()->mapToGlobal(inRow2));
+        QCoreApplication::sendEvent(table.viewport(), &menu);
+        EXPECT_EQ(table.selectedRows(), c.after);
+    }
     table.eventHandler = nullptr;
 }
 
