@@ -2,7 +2,7 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"
-#include "Support/Widgets/OwnNativeWindow.hpp"
+#include "Support/Style/OwnNativeWindow.hpp"
 #include "Support/RunningAppsList/IconFlight.hpp"
 #include "Platform/Workspace/OwnWindowStacking.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Services/WindowLayout/WindowLayoutSurfaces.hpp"
-#include "Support/Widgets/OwnNativeWindow.hpp"
+#include "Support/Style/OwnNativeWindow.hpp"
 #include "Support/QuaymarkScreens.hpp"
 
 #include <QGuiApplication>

@@ -140,6 +140,13 @@ bool AppState::browserTabsFollowed(const RunningAppInfo& app) const
     const auto& follower = m_env.browserTabChanges;
     if (!follower)
         return false;
+    // A browser found not answering is read by the tick until it answers, whatever its tree
+    // showed meanwhile: a stopped browser's reads come back empty, as a treeless one's do.
+    if (std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+            const auto tabs = m_tabs.genericTabsByWindowID.constFind(window.id);
+            return tabs != m_tabs.genericTabsByWindowID.cend() && tabs->isStale;
+        }))
+        return false;
     // Nothing to walk: its windows' titles, their coming and going and its session files tell.
     if (browserHasNoTree(app))
         return true;

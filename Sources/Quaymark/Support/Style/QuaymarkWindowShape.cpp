@@ -1,7 +1,7 @@
 #include "Support/Style/QuaymarkWindowShape.hpp"
 
 #include "Support/Style/QuaymarkThemeColors.hpp"
-#include "Support/Widgets/OwnNativeWindow.hpp"
+#include "Support/Style/OwnNativeWindow.hpp"
 
 #include <QApplication>
 #include <QBitmap>

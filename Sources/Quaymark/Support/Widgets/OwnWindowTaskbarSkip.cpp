@@ -1,6 +1,6 @@
 #include "Support/Widgets/OwnWindowTaskbarSkip.hpp"
 
-#include "Support/Widgets/OwnNativeWindow.hpp"
+#include "Support/Style/OwnNativeWindow.hpp"
 
 #include <QCoreApplication>
 #include <QEvent>

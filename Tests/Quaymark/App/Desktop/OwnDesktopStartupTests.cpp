@@ -1,4 +1,5 @@
 // The program started on the user's own X11 desktop (Xvfb with openbox) as it starts for a new
+#include "Quaymark/App/Desktop/QuickSettingsByShortcut.hpp"
 // user: nothing of the demo desktop shows (no player, no volume, no Finder tile), the first dock
 // row is the desktop's own pinned list, the store search row stays hidden without a software
 // centre, and the settings tiles open the desktop's own settings programs or say why they can't.
@@ -528,16 +529,7 @@ TEST_F(OwnDesktopStartup, TheSettingsDrawerOffersNoSwitchThatCanOnlyFail)
 {
     VeroVavoroService* switches = VeroVavoroService::shared();
     ASSERT_NE(switches, nullptr);
-    ShortcutsWiring* shortcuts = ShortcutsWiring::shared();
-    ASSERT_NE(shortcuts, nullptr);
-    HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
-    ASSERT_NE(drawers, nullptr);
-    for (auto* owner : drawers->owners())
-        owner->drawer().animationsAllowed = [] { return false; };
-    shortcuts->openers().click(DrawerShortcutKind::settings);
-    SettingsDrawerController& drawer = drawers->settings();
-    ASSERT_TRUE(runUntil([&] { return drawer.isVisible() && drawer.contentHost(); }));
-    auto* view = drawer.contentHost()->findChild<SettingsDrawerView*>();
+    auto* view = quaymark::testing::openQuickSettingsByShortcut(*delegate, [this](const auto& condition) { return runUntil(condition); });
     ASSERT_NE(view, nullptr);
     const auto allRead = [&] {
         for (const VeroVavoroState& read : switches->states())

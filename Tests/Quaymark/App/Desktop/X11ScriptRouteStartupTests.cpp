@@ -1,4 +1,5 @@
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
+#include "Quaymark/App/Desktop/QuickSettingsByShortcut.hpp"
 
 #include "App/Browsers/DemoBrowserProfile.hpp"
 #include "App/Browsers/RemoteFaviconAccess.hpp"
@@ -297,16 +298,7 @@ TEST_F(X11ScriptRouteLatePlankStartup, AutomaticallyHideDockComesWhenPlankStarts
 {
     VeroVavoroService* service = VeroVavoroService::shared();
     ASSERT_NE(service, nullptr);
-    ShortcutsWiring* shortcuts = ShortcutsWiring::shared();
-    ASSERT_NE(shortcuts, nullptr);
-    HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
-    ASSERT_NE(drawers, nullptr);
-    for (auto* owner : drawers->owners())
-        owner->drawer().animationsAllowed = [] { return false; };
-    shortcuts->openers().click(DrawerShortcutKind::settings);
-    SettingsDrawerController& drawer = drawers->settings();
-    ASSERT_TRUE(runUntil([&] { return drawer.isVisible() && drawer.contentHost(); }));
-    auto* view = drawer.contentHost()->findChild<SettingsDrawerView*>();
+    auto* view = quaymark::testing::openQuickSettingsByShortcut(*delegate, [this](const auto& condition) { return runUntil(condition); });
     ASSERT_NE(view, nullptr);
     const auto dockState = [&] { return service->state(VeroVavoroKind::autohideDock); };
     ASSERT_TRUE(runUntil([&] { return !service->isRefreshing() && !dockState().isLoading; }));
@@ -316,7 +308,7 @@ TEST_F(X11ScriptRouteLatePlankStartup, AutomaticallyHideDockComesWhenPlankStarts
 
     ASSERT_NO_FATAL_FAILURE(startDock());
     ASSERT_TRUE(runUntil([&] { return offers(*view, VeroVavoroKind::autohideDock); })) << dockState().info.toStdString();
-    EXPECT_TRUE(drawer.isVisible());
+    EXPECT_TRUE(delegate->mainPanel()->hoverDrawers()->settings().isVisible());
     EXPECT_TRUE(dockState().isAvailable);
     EXPECT_TRUE(dockState().isOn) << "plank's own default hides the dock";
     bool tiled = false;
