@@ -65,6 +65,9 @@ public:
     void focus(quint32 window);
     // The window that holds the keyboard's focus at the server (0 when none, 1 for the pointer's root).
     quint32 inputFocus();
+    // Whether another client holds the keyboard grabbed (an open pop-up menu takes it after it shows):
+    // the test's own grab is refused then; one that succeeds is let go at once.
+    bool keyboardIsGrabbed();
     // Whether a top-level window on screen (a child of the root, or of a window manager's frame
     // there) has this WM_NAME.
     bool showsTopLevel(const QByteArray& name);

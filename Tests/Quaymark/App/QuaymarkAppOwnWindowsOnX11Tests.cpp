@@ -318,6 +318,8 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
     m_user.pressButton(3, true);
     m_user.pressButton(3, false);
     ASSERT_TRUE(processEventsUntil([&] { return !m_user.popupFrames().isEmpty(); }, 60000)) << "no menu opened on the panel";
+    // The keys are the menu's once it holds the keyboard; a loaded machine maps it first.
+    ASSERT_TRUE(processEventsUntil([&] { return m_user.keyboardIsGrabbed(); }, 60000)) << "the menu never took the keyboard";
     // New Shortcut, Show Files, Show Apps, the side's pin, Settings.
     for (int i = 0; i < 5; ++i) {
         m_user.press(ownKeysymDown);

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 // The dock row's menus in the started program: a tile's right click opens its application's
 // menu where the anchor rule puts it, and the window-preview drawer's menu button opens a tracked
@@ -110,13 +111,43 @@ protected:
         return shown ? button : nullptr;
     }
 
+    // The pointer warped there (the server's own crossing and motion events follow it, late on a
+    // busy machine), then a move at that point sent: the wait for the server's events first keeps a
+    // late crossing from an earlier warp from arriving after the move.
     static void moveOver(QWidget* receiver, QPoint global)
     {
-        QCursor::setPos(global);
+        if (QCursor::pos() != global) {
+            ServerPointerEvents seen(global);
+            QCursor::setPos(global);
+            for (int i = 0; i < 400 && !seen.arrived; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(5);
+            }
+            EXPECT_TRUE(seen.arrived) << "the server told no pointer event at the warp's point";
+        }
         QMouseEvent move(QEvent::MouseMove, QPointF(receiver->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(receiver, &move);
     }
+
+    // Whether the program got the server's pointer event (a motion or a crossing) at a point.
+    struct ServerPointerEvents : QObject {
+        explicit ServerPointerEvents(QPoint at)
+            : point(at)
+        {
+            qApp->installEventFilter(this);
+        }
+        ~ServerPointerEvents() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (qobject_cast<QWindow*>(watched) && event->spontaneous()
+                && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
+                arrived = arrived || static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint() == point;
+            return false;
+        }
+        QPoint point;
+        bool arrived = false;
+    };
 
     // The pointer is put back where the test found it: later tests read it.
     struct CursorGuard {
