@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPair>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -134,23 +135,6 @@ quint32 XTestKeyboard::inputFocus()
     const quint32 window = reply ? reply->focus : 0;
     std::free(reply);
     return window;
-}
-
-bool XTestKeyboard::keyboardIsGrabbed()
-{
-    if (!m_connection)
-        return false;
-    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-        m_connection,
-        xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    const quint8 status = reply ? reply->status : quint8(XCB_GRAB_STATUS_NOT_VIEWABLE);
-    std::free(reply);
-    if (status == XCB_GRAB_STATUS_SUCCESS) {
-        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
-    }
-    return status == XCB_GRAB_STATUS_ALREADY_GRABBED || status == XCB_GRAB_STATUS_FROZEN;
 }
 
 namespace {
@@ -321,47 +305,76 @@ int XTestKeyboard::viewableRootChildren()
     return count;
 }
 
+namespace {
+
+// The viewable override-redirect children of the root with their frames, bottom to top.
+QList<QPair<xcb_window_t, QRect>> popupWindows(xcb_connection_t* connection, xcb_window_t root, const QByteArray& name)
+{
+    QList<QPair<xcb_window_t, QRect>> popups;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    if (!tree)
+        return popups;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+        const bool popup = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect;
+        std::free(attributes);
+        if (!popup || (!name.isEmpty() && windowName(connection, children[i]) != name))
+            continue;
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+        if (geometry && geometry->width > 1 && geometry->height > 1)
+            popups.append({children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
+        std::free(geometry);
+    }
+    std::free(tree);
+    return popups;
+}
+
+// A drawable's pixels (depth 24, or 32 for a translucent window) as RGB; null when the server gives none.
+QImage drawablePixels(xcb_connection_t* connection, xcb_drawable_t drawable, const QRect& area)
+{
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                      uint16_t(area.height()), ~0u),
+        nullptr);
+    QImage image;
+    // Both depths come as 32 bits a pixel, in the server's byte order (Xvfb: this host's).
+    const qint64 length = reply ? xcb_get_image_data_length(reply) : 0;
+    if (reply && (reply->depth == 24 || reply->depth == 32) && length >= qint64(area.width()) * area.height() * 4)
+        image = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+    std::free(reply);
+    return image;
+}
+
+} // namespace
+
 QList<QRect> XTestKeyboard::popupFrames(const QByteArray& name)
 {
     QList<QRect> frames;
     if (!m_connection)
         return frames;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
-    if (!tree)
-        return frames;
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-        xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
-        const bool popup = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && attributes->override_redirect;
-        std::free(attributes);
-        if (!popup || (!name.isEmpty() && windowName(m_connection, children[i]) != name))
-            continue;
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr);
-        if (geometry && geometry->width > 1 && geometry->height > 1)
-            frames.append(QRect(geometry->x, geometry->y, geometry->width, geometry->height));
-        std::free(geometry);
-    }
-    std::free(tree);
+    for (const auto& popup : popupWindows(m_connection, m_root, name))
+        frames.append(popup.second);
     return frames;
+}
+
+QImage XTestKeyboard::popupPixels(const QRect& frame)
+{
+    if (!m_connection || frame.isEmpty())
+        return {};
+    for (const auto& popup : popupWindows(m_connection, m_root, {}))
+        if (popup.second == frame)
+            return drawablePixels(m_connection, popup.first, QRect(QPoint(0, 0), frame.size()));
+    return {};
 }
 
 QImage XTestKeyboard::screenPixels(const QRect& area)
 {
     if (!m_connection || area.isEmpty())
         return {};
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
-                      uint16_t(area.height()), ~0u),
-        nullptr);
-    QImage image;
-    // A 24-bit screen's pixels come as 32 bits each, in the server's byte order (Xvfb: this host's).
-    const int length = reply ? xcb_get_image_data_length(reply) : 0;
-    if (reply && reply->depth == 24 && length >= area.width() * area.height() * 4)
-        image = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
-    std::free(reply);
-    return image;
+    return drawablePixels(m_connection, m_root, area);
 }
 
 bool processEventsUntil(const std::function<bool()>& condition, int deadlineMilliseconds)

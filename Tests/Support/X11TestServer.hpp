@@ -65,9 +65,6 @@ public:
     void focus(quint32 window);
     // The window that holds the keyboard's focus at the server (0 when none, 1 for the pointer's root).
     quint32 inputFocus();
-    // Whether another client holds the keyboard grabbed (an open pop-up menu takes it after it shows):
-    // the test's own grab is refused then; one that succeeds is let go at once.
-    bool keyboardIsGrabbed();
     // Whether a top-level window on screen (a child of the root, or of a window manager's frame
     // there) has this WM_NAME.
     bool showsTopLevel(const QByteArray& name);
@@ -81,6 +78,9 @@ public:
     // The screen's pixels in this area of the root (as the user sees them, every window drawn
     // there included), opaque RGB; null when the server gives none.
     QImage screenPixels(const QRect& area);
+    // The own pixels of the viewable override-redirect root child at this frame (what it drew, also
+    // where a compositor shows it late or from elsewhere); null when none is there.
+    QImage popupPixels(const QRect& frame);
 
     // A window the window manager lists (_NET_CLIENT_LIST), as a taskbar reads it.
     struct ListedWindow {

@@ -24,6 +24,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <string>
 
@@ -315,15 +316,36 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
     const QRect panel = panelBody();
     const QPoint empty(panel.left() + panel.width() / 2, panel.bottom() - 40);
     m_user.movePointerAlong({{0, 500}, {empty.x(), 500}, empty});
+    // Some window managers keep override-redirect windows of their own (xfwm4: one off screen).
+    const QList<QRect> before = m_user.popupFrames();
     m_user.pressButton(3, true);
     m_user.pressButton(3, false);
-    ASSERT_TRUE(processEventsUntil([&] { return !m_user.popupFrames().isEmpty(); }, 60000)) << "no menu opened on the panel";
-    // The keys are the menu's once it holds the keyboard; a loaded machine maps it first.
-    ASSERT_TRUE(processEventsUntil([&] { return m_user.keyboardIsGrabbed(); }, 60000)) << "the menu never took the keyboard";
-    // New Shortcut, Show Files, Show Apps, the side's pin, Settings.
-    for (int i = 0; i < 5; ++i) {
+    QRect menu;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const QRect& frame : m_user.popupFrames())
+            if (!before.contains(frame))
+                menu = frame;
+        return !menu.isNull();
+    }, 60000)) << "no menu opened on the panel";
+    // New Shortcut, Show Files, Show Apps, the side's pin, Settings. The menu takes the keyboard a
+    // moment after it shows (later on a busy machine), and a key typed before goes to another
+    // window: each Down counts once the user sees the menu's highlight move.
+    QImage shown = m_user.popupPixels(menu);
+    processEventsUntil([&] {
+        const QImage now = m_user.popupPixels(menu);
+        return std::exchange(shown, now) == now && !now.isNull();
+    }, 10000);
+    for (int step = 0, presses = 0; step < 5; ++presses) {
+        ASSERT_LT(presses, 20) << "the menu's highlight did not move for Down " << step + 1;
         m_user.press(ownKeysymDown);
         m_user.release(ownKeysymDown);
+        if (processEventsUntil([&] { return m_user.popupPixels(menu) != shown; }, 5000)) {
+            processEventsUntil([&] {
+                const QImage now = m_user.popupPixels(menu);
+                return std::exchange(shown, now) == now;
+            }, 10000);
+            ++step;
+        }
     }
     m_user.press(ownKeysymReturn);
     m_user.release(ownKeysymReturn);
