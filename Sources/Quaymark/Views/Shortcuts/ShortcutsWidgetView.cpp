@@ -18,6 +18,7 @@
 #include "Support/Trash/TrashIconProvider.hpp"
 #include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Drag/QuaymarkDragProvider.hpp"
+#include "Views/RunningAppsList/Drag/RefusedDragShake.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalRunningAppsLayout.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
@@ -29,6 +30,7 @@
 
 #include <QEnterEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 #include <tuple>
@@ -82,6 +84,15 @@ ShortcutsWidgetView::ShortcutsWidgetView(AppState& state, RunningAppsState* runn
             cells.place = [this](const QHash<QString, QRect>& frames) { placeStripCells(frames); };
             tiles->setForeignCells(std::move(cells));
         }
+        // The Trash is the strip's own tile here: a drag of it starts nothing and shakes it.
+        if (HorizontalTileStrip* tiles = strip())
+            tiles->setDragRefusal([this](const QString& key) {
+                if (key != UnifiedDockOrder::trashKey())
+                    return false;
+                if (m_hooks.refuseTrashDrag)
+                    m_hooks.refuseTrashDrag();
+                return true;
+            });
     }
     if (m_column)
         m_column->setContentsMargins(0, 0, 0, bottomPadding());
@@ -98,6 +109,7 @@ ShortcutsWidgetView::ShortcutsWidgetView(AppState& state, RunningAppsState* runn
     connect(&state, &AppState::trashInfoChanged, this, &ShortcutsWidgetView::refreshLooks);
     connect(&m_model, &ShortcutsWidgetModel::displayedChanged, this, &ShortcutsWidgetView::rebuildButtons);
     connect(&m_model, &ShortcutsWidgetModel::stateChanged, this, &ShortcutsWidgetView::refreshLooks);
+    connect(&m_model, &ShortcutsWidgetModel::stateChanged, this, &ShortcutsWidgetView::followTrashShake);
 
     if (DockHoverMagnifier* magnifier = m_runningApps ? m_runningApps->dockHoverMagnifier() : nullptr) {
         connect(magnifier, &DockHoverMagnifier::magnifiedKeyChanged, this, [this, magnifier] {
@@ -375,6 +387,37 @@ void ShortcutsWidgetView::refreshLooks()
         button->setLook(std::move(look));
     }
     m_icons = std::move(icons);
+}
+
+void ShortcutsWidgetView::followTrashShake()
+{
+    const double count = m_model.trashShakeCount();
+    HorizontalTileStrip* tiles = strip();
+    if (count == m_trashShakeTarget || !tiles)
+        return;
+    const bool running = m_trashShake && m_trashShake->state() == QAbstractAnimation::Running;
+    const double from = running ? m_trashShake->currentValue().toDouble() : m_trashShakeTarget;
+    m_trashShakeTarget = count;
+    if (!QuaymarkMotion::smallAnimationsAllowed()) {
+        if (m_trashShake)
+            m_trashShake->stop();
+        tiles->setTileShakeOffset(UnifiedDockOrder::trashKey(), 0);
+        return;
+    }
+    if (!m_trashShake) {
+        // The count runs on to its next whole number linearly: one whole shake.
+        m_trashShake = new QVariantAnimation(this);
+        m_trashShake->setDuration(kTrashShakeMilliseconds);
+        m_trashShake->setEasingCurve(QEasingCurve::Linear);
+        connect(m_trashShake, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            if (HorizontalTileStrip* shaken = strip())
+                shaken->setTileShakeOffset(UnifiedDockOrder::trashKey(), RefusedDragShake::offset(value.toDouble()));
+        });
+    }
+    m_trashShake->stop();
+    m_trashShake->setStartValue(from);
+    m_trashShake->setEndValue(count);
+    m_trashShake->start();
 }
 
 void ShortcutsWidgetView::layoutOwnGrid(bool slides)
