@@ -30,7 +30,6 @@
 
 #include <QEnterEvent>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <cmath>
 #include <tuple>
@@ -393,31 +392,19 @@ void ShortcutsWidgetView::followTrashShake()
 {
     const double count = m_model.trashShakeCount();
     HorizontalTileStrip* tiles = strip();
-    if (count == m_trashShakeTarget || !tiles)
+    if (count == m_trashShakeTarget || !tiles || !m_runningApps)
         return;
-    const bool running = m_trashShake && m_trashShake->state() == QAbstractAnimation::Running;
-    const double from = running ? m_trashShake->currentValue().toDouble() : m_trashShakeTarget;
     m_trashShakeTarget = count;
-    if (!QuaymarkMotion::smallAnimationsAllowed()) {
-        if (m_trashShake)
-            m_trashShake->stop();
-        tiles->setTileShakeOffset(UnifiedDockOrder::trashKey(), 0);
-        return;
-    }
-    if (!m_trashShake) {
-        // The count runs on to its next whole number linearly: one whole shake.
-        m_trashShake = new QVariantAnimation(this);
-        m_trashShake->setDuration(kTrashShakeMilliseconds);
-        m_trashShake->setEasingCurve(QEasingCurve::Linear);
-        connect(m_trashShake, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            if (HorizontalTileStrip* shaken = strip())
-                shaken->setTileShakeOffset(UnifiedDockOrder::trashKey(), RefusedDragShake::offset(value.toDouble()));
-        });
-    }
-    m_trashShake->stop();
-    m_trashShake->setStartValue(from);
-    m_trashShake->setEndValue(count);
-    m_trashShake->start();
+    if (!m_trashShake)
+        m_trashShake = std::make_unique<RefusedDragShake>(m_runningApps->scheduler());
+    // One whole shake for each step of the count; without motion the tile stays at rest.
+    const QPointer<HorizontalTileStrip> shaken(tiles);
+    m_trashShake->play(
+        [shaken](double offset) {
+            if (shaken)
+                shaken->setTileShakeOffset(UnifiedDockOrder::trashKey(), offset);
+        },
+        kTrashShakeSeconds);
 }
 
 void ShortcutsWidgetView::layoutOwnGrid(bool slides)

@@ -15,13 +15,13 @@
 #include <memory>
 #include <optional>
 
-class QVariantAnimation;
 class QVBoxLayout;
 
 namespace quaymark {
 
 class AppState;
 class HorizontalTileStrip;
+class RefusedDragShake;
 class RunningAppsState;
 class RunningAppsView;
 class ShortcutButton;
@@ -149,8 +149,8 @@ private:
     mutable QHash<QString, std::pair<QImage, bool>> m_icons;
     QHash<QUuid, ShortcutButton*> m_buttons;
     ShortcutGridSlide* m_slide = nullptr;
-    static constexpr int kTrashShakeMilliseconds = 360;
-    QVariantAnimation* m_trashShake = nullptr;
+    static constexpr double kTrashShakeSeconds = 0.36;
+    std::unique_ptr<RefusedDragShake> m_trashShake;
     double m_trashShakeTarget = 0;
     ShortcutOpenIndicator m_openIndicator;
     double m_lastIconSize = 0;
