@@ -125,6 +125,7 @@ void ShortcutDragWiring::attach(ShortcutsWidgetView& widget)
         return order && order->session().draggedKey() == UnifiedDockOrder::shortcutKey(item.id);
     };
     hooks.endIconDrag = [controller](const ShortcutItem&) { controller->finishShortcutDrag(); };
+    hooks.refuseTrashDrag = [controller] { controller->refuseTrashDrag(); };
     const std::function<void()> earlierAppear = hooks.appear;
     hooks.appear = [earlierAppear, controller] {
         controller->removeUnusedEmptyPlaceholdersFromSettings();

@@ -18,6 +18,7 @@
 #include "Support/Trash/TrashIconProvider.hpp"
 #include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Drag/QuaymarkDragProvider.hpp"
+#include "Views/RunningAppsList/Drag/RefusedDragShake.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalRunningAppsLayout.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
@@ -82,6 +83,15 @@ ShortcutsWidgetView::ShortcutsWidgetView(AppState& state, RunningAppsState* runn
             cells.place = [this](const QHash<QString, QRect>& frames) { placeStripCells(frames); };
             tiles->setForeignCells(std::move(cells));
         }
+        // The Trash is the strip's own tile here: a drag of it starts nothing and shakes it.
+        if (HorizontalTileStrip* tiles = strip())
+            tiles->setDragRefusal([this](const QString& key) {
+                if (key != UnifiedDockOrder::trashKey())
+                    return false;
+                if (m_hooks.refuseTrashDrag)
+                    m_hooks.refuseTrashDrag();
+                return true;
+            });
     }
     if (m_column)
         m_column->setContentsMargins(0, 0, 0, bottomPadding());
@@ -98,6 +108,7 @@ ShortcutsWidgetView::ShortcutsWidgetView(AppState& state, RunningAppsState* runn
     connect(&state, &AppState::trashInfoChanged, this, &ShortcutsWidgetView::refreshLooks);
     connect(&m_model, &ShortcutsWidgetModel::displayedChanged, this, &ShortcutsWidgetView::rebuildButtons);
     connect(&m_model, &ShortcutsWidgetModel::stateChanged, this, &ShortcutsWidgetView::refreshLooks);
+    connect(&m_model, &ShortcutsWidgetModel::stateChanged, this, &ShortcutsWidgetView::followTrashShake);
 
     if (DockHoverMagnifier* magnifier = m_runningApps ? m_runningApps->dockHoverMagnifier() : nullptr) {
         connect(magnifier, &DockHoverMagnifier::magnifiedKeyChanged, this, [this, magnifier] {
@@ -375,6 +386,25 @@ void ShortcutsWidgetView::refreshLooks()
         button->setLook(std::move(look));
     }
     m_icons = std::move(icons);
+}
+
+void ShortcutsWidgetView::followTrashShake()
+{
+    const double count = m_model.trashShakeCount();
+    HorizontalTileStrip* tiles = strip();
+    if (count == m_trashShakeTarget || !tiles || !m_runningApps)
+        return;
+    m_trashShakeTarget = count;
+    if (!m_trashShake)
+        m_trashShake = std::make_unique<RefusedDragShake>(m_runningApps->scheduler());
+    // One whole shake for each step of the count; without motion the tile stays at rest.
+    const QPointer<HorizontalTileStrip> shaken(tiles);
+    m_trashShake->play(
+        [shaken](double offset) {
+            if (shaken)
+                shaken->setTileShakeOffset(UnifiedDockOrder::trashKey(), offset);
+        },
+        kTrashShakeSeconds);
 }
 
 void ShortcutsWidgetView::layoutOwnGrid(bool slides)

@@ -21,6 +21,7 @@ namespace quaymark {
 
 class AppState;
 class HorizontalTileStrip;
+class RefusedDragShake;
 class RunningAppsState;
 class RunningAppsView;
 class ShortcutButton;
@@ -47,6 +48,8 @@ public:
         // began (false: the dock order took no drag), and it ended, landed or flown back.
         std::function<bool(const ShortcutItem&)> beginIconDrag;
         std::function<void(const ShortcutItem&)> endIconDrag;
+        // In the dock row the strip's Trash tile turns its drags away; each attempt is told here.
+        std::function<void()> refuseTrashDrag;
         // Each time the widget appears (the configuration's repairs run here).
         std::function<void()> appear;
     };
@@ -117,6 +120,8 @@ private:
     // is the floating icon drag of the button's dock-order key.
     void installIconDrag(ShortcutButton& button);
     void refreshLooks();
+    // The Trash tile of the dock row shakes once for each step of the model's shake count.
+    void followTrashShake();
     // `slides`: buttons already shown move to their new cells over the slide's time, when motion
     // is allowed; new buttons stand at theirs.
     void layoutOwnGrid(bool slides = false);
@@ -144,6 +149,9 @@ private:
     mutable QHash<QString, std::pair<QImage, bool>> m_icons;
     QHash<QUuid, ShortcutButton*> m_buttons;
     ShortcutGridSlide* m_slide = nullptr;
+    static constexpr double kTrashShakeSeconds = 0.36;
+    std::unique_ptr<RefusedDragShake> m_trashShake;
+    double m_trashShakeTarget = 0;
     ShortcutOpenIndicator m_openIndicator;
     double m_lastIconSize = 0;
     bool m_lastShowTrash = true;

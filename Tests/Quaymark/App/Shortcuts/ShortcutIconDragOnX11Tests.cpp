@@ -31,6 +31,7 @@
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11TestServer.hpp"
 
+#include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QThread>
@@ -213,6 +214,40 @@ TEST_F(ShortcutIconDragOnX11, AShortcutDraggedAlongTheDockRowFloatsAsAnIconAndLa
     user->pressButton(1, false);
     EXPECT_TRUE(stepUntil([&] { return clicks() == 1; })) << "the click opened Beta";
     EXPECT_FALSE(IconDragController::isDragging());
+}
+
+// The Trash of the dock row turns its drags away: pulled with the real pointer it starts no drag,
+// shakes aside and back once for each attempt, and the row's order stays as it was.
+TEST_F(ShortcutIconDragOnX11, TheDockRowsTrashTurnsADragAwayAndShakesOnceForEachAttempt)
+{
+    const QString trashKey = UnifiedDockOrder::trashKey();
+    ASSERT_TRUE(stepUntil([&] { return strip() && strip()->isVisible() && strip()->tileKeys().contains(trashKey); }))
+        << "the row shows the Trash";
+    for (int i = 0; i < 30; ++i)
+        step();
+    HorizontalTileStrip* row = strip();
+    const QStringList keysBefore = row->tileKeys();
+    const QStringList savedBefore = delegate->dockTiles()->order().saved();
+    const int trash = int(keysBefore.indexOf(trashKey));
+    const QPointF rest = row->drawnTileOrigin(trash);
+    const QPoint middle = row->mapToGlobal(row->tileFrame(trash).center());
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        moveAlong(middle);
+        user->pressButton(1, true);
+        step();
+        moveAlong(middle + QPoint(QApplication::startDragDistance() + 4, 0));
+        EXPECT_TRUE(stepUntil([&] { return controller().trashShakeCount() == attempt; })) << "the attempt is counted";
+        EXPECT_TRUE(stepUntil([&] { return row->drawnTileOrigin(trash).x() != rest.x(); })) << "the Trash shakes aside";
+        EXPECT_FALSE(row->isDragging());
+        EXPECT_FALSE(IconDragController::isDragging());
+        EXPECT_FALSE(delegate->dockTiles()->order().session().isDragging()) << "no drag started";
+        user->pressButton(1, false);
+        EXPECT_TRUE(stepUntil([&] { return row->drawnTileOrigin(trash) == rest; })) << "and comes back to rest";
+    }
+    EXPECT_EQ(row->tileKeys(), keysBefore);
+    EXPECT_EQ(delegate->dockTiles()->order().saved(), savedBefore);
 }
 
 // The shortcuts in a grid of their own (running applications hidden).

@@ -258,7 +258,8 @@ void HorizontalTileStrip::reload()
 
 QPointF HorizontalTileStrip::drawnTileOrigin(int index) const
 {
-    const QPointF target = m_layout.tileFrame(index, gridWidth()).topLeft() + QPointF(m_overhang, m_overhang);
+    const double shake = index >= 0 && index < m_tileKeys.size() ? m_shakeOffsets.value(m_tileKeys[index]) : 0;
+    const QPointF target = m_layout.tileFrame(index, gridWidth()).topLeft() + QPointF(m_overhang + shake, m_overhang);
     if (!m_motion || m_motion->state() != QAbstractAnimation::Running || index < 0 || index >= m_apps.size())
         return target;
     const auto from = m_motionOrigins.constFind(m_apps[index].id);
@@ -543,6 +544,13 @@ void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
         && (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
         const auto pressed = std::find_if(m_apps.cbegin(), m_apps.cend(),
                                           [&](const RunningAppInfo& app) { return app.id == *m_pressedAppID; });
+        const qsizetype pressedIndex = pressed - m_apps.cbegin();
+        if (pressed != m_apps.cend() && m_refusesDrag && pressedIndex < m_tileKeys.size()
+            && m_refusesDrag(m_tileKeys[pressedIndex])) {
+            m_pressedAppID.reset();
+            event->accept();
+            return;
+        }
         if (pressed != m_apps.cend()) {
             beginDrag(*pressed);
             if (m_dragImage)

@@ -125,6 +125,11 @@ public:
     NativeReorderDrop runningAppDropTarget(std::function<std::optional<int>(QPointF)> horizontalInsertionIndex);
     // The slot of a point of this widget: the grid's insertion index, at most the tile count.
     int insertionIndexAt(QPointF point) const;
+    // Tiles that turn a drag away: asked with a tile's key when a drag of it would start; true:
+    // no drag starts, and the release ends the attempt without a click. Empty: every tile drags.
+    void setDragRefusal(std::function<bool(const QString& key)> refuses) { m_refusesDrag = std::move(refuses); }
+    // How far aside a tile's icon is drawn while it shakes; 0: at rest.
+    void setTileShakeOffset(const QString& key, double offset);
 
     // Cells of the dock order's keys the strip draws no tile of its own for (shortcut buttons
     // that are widgets of their own): `hasCell` names the keys that take a cell, `place` hears
@@ -257,6 +262,8 @@ private:
         int index = 0;
     };
     std::optional<VanishingGap> m_vanishingGap;
+    std::function<bool(const QString& key)> m_refusesDrag;
+    QHash<QString, double> m_shakeOffsets; // the shaking tiles' offsets, by key
 
     std::optional<QString> m_pressedAppID;
     QPoint m_pressPoint;

@@ -12,6 +12,8 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 
+#include <cmath>
+
 namespace quaymark {
 
 bool HorizontalTileStrip::eventFilter(QObject* watched, QEvent* event)
@@ -27,6 +29,22 @@ bool HorizontalTileStrip::eventFilter(QObject* watched, QEvent* event)
 bool HorizontalTileStrip::allowsReorder() const
 {
     return m_model != nullptr;
+}
+
+void HorizontalTileStrip::setTileShakeOffset(const QString& key, double offset)
+{
+    // The last frame of a shake comes back to rest up to rounding.
+    if (std::abs(offset) < 1e-6)
+        offset = 0;
+    if (m_shakeOffsets.value(key) == offset)
+        return;
+    if (offset == 0)
+        m_shakeOffsets.remove(key);
+    else
+        m_shakeOffsets.insert(key, offset);
+    const qsizetype index = m_tileKeys.indexOf(key);
+    if (index >= 0)
+        update(tilePaintArea(int(index)).adjusted(-8, 0, 8, 0));
 }
 
 QStringList HorizontalTileStrip::draftOrder() const
