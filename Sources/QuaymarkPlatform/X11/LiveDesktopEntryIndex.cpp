@@ -17,7 +17,7 @@ std::atomic<quint64> nextIndexInstance{1};
 
 LiveDesktopEntryIndex::LiveDesktopEntryIndex(QStringList locales)
     : m_locales(std::move(locales)), m_instance(nextIndexInstance++), m_current(std::make_shared<const X11DesktopEntryIndex>()),
-      m_read(std::make_shared<const QHash<QString, Read>>())
+      m_read(std::make_shared<const ReadTable>())
 {
 }
 
@@ -70,10 +70,10 @@ std::optional<X11DesktopEntry> LiveDesktopEntryIndex::readEntry(const Applicatio
     return x11_desktop_entries::parse(found.entryID, found.path, *contents, m_locales);
 }
 
-bool LiveDesktopEntryIndex::readInto(const ApplicationCatalogueEntry& file, const QHash<QString, Read>& before, Read& read)
+bool LiveDesktopEntryIndex::readInto(const ApplicationCatalogueEntry& file, const ReadTable& before, Read& read)
 {
-    const auto known = before.constFind(file.path);
-    if (known != before.constEnd() && isSameFile(*known, file)) {
+    const Read* known = before.find(file.path);
+    if (known && isSameFile(*known, file)) {
         read = *known;
         return true;
     }
@@ -106,7 +106,7 @@ bool LiveDesktopEntryIndex::sameEntries(const std::vector<const Parsed*>& a, con
 }
 
 std::optional<LiveDesktopEntryIndex::Followed> LiveDesktopEntryIndex::followChanged(const QList<ApplicationCatalogueEntry>& found,
-                                                                                   const QHash<QString, Read>& before)
+                                                                                   const ReadTable& before)
 {
     // Only a walk that repeats no path, every file of which was read, is patched.
     if (!m_lastWalkWholeRead || m_lastWalkRepeats)
@@ -154,10 +154,9 @@ std::optional<LiveDesktopEntryIndex::Followed> LiveDesktopEntryIndex::followChan
 }
 
 LiveDesktopEntryIndex::Followed LiveDesktopEntryIndex::followWhole(const QList<ApplicationCatalogueEntry>& found,
-                                                                   const QHash<QString, Read>& before)
+                                                                   const ReadTable& before)
 {
     Followed made;
-    made.read.reserve(found.size());
     made.walkParsed.reserve(size_t(found.size()));
     for (const ApplicationCatalogueEntry& file : found) {
         Read read;
@@ -182,7 +181,7 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     // The same walk as the last, every file of which was read: nothing to read or compare.
     if (m_lastWalkWholeRead && found == m_lastWalk)
         return;
-    std::shared_ptr<const QHash<QString, Read>> last;
+    std::shared_ptr<const ReadTable> last;
     {
         const std::lock_guard lock(m_lock);
         last = m_read;
@@ -201,7 +200,7 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
     m_walkParsed = std::move(made.walkParsed);
     {
         const std::lock_guard lock(m_lock);
-        m_read = std::make_shared<const QHash<QString, Read>>(std::move(made.read));
+        m_read = std::make_shared<const ReadTable>(std::move(made.read));
         m_readGeneration.fetch_add(1, std::memory_order_release);
         if (index)
             m_current = std::move(index);
@@ -253,7 +252,7 @@ const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalog
     struct Hold {
         quint64 instance = 0;
         quint64 generation = 0;
-        std::shared_ptr<const QHash<QString, Read>> read;
+        std::shared_ptr<const ReadTable> read;
     };
     thread_local Hold hold;
     const quint64 generation = m_readGeneration.load(std::memory_order_acquire);
@@ -261,7 +260,7 @@ const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalog
         const std::lock_guard lock(m_lock);
         hold = Hold{m_instance, m_readGeneration.load(std::memory_order_relaxed), m_read};
     }
-    if (const auto known = hold.read->constFind(found.path); known != hold.read->constEnd() && isSameFile(*known, found))
+    if (const Read* known = hold.read->find(found.path); known && isSameFile(*known, found))
         return known->parsed ? known->parsed->entry.get() : nullptr;
     readNow = readEntry(found);
     return readNow ? &*readNow : nullptr;

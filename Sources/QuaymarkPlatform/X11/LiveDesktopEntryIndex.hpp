@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -61,10 +62,34 @@ private:
         std::optional<QDateTime> addedAt;
         std::shared_ptr<const Parsed> parsed; // null: the file is no application entry
     };
+    // The reads by path, in shards a copy shares (Qt's implicit sharing) until one of the copies
+    // changes one of them: a walk that changes a few files copies only their shards.
+    class ReadTable {
+    public:
+        const Read* find(const QString& path) const
+        {
+            const QHash<QString, Read>& shard = m_shards[shardOf(path)];
+            const auto found = shard.constFind(path);
+            return found == shard.constEnd() ? nullptr : &*found;
+        }
+        bool contains(const QString& path) const { return m_shards[shardOf(path)].contains(path); }
+        void insert(const QString& path, Read read) { m_shards[shardOf(path)].insert(path, std::move(read)); }
+        void remove(const QString& path)
+        {
+            // A shard is copied only where it holds the path (QHash::remove detaches first).
+            if (QHash<QString, Read>& shard = m_shards[shardOf(path)]; shard.contains(path))
+                shard.remove(path);
+        }
+
+    private:
+        static constexpr size_t shardCount = 64;
+        static size_t shardOf(const QString& path) { return qHash(path) % shardCount; }
+        std::array<QHash<QString, Read>, shardCount> m_shards;
+    };
     // What one walk makes of the files: by path, and in the walk's order (null: no entry, unreadable
     // or a path found before in the walk).
     struct Followed {
-        QHash<QString, Read> read;
+        ReadTable read;
         std::vector<const Parsed*> walkParsed;
         bool wholeRead = true;
         bool repeats = false;
@@ -82,10 +107,10 @@ private:
     static bool sameEntries(const std::vector<const Parsed*>& a, const std::vector<const Parsed*>& b);
     std::optional<X11DesktopEntry> readEntry(const ApplicationCatalogueEntry& found) const;
     // The file's read: kept from `before` when unchanged, else read now; false when unreadable.
-    bool readInto(const ApplicationCatalogueEntry& file, const QHash<QString, Read>& before, Read& read);
+    bool readInto(const ApplicationCatalogueEntry& file, const ReadTable& before, Read& read);
     // The last walk's reads patched where the walk differs from it; none when it cannot be.
-    std::optional<Followed> followChanged(const QList<ApplicationCatalogueEntry>& found, const QHash<QString, Read>& before);
-    Followed followWhole(const QList<ApplicationCatalogueEntry>& found, const QHash<QString, Read>& before);
+    std::optional<Followed> followChanged(const QList<ApplicationCatalogueEntry>& found, const ReadTable& before);
+    Followed followWhole(const QList<ApplicationCatalogueEntry>& found, const ReadTable& before);
 
     const QStringList m_locales;
     std::mutex m_followLock; // one walk at a time is followed; guards the last walk
@@ -100,7 +125,7 @@ private:
     mutable std::mutex m_lock; // guards what follows, held only to take or put a pointer
     std::shared_ptr<const X11DesktopEntryIndex> m_current;
     // By path: at most what a walk finds; never null. Replaced whole, so readers look up outside the lock.
-    std::shared_ptr<const QHash<QString, Read>> m_read;
+    std::shared_ptr<const ReadTable> m_read;
 };
 
 } // namespace quaymark::platform

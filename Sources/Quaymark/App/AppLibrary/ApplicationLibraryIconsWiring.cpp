@@ -40,7 +40,8 @@ std::unique_ptr<ApplicationLibraryIcons> make(const QuaymarkFolders& folders, Sc
                                               const QStringList& applicationRoots)
 {
     auto icons = std::make_shared<platform::FreedesktopApplicationIcons>(iconEnvironment(folders, applicationRoots),
-                                                                          platform::FreedesktopIconThemeName::readWithGsettings);
+                                                                          platform::FreedesktopIconThemeName::readWithGsettings,
+                                                                          scheduler.clock());
     auto loader = std::make_shared<ApplicationIconFileLoader>(std::move(icons),
                                                               ApplicationIconDiskCache(ApplicationIconDiskCache::folderIn(folders)));
     return std::make_unique<ApplicationLibraryIcons>(std::move(loader), scheduler);

@@ -38,9 +38,11 @@ bool isSvgIconFile(const QString& path)
 
 } // namespace
 
-FreedesktopApplicationIcons::FreedesktopApplicationIcons(QProcessEnvironment environment, FreedesktopIconThemeName::SettingReader reader)
+FreedesktopApplicationIcons::FreedesktopApplicationIcons(QProcessEnvironment environment, FreedesktopIconThemeName::SettingReader reader,
+                                                         const Clock& clock)
     : m_environment(std::move(environment))
     , m_reader(std::move(reader))
+    , m_clock(&clock)
 {
 }
 
@@ -60,7 +62,7 @@ const FreedesktopIconTheme& FreedesktopApplicationIcons::theme() const
 {
     std::call_once(m_themeOnce, [this] {
         m_theme = std::make_shared<FreedesktopIconTheme>(IconThemeSearchPaths::of(m_environment),
-                                                         FreedesktopIconThemeName::current(m_environment, m_reader));
+                                                         FreedesktopIconThemeName::current(m_environment, m_reader), *m_clock);
     });
     return *m_theme;
 }

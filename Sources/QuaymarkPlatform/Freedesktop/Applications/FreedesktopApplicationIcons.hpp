@@ -23,8 +23,10 @@ public:
     // The theme's name for an application without an icon of its own.
     static constexpr const char* kGenericIconName = "application-x-executable";
 
-    // The theme is chosen on first use (the reader runs then, off the main thread).
-    FreedesktopApplicationIcons(QProcessEnvironment environment, FreedesktopIconThemeName::SettingReader reader);
+    // The theme is chosen on first use (the reader runs then, off the main thread); its folders
+    // are checked again by the clock's time.
+    FreedesktopApplicationIcons(QProcessEnvironment environment, FreedesktopIconThemeName::SettingReader reader,
+                                const Clock& clock = SystemClock::shared());
     // Over a theme given outright (tests).
     explicit FreedesktopApplicationIcons(std::shared_ptr<FreedesktopIconTheme> theme);
 
@@ -47,6 +49,7 @@ private:
 
     QProcessEnvironment m_environment;
     FreedesktopIconThemeName::SettingReader m_reader;
+    const Clock* m_clock = &SystemClock::shared();
     mutable std::once_flag m_themeOnce;
     mutable std::shared_ptr<FreedesktopIconTheme> m_theme;
 };

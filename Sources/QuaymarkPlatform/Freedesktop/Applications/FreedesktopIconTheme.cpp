@@ -52,22 +52,24 @@ IconThemeSearchPaths IconThemeSearchPaths::of(const QProcessEnvironment& environ
     return paths;
 }
 
-FreedesktopIconTheme::FreedesktopIconTheme(IconThemeSearchPaths paths, QString themeName)
+FreedesktopIconTheme::FreedesktopIconTheme(IconThemeSearchPaths paths, QString themeName, const Clock& clock)
     : m_paths(std::move(paths))
     , m_themeName(themeName.isEmpty() ? QString::fromLatin1(kFallbackTheme) : std::move(themeName))
+    , m_clock(clock)
+    , m_readAt(clock.monotonic())
 {
-    m_readAt.start();
 }
 
 void FreedesktopIconTheme::expireIfOld() const
 {
-    if (m_readAt.elapsed() < kListingLifetimeMilliseconds)
+    const Duration now = m_clock.monotonic();
+    if (now - m_readAt < kListingLifetime)
         return;
     for (Listing& listing : m_listings)
         listing.checked = false;
     for (KnownTheme& known : m_themes)
         known.checked = false;
-    m_readAt.restart();
+    m_readAt = now;
 }
 
 QList<qint64> FreedesktopIconTheme::themeStamp(const QString& name) const

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Foundation/Clock.hpp"
 #include "Freedesktop/Applications/IconThemeIndex.hpp"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -38,10 +38,10 @@ public:
     static constexpr int kMaximumNamesPerFolder = 20000;
     // Listings and themes are checked again after this long, so icons installed later are found:
     // a folder whose modification time moved is listed again, a theme whose folders or index moved
-    // is read again.
-    static constexpr qint64 kListingLifetimeMilliseconds = 60 * 1000;
+    // is read again. The time is the clock's (the program's scheduler's).
+    static constexpr Duration kListingLifetime{60 * 1000};
 
-    FreedesktopIconTheme(IconThemeSearchPaths paths, QString themeName);
+    FreedesktopIconTheme(IconThemeSearchPaths paths, QString themeName, const Clock& clock = SystemClock::shared());
 
     const QString& themeName() const { return m_themeName; }
 
@@ -80,7 +80,8 @@ private:
     mutable std::recursive_mutex m_mutex;
     mutable QHash<QString, KnownTheme> m_themes;
     mutable QHash<QString, Listing> m_listings;
-    mutable QElapsedTimer m_readAt;
+    const Clock& m_clock;
+    mutable Duration m_readAt;
 };
 
 } // namespace quaymark::platform

@@ -3,6 +3,7 @@
 #include "Freedesktop/Applications/FreedesktopApplicationIcons.hpp"
 #include "Freedesktop/Applications/FreedesktopIconTheme.hpp"
 #include "Freedesktop/Applications/FreedesktopIconThemeName.hpp"
+#include "Foundation/Scheduler.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quaymark::platform {
 namespace {
@@ -132,6 +138,76 @@ TEST_F(IconThemeFixture, AnInheritanceCycleEnds)
     const FreedesktopIconTheme cycle(m_paths, "CycleA");
     EXPECT_EQ(found(cycle, "missing", 48), "(none)");
     EXPECT_EQ(found(cycle, "hicolor-only", 128), "share/icons/hicolor/128x128/apps/hicolor-only.png");
+}
+
+// Each change lands between two looks-up; the theme checks its folders' and index's times only
+// once the scheduler's clock has moved a listing's lifetime on. The time of what the change
+// touched is set by hand: moved (a change the check must see) or put back (the check must then
+// read no listing or index again, so the change stays unseen).
+TEST_F(IconThemeFixture, ChangesAreSeenAtTheNextCheckOfTheFoldersTimes)
+{
+    const auto timeOf = [this](const QString& relative) {
+        struct stat facts {};
+        EXPECT_EQ(::stat(QFile::encodeName(path(relative)).constData(), &facts), 0) << relative.toStdString();
+        return facts.st_mtim;
+    };
+    const auto setTime = [this](const QString& relative, timespec modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, modified};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path(relative)).constData(), times, 0), 0) << relative.toStdString();
+    };
+    const struct {
+        const char* what;
+        const char* timed; // the folder or index whose time the change moves
+        std::function<void()> change;
+        const char* name;
+        int size;
+        bool timeKept;
+        const char* expected;
+    } cases[] = {
+        {"an icon put in a listed folder", "share/icons/Fixture/48x48/apps", [&] { touch("share/icons/Fixture/48x48/apps/late.png"); },
+         "late", 48, false, "share/icons/Fixture/48x48/apps/late.png"},
+        {"an icon put in a listed folder, its time kept", "share/icons/Fixture/48x48/apps",
+         [&] { touch("share/icons/Fixture/48x48/apps/late.png"); }, "late", 48, true, "(none)"},
+        {"an icon put in a parent's folder", "share/icons/Parent/32x32/apps", [&] { touch("share/icons/Parent/32x32/apps/late.png"); },
+         "late", 32, false, "share/icons/Parent/32x32/apps/late.png"},
+        {"a folder of the index's new", "share/icons/Fixture/index.theme",
+         [&] {
+             theme("share/icons/Fixture", "Inherits=Parent\nDirectories=24x24/apps,48x48/apps\n[24x24/apps]\nSize=24\nType=Fixed\n"
+                                          "[48x48/apps]\nSize=48\nType=Threshold\n");
+             touch("share/icons/Fixture/24x24/apps/late.png");
+         },
+         "late", 24, false, "share/icons/Fixture/24x24/apps/late.png"},
+        {"a folder of the index's new, its time kept", "share/icons/Fixture/index.theme",
+         [&] {
+             theme("share/icons/Fixture", "Inherits=Parent\nDirectories=24x24/apps,48x48/apps\n[24x24/apps]\nSize=24\nType=Fixed\n"
+                                          "[48x48/apps]\nSize=48\nType=Threshold\n");
+             touch("share/icons/Fixture/24x24/apps/late.png");
+         },
+         "late", 24, true, "(none)"},
+        {"the theme's folder made in another icon folder", nullptr, [&] { touch("home/.icons/Parent/32x32/apps/late.png"); }, "late", 32,
+         false, "home/.icons/Parent/32x32/apps/late.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path("share/icons/Fixture/24x24")).removeRecursively();
+        QDir(path("home/.icons/Parent")).removeRecursively();
+        for (const char* file : {"share/icons/Fixture/48x48/apps/late.png", "share/icons/Parent/32x32/apps/late.png"})
+            QFile::remove(path(file));
+        SetUp();
+        ManualScheduler scheduler;
+        const FreedesktopIconTheme fixture(m_paths, "Fixture", scheduler.clock());
+        // Every folder the name is looked for in is listed now, and the themes read.
+        ASSERT_EQ(found(fixture, c.name, c.size), "(none)");
+        const std::optional<timespec> before = c.timed ? std::optional(timeOf(c.timed)) : std::nullopt;
+        c.change();
+        if (before)
+            setTime(c.timed, c.timeKept ? *before : timespec{before->tv_sec - 10, before->tv_nsec});
+        EXPECT_EQ(found(fixture, c.name, c.size), "(none)") << "before any check";
+        scheduler.advance(FreedesktopIconTheme::kListingLifetime - Duration(1));
+        EXPECT_EQ(found(fixture, c.name, c.size), "(none)") << "just before the check";
+        scheduler.advance(Duration(1));
+        EXPECT_EQ(found(fixture, c.name, c.size), c.expected) << "at the check";
+    }
 }
 
 TEST(IconThemeSearchPathsTest, FollowTheBaseFolders)

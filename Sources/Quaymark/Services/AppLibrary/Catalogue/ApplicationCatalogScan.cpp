@@ -430,8 +430,8 @@ void sortByName(QList<LaunchpadAppRecord>& records)
     records = std::move(sorted);
 }
 
-void sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAppInfo>& sortedBefore, const QLocale& sortedIn,
-                     const QSet<QString>& changedIDs)
+std::optional<std::vector<qsizetype>> sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAppInfo>& sortedBefore,
+                                                      const QLocale& sortedIn, const QSet<QString>& changedIDs)
 {
     // Past this many records to put in place, one sort costs less.
     constexpr qsizetype mostPlaced = 16;
@@ -446,7 +446,10 @@ void sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAp
             state[size_t(*found)] = 2;
     std::vector<qsizetype> order;
     order.reserve(size_t(records.size()));
-    for (const LaunchpadAppInfo& app : sortedBefore) {
+    // By record: the row of the list before it keeps.
+    std::vector<qsizetype> fromRow(size_t(records.size()), -1);
+    for (qsizetype row = 0; row < sortedBefore.size(); ++row) {
+        const LaunchpadAppInfo& app = sortedBefore.at(row);
         const auto found = scanned.constFind(app.id);
         if (found == scanned.constEnd() || state[size_t(*found)] != 0)
             continue;
@@ -454,12 +457,13 @@ void sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAp
         if (record.name != app.name || record.appURL != app.appURL)
             continue;
         state[size_t(*found)] = 1;
+        fromRow[size_t(*found)] = row;
         order.push_back(*found);
     }
     const QCollator collator = nameCollator();
     if (records.size() - qsizetype(order.size()) > mostPlaced || collator.locale() != sortedIn) {
         sortByName(records);
-        return;
+        return std::nullopt;
     }
     const bool plain = collator.locale().language() == QLocale::C;
     for (qsizetype i = 0; i < records.size(); ++i) {
@@ -475,6 +479,9 @@ void sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAp
         };
         order.insert(std::lower_bound(order.begin(), order.end(), i, before), i);
     }
+    std::vector<qsizetype> keptFrom(order.size());
+    for (size_t row = 0; row < order.size(); ++row)
+        keptFrom[row] = fromRow[size_t(order[row])];
     // Put in order in place, one cycle of the order after another: no list is made anew.
     for (size_t start = 0; start < order.size(); ++start) {
         if (order[start] < 0 || order[start] == qsizetype(start))
@@ -490,6 +497,7 @@ void sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAp
         records[qsizetype(at)] = std::move(held);
         order[at] = -1;
     }
+    return keptFrom;
 }
 
 } // namespace quaymark::ApplicationCatalogScan

@@ -8,6 +8,8 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace quaymark {
 
@@ -72,9 +74,11 @@ QCollator nameCollator();
 void sortByName(QList<LaunchpadAppRecord>& records);
 // The same order, from a list sorted so before for the locale `sortedIn`: the records it held with
 // the same name and entry keep their order there, the others (and those in `changedIDs`) are put
-// in place; past a few of those, or for another locale now, a sort.
-void sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAppInfo>& sortedBefore, const QLocale& sortedIn,
-                     const QSet<QString>& changedIDs);
+// in place; past a few of those, or for another locale now, a sort. Where the records were put
+// in place: by row of the sorted records, the row of `sortedBefore` each kept (-1 for one put in
+// place); none after a sort.
+std::optional<std::vector<qsizetype>> sortByNameAfter(QList<LaunchpadAppRecord>& records, const QList<LaunchpadAppInfo>& sortedBefore,
+                                                      const QLocale& sortedIn, const QSet<QString>& changedIDs);
 
 } // namespace ApplicationCatalogScan
 

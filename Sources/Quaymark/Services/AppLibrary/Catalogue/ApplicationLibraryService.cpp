@@ -20,6 +20,28 @@ namespace quaymark {
 namespace {
 const QString libraryScanKey = QStringLiteral("scan");
 const QString libraryCheckKey = QStringLiteral("check");
+
+LaunchpadAppInfo appOf(LaunchpadAppRecord&& record, QImage icon)
+{
+    LaunchpadAppInfo app;
+    app.id = std::move(record.id);
+    app.name = std::move(record.name);
+    app.bundleIdentifier = std::move(record.bundleIdentifier);
+    app.appURL = std::move(record.appURL);
+    app.category = std::move(record.category);
+    app.installedAt = std::move(record.installedAt);
+    app.lastUsedAt = std::move(record.lastUsedAt);
+    app.icon = std::move(icon);
+    app.searchNames = std::move(record.searchNames);
+    return app;
+}
+
+bool sameFacts(const LaunchpadAppRecord& record, const LaunchpadAppInfo& app)
+{
+    return record.id == app.id && record.name == app.name && record.bundleIdentifier == app.bundleIdentifier
+        && record.appURL == app.appURL && record.category == app.category && record.installedAt == app.installedAt
+        && record.lastUsedAt == app.lastUsedAt && record.searchNames == app.searchNames;
+}
 } // namespace
 
 ApplicationLibraryService::ApplicationLibraryService(Environment environment, QObject* parent)
@@ -42,6 +64,7 @@ Duration ApplicationLibraryService::now() const
 void ApplicationLibraryService::publishApps(QList<LaunchpadAppInfo> apps)
 {
     m_apps = std::move(apps);
+    ++m_appsRevision;
     Q_EMIT appsChanged();
 }
 
@@ -84,7 +107,7 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
     m_refreshToken = m_pool.start<SortedScan>(
         libraryScanKey,
         [catalogue, history, memo = std::move(memo), found = std::move(found), sortedBefore = std::move(sortedBefore),
-         sortedIn = m_sortedIn.value_or(QLocale::c())]() mutable {
+         sortedIn = m_sortedIn.value_or(QLocale::c()), revision = m_appsRevision]() mutable {
             SortedScan scan;
             if (!catalogue)
                 return scan;
@@ -99,11 +122,36 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
                 *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(),
                 std::move(memo), std::move(entries), std::move(signature));
             scan.sortedIn = QuaymarkL10n::table().locale();
+            std::optional<std::vector<qsizetype>> keptFrom;
             if (sortedBefore)
-                ApplicationCatalogScan::sortByNameAfter(read.snapshot.records, *sortedBefore, sortedIn, read.changedIDs);
+                keptFrom = ApplicationCatalogScan::sortByNameAfter(read.snapshot.records, *sortedBefore, sortedIn, read.changedIDs);
             else
                 ApplicationCatalogScan::sortByName(read.snapshot.records);
-            scan.records = std::move(read.snapshot.records);
+            if (keptFrom) {
+                // The rows kept are the list's before in its order: what changed is patched into it.
+                RowPatch patch;
+                std::vector<char> kept(size_t(sortedBefore->size()), 0);
+                for (qsizetype row = 0; row < read.snapshot.records.size(); ++row) {
+                    LaunchpadAppRecord& record = read.snapshot.records[row];
+                    const qsizetype from = (*keptFrom)[size_t(row)];
+                    if (from < 0) {
+                        patch.inserted.emplace_back(row, std::move(record));
+                        continue;
+                    }
+                    kept[size_t(from)] = 1;
+                    if (!sameFacts(record, sortedBefore->at(from)))
+                        patch.updated.emplace_back(row, std::move(record));
+                }
+                for (qsizetype row = 0; row < sortedBefore->size(); ++row)
+                    if (!kept[size_t(row)])
+                        patch.removed.push_back(row);
+                scan.patch = std::move(patch);
+                scan.patchedRevision = revision;
+            } else {
+                scan.records = std::move(read.snapshot.records);
+            }
+            // The list is no longer held here, so the one published is changed in place.
+            sortedBefore.reset();
             scan.signature = std::move(read.snapshot.signature);
             scan.memo = std::move(read.memo);
             scan.entriesRead = read.factsRead;
@@ -116,6 +164,17 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
 
 void ApplicationLibraryService::publishScan(SortedScan scan)
 {
+    if (scan.patch) {
+        if (scan.patchedRevision == m_appsRevision) {
+            publishPatch(std::move(scan));
+            return;
+        }
+        // The list was published anew meanwhile: the scan, with what it read kept, runs again over it.
+        m_factsMemo = std::move(scan.memo);
+        m_refreshToken.reset();
+        refresh(true, true);
+        return;
+    }
     // Icons survive a refresh by id. The list mostly keeps its order: its rows before are walked
     // alongside, and looked up by id only past a row out of step. The rows not met go.
     std::optional<QHash<QString, qsizetype>> rowOf;
@@ -143,23 +202,60 @@ void ApplicationLibraryService::publishScan(SortedScan scan)
     QList<LaunchpadAppInfo> apps;
     apps.reserve(scan.records.size());
     for (LaunchpadAppRecord& record : scan.records) {
-        LaunchpadAppInfo app;
-        app.id = std::move(record.id);
-        app.name = std::move(record.name);
-        app.bundleIdentifier = std::move(record.bundleIdentifier);
-        app.appURL = std::move(record.appURL);
-        app.category = std::move(record.category);
-        app.installedAt = std::move(record.installedAt);
-        app.lastUsedAt = std::move(record.lastUsedAt);
-        app.icon = iconOf(app.id);
-        app.searchNames = std::move(record.searchNames);
-        apps.append(std::move(app));
+        QImage icon = iconOf(record.id);
+        apps.append(appOf(std::move(record), std::move(icon)));
     }
     QList<LaunchpadAppInfo> gone;
     for (qsizetype at = 0; at < m_apps.size(); ++at)
         if (!met[size_t(at)])
             gone.append(m_apps.at(at));
     publishApps(std::move(apps));
+    finishScan(std::move(scan), gone);
+}
+
+void ApplicationLibraryService::publishPatch(SortedScan scan)
+{
+    RowPatch& patch = *scan.patch;
+    // A row put in place keeps the icon of the row of its id it replaces; the rows of ids not put
+    // back go.
+    QHash<QString, QImage> iconOfRemoved;
+    QList<LaunchpadAppInfo> removed;
+    if (!patch.removed.empty()) {
+        // One pass closes up the rows after the first removed.
+        qsizetype kept = patch.removed.front();
+        size_t next = 0;
+        for (qsizetype row = kept; row < m_apps.size(); ++row) {
+            if (next < patch.removed.size() && patch.removed[next] == row) {
+                ++next;
+                iconOfRemoved.insert(m_apps.at(row).id, m_apps.at(row).icon);
+                removed.append(std::move(m_apps[row]));
+            } else {
+                m_apps[kept++] = std::move(m_apps[row]);
+            }
+        }
+        m_apps.resize(kept);
+    }
+    QSet<QString> putBack;
+    for (auto& [row, record] : patch.inserted) {
+        putBack.insert(record.id);
+        QImage icon = iconOfRemoved.value(record.id);
+        m_apps.insert(row, appOf(std::move(record), std::move(icon)));
+    }
+    for (auto& [row, record] : patch.updated) {
+        LaunchpadAppInfo& app = m_apps[row];
+        app = appOf(std::move(record), std::move(app.icon));
+    }
+    QList<LaunchpadAppInfo> gone;
+    for (const LaunchpadAppInfo& app : std::as_const(removed))
+        if (!putBack.contains(app.id))
+            gone.append(app);
+    ++m_appsRevision;
+    Q_EMIT appsChanged();
+    finishScan(std::move(scan), gone);
+}
+
+void ApplicationLibraryService::finishScan(SortedScan scan, const QList<LaunchpadAppInfo>& gone)
+{
     m_catalogSignature = std::move(scan.signature);
     m_factsMemo = std::move(scan.memo);
     m_sortedIn = std::move(scan.sortedIn);

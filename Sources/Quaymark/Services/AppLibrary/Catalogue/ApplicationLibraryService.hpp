@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quaymark {
@@ -103,6 +104,12 @@ Q_SIGNALS:
     void isLoadingChanged(bool isLoading);
 
 private:
+    // The published list's change after a scan that kept the others' rows in their order.
+    struct RowPatch {
+        std::vector<qsizetype> removed; // rows of the list before, ascending
+        std::vector<std::pair<qsizetype, LaunchpadAppRecord>> inserted; // rows of the list after, ascending
+        std::vector<std::pair<qsizetype, LaunchpadAppRecord>> updated;  // kept rows (after) whose facts or dates moved
+    };
     struct SortedScan {
         QList<LaunchpadAppRecord> records; // sorted by name
         LaunchpadAppCatalogSignature signature;
@@ -112,6 +119,9 @@ private:
         bool followed = false; // read only the entries changed since the scan before
         QList<LaunchpadAppCatalogEntry> entries; // as its walk found them
         QLocale sortedIn; // the locale of the names' order
+        // In place of the records, for the list published as `patchedRevision`.
+        std::optional<RowPatch> patch;
+        quint64 patchedRevision = 0;
     };
     // What a check's walk found, in its order, and their signature.
     struct ScanStart {
@@ -128,6 +138,9 @@ private:
     void publishApps(QList<LaunchpadAppInfo> apps);
     void setLoading(bool loading);
     void publishScan(SortedScan scan);
+    void publishPatch(SortedScan scan);
+    // What every publication of a scan does after the list: the scan's state kept, the icons told.
+    void finishScan(SortedScan scan, const QList<LaunchpadAppInfo>& gone);
     // After folder events that named every changed entry, the check looks at those entries alone
     // (over the last walk's); otherwise it walks the folders.
     void startCatalogCheck(bool afterFolderEvents);
@@ -143,6 +156,7 @@ private:
     PoolResult m_pool;
     IconHooks m_iconHooks;
     QList<LaunchpadAppInfo> m_apps;
+    quint64 m_appsRevision = 0; // raised by each publication of other rows
     bool m_isLoading = false;
     std::optional<Duration> m_lastRefreshAt;
     std::optional<quint64> m_refreshToken;

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -122,6 +124,33 @@ public:
             listed << record.name + u' ' + record.id;
         return listed;
     }
+    // Every row's facts as the list shows them, and as a walk of the folders makes them.
+    QList<LaunchpadAppRecord> publishedRecords() const
+    {
+        QList<LaunchpadAppRecord> records;
+        for (const LaunchpadAppInfo& app : service->apps())
+            records.append(LaunchpadAppRecord{app.id, app.name, app.bundleIdentifier, app.appURL, app.category, app.installedAt,
+                                              app.lastUsedAt, app.searchNames});
+        return records;
+    }
+    // `without`: an entry the list was not told of, left out of the walk (its dates weigh on the others').
+    QList<LaunchpadAppRecord> walkedRecords(const QString& without) const
+    {
+        const auto fresh = makeCatalogue();
+        QList<LaunchpadAppCatalogEntry> entries = fresh->entries();
+        entries.removeIf([&](const LaunchpadAppCatalogEntry& entry) { return entry.path == without; });
+        QList<LaunchpadAppRecord> records =
+            ApplicationCatalogScan::scanApplicationCatalog(*fresh, {}, nullptr, std::move(entries)).snapshot.records;
+        ApplicationCatalogScan::sortByName(records);
+        return records;
+    }
+    // A picture of its own for an application.
+    static QImage iconFor(const QString& id)
+    {
+        QImage icon(4, 4, QImage::Format_ARGB32);
+        icon.fill(QColor::fromRgb(QRgb(qHash(id) | 0xff000000u)));
+        return icon;
+    }
     static QStringList names(const QStringList& listed)
     {
         QStringList names;
@@ -194,6 +223,36 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
          {QStringLiteral("Hidden")}, {}, {QStringLiteral("bundle:hidden")}},
         {"the entry an id's first hides rewritten", [](auto& t) { t.write(t.root(2) + QStringLiteral("/shared.desktop"), "Shared Changed"); },
          false, {}, {QStringLiteral("Shared Changed")}, {}},
+        {"an entry renamed to the front", [](auto& t) { t.write(t.root(1) + QStringLiteral("/beta.desktop"), "Aaron"); }, false,
+         {QStringLiteral("Aaron")}, {QStringLiteral("Beta")}, {QStringLiteral("bundle:beta")}},
+        {"the last entry renamed into the middle", [](auto& t) { t.write(t.root(2) + QStringLiteral("/zeta.desktop"), "Delta"); }, false,
+         {QStringLiteral("Delta")}, {QStringLiteral("Zeta")}, {QStringLiteral("bundle:zeta")}},
+        {"an entry renamed in case alone", [](auto& t) { t.write(t.root(1) + QStringLiteral("/beta.desktop"), "BETA"); }, false,
+         {QStringLiteral("BETA")}, {QStringLiteral("Beta")}, {QStringLiteral("bundle:beta")}},
+        {"an entry written whose name is another's but for case",
+         [](auto& t) { t.write(t.root(1) + QStringLiteral("/alike.desktop"), "alpha"); }, false, {QStringLiteral("alpha")}, {},
+         {QStringLiteral("bundle:alike")}},
+        {"an entry renamed with an accent, placed by the locale's order",
+         [](auto& t) { t.write(t.root(2) + QStringLiteral("/zeta.desktop"), "\xc3\x81" "baco"); }, false, {QStringLiteral("\u00c1baco")},
+         {QStringLiteral("Zeta")}, {QStringLiteral("bundle:zeta")}},
+        {"entries whose numbers order them by value",
+         [](auto& t) {
+             t.write(t.root(1) + QStringLiteral("/number10.desktop"), "Gamma 10");
+             t.write(t.root(1) + QStringLiteral("/number9.desktop"), "Gamma 9");
+         },
+         false, {QStringLiteral("Gamma 10"), QStringLiteral("Gamma 9")}, {},
+         {QStringLiteral("bundle:number10"), QStringLiteral("bundle:number9")}},
+        {"a hidden entry renamed", [](auto& t) {
+             t.write(t.root(2) + QStringLiteral("/hidden.desktop"), "Hidden Again", "utilities-terminal", "NoDisplay=true\n"); },
+         false, {}, {QStringLiteral("Hidden Again")}, {}},
+        {"an entry renamed past the others, one written and one removed",
+         [](auto& t) {
+             t.write(t.root(1) + QStringLiteral("/beta.desktop"), "Zulu");
+             t.write(t.root(1) + QStringLiteral("/fresh.desktop"), "Fresh");
+             ASSERT_TRUE(QFile::remove(t.root(1) + QStringLiteral("/alpha.desktop")));
+         },
+         false, {QStringLiteral("Zulu"), QStringLiteral("Fresh")}, {QStringLiteral("Beta"), QStringLiteral("Alpha")},
+         {QStringLiteral("bundle:beta"), QStringLiteral("bundle:fresh")}},
         {"the backend lost events", [](auto& t) { ASSERT_TRUE(test_inotify::overflowQueue(*t.fileEvents, t.root(2))); }, true, {}, {}, {}, false},
     };
     for (const auto& step : cases) {
@@ -219,6 +278,10 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
         const QStringList before = names(published());
         const QSet<QString> idsBefore = listedIDs();
         ASSERT_TRUE(before.contains(QStringLiteral("Beta")));
+        QHash<QString, QImage> icons;
+        for (const QString& id : idsBefore)
+            icons.insert(id, iconFor(id));
+        service->setIcons(icons);
 
         write(root(1) + QStringLiteral("/gnome/unheard.desktop"), "Unheard");
         changedIcons.clear();
@@ -241,6 +304,10 @@ TEST_F(ApplicationLibraryFollowedChangesTest, TheCheckAfterAFolderEventPublishes
         if (!step.walks)
             found.removeAll(unheard);
         EXPECT_EQ(listed, found);
+        // Every fact of every row is what a fresh list has; the icons stand by id.
+        EXPECT_TRUE(publishedRecords() == walkedRecords(step.walks ? QString() : root(1) + QStringLiteral("/gnome/unheard.desktop")));
+        for (const LaunchpadAppInfo& app : service->apps())
+            EXPECT_EQ(app.icon, idsBefore.contains(app.id) ? iconFor(app.id) : QImage()) << app.name.toStdString();
         // The signature the next check compares with is that of the entries found.
         LaunchpadAppCatalogSignature expectedSignature = ApplicationCatalogScan::catalogSignature(makeCatalogue()->entries());
         if (!step.walks)
