@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <atomic>
 #include <chrono>
 
 namespace quaymark {
@@ -29,18 +30,19 @@ public:
     static SystemClock& shared();
 };
 
-// A clock that moves only when told to.
+// A clock that moves only when told to. Its time may be read on other threads (workers that
+// date what they read) while the owner's thread moves it.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC));
-    QDateTime now() const override { return m_wallStart.addMSecs(m_elapsed.count()); }
-    Duration monotonic() const override { return m_elapsed; }
-    void advance(Duration by) { m_elapsed += by; }
-    void setWallTime(const QDateTime& wall) { m_wallStart = wall.addMSecs(-m_elapsed.count()); }
+    QDateTime now() const override { return m_wallStart.addMSecs(m_elapsed.load(std::memory_order_relaxed)); }
+    Duration monotonic() const override { return Duration(m_elapsed.load(std::memory_order_relaxed)); }
+    void advance(Duration by) { m_elapsed.fetch_add(by.count(), std::memory_order_relaxed); }
+    void setWallTime(const QDateTime& wall) { m_wallStart = wall.addMSecs(-m_elapsed.load(std::memory_order_relaxed)); }
 
 private:
     QDateTime m_wallStart;
-    Duration m_elapsed{0};
+    std::atomic<Duration::rep> m_elapsed{0};
 };
 
 } // namespace quaymark
