@@ -15,8 +15,7 @@ endfunction()
 # Compile options for the test programs' own sources, after the build type's. Most of a cold
 # build's compile time goes into the test programs: the ci preset compiles their code unoptimised
 # (which makes it hardly slower to run, while the libraries they test keep the build type's
-# optimisation) and lets GCC collect its garbage only past 1 GiB (a batch of test sources spends
-# a sixth of its time collecting by default; a library batch, too small to collect, gains nothing).
+# optimisation). GCC's garbage collection is set for every source (QUAYMARK_CODE_OPTIONS).
 set(QUAYMARK_TEST_CODE_OPTIONS "" CACHE STRING "Compile options of the test programs' own sources")
 
 function(quaymark_test_code target)
