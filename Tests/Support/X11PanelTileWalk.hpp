@@ -3,6 +3,7 @@
 #include "Support/X11TestServer.hpp"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -13,7 +14,7 @@ namespace quaymark::testing {
 
 // What a pointer walk over the started program's panel reads of it.
 struct PanelTileWalk {
-    std::function<bool()> panelShows;          // waits until the panel shows; false if it never does
+    std::function<bool()> panelIsShown;        // whether the panel's window shows now
     std::function<QRect()> panelBody;          // the panel's own area on screen as it is now
     std::function<QByteArray()> lastHoverLine; // the hover log's last line of an enter or an exit
 };
@@ -21,18 +22,21 @@ struct PanelTileWalk {
 // The pointer from the middle to the left edge, which shows the panel, and along the first row of
 // application tiles (the first run's layout) to the tile whose hover line ends in `tile`: where it
 // rests, none when no tile is. The row lies where the panel's body rests: read while the panel
-// still slid in from the edge (its window then a larger canvas) or while it went and came back
-// there, the body is elsewhere when the pointer walks; once it moved, the walk starts again from
-// the edge over the body as it is then. A walk over a body that held still finds the tile or none
-// is there.
+// still slid in from the edge (its window then a larger canvas), the body is elsewhere once the
+// pointer walks, and a walk back to the edge would show it sliding in again. So the pointer
+// waits on each tile for its enter or for the body to move, and once the body moved it walks the
+// row again over the body as it is then, from where it is (from the edge again when the panel
+// went meanwhile). A walk over a body that held still finds the tile or none is there.
 inline QPoint restOnPanelTile(XTestKeyboard& user, const PanelTileWalk& panel, const QByteArray& tile)
 {
     QPoint at(700, 500);
     for (int walk = 0; walk < 4; ++walk) {
-        user.movePointerAlong({at, {300, 450}, {0, 400}, {0, 500}});
-        at = QPoint(0, 500);
-        if (!panel.panelShows())
-            return {};
+        if (walk == 0 || !panel.panelIsShown()) {
+            user.movePointerAlong({at, {300, 450}, {0, 400}, {0, 500}});
+            at = QPoint(0, 500);
+            if (!processEventsUntil([&] { return panel.panelIsShown(); }, 60000))
+                return {};
+        }
         const QRect body = panel.panelBody();
         bool moved = false;
         for (const int x : {28, 74, 119, 165}) {
@@ -40,12 +44,24 @@ inline QPoint restOnPanelTile(XTestKeyboard& user, const PanelTileWalk& panel, c
             const QPoint next = body.topLeft() + QPoint(x, 157);
             user.movePointerAlong({at, {next.x(), next.y() + 30}, next});
             at = next;
-            processEventsUntil(
-                [&] { return panel.lastHoverLine() != before && panel.lastHoverLine().contains(" enter tile."); }, 30000);
-            const QByteArray last = panel.lastHoverLine();
-            if (last.contains(" enter tile.") && last.endsWith(tile))
+            const auto entered = [&] {
+                const QByteArray last = panel.lastHoverLine();
+                return last != before && last.contains(" enter tile.");
+            };
+            // The body read a few times a second: each read is the window's whole picture.
+            QElapsedTimer sinceRead;
+            sinceRead.start();
+            processEventsUntil([&] {
+                if (entered())
+                    return true;
+                if (sinceRead.elapsed() < 200)
+                    return false;
+                sinceRead.restart();
+                return moved = panel.panelBody() != body;
+            }, 30000);
+            if (entered() && panel.lastHoverLine().endsWith(tile))
                 return next;
-            if ((moved = panel.panelBody() != body))
+            if (moved)
                 break;
         }
         if (!moved)

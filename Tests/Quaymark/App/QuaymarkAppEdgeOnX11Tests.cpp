@@ -351,7 +351,7 @@ double pictureBlackShare(const QImage& drawer, const QRect& picture)
 QPoint QuaymarkAppWindowCardsOnX11::restOnXtermsTile()
 {
     return restOnPanelTile(m_user,
-                           {[this] { return panelShows(true); }, [this] { return m_user.topLevelFrame(edgePanelName); },
+                           {[this] { return m_user.showsTopLevel(edgePanelName); }, [this] { return m_user.topLevelFrame(edgePanelName); },
                             [this] { return lastHoverLine(); }},
                            "bundle:xterm");
 }

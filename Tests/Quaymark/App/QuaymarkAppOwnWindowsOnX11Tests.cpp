@@ -227,7 +227,7 @@ protected:
     QPoint restOnXtermsTile()
     {
         return quaymark::testing::restOnPanelTile(
-            m_user, {[this] { return panelShows(true); }, [this] { return panelBody(); }, [this] { return lastHoverLine(); }},
+            m_user, {[this] { return m_user.showsTopLevel(ownPanelName); }, [this] { return panelBody(); }, [this] { return lastHoverLine(); }},
             "bundle:xterm");
     }
     // The program's windows the window manager lists, by name, with whether each is kept out of
