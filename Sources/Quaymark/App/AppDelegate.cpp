@@ -576,7 +576,8 @@ void AppDelegate::startServices()
                                                                                            std::function<void(const QUrl&)> failed) {
                                                if (state)
                                                    state->openInDefaultApplications(items, std::move(failed));
-                                           });
+                                           },
+                                           m_platform.fileNameSearch);
         FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileOperationsWiring::install(finder, *m_appState, *FinderDrawerFileActionsWiring::install(finder, *m_appState));
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());

@@ -8,6 +8,7 @@
 #include "Support/PrivateBus.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/Shortcuts/ShortcutClass.hpp"
+#include "Support/X11PanelTileWalk.hpp"
 #include "Support/X11TestDesktop.hpp"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@ using quaymark::platform::testing::PrivateBus;
 using quaymark::testing::PrivateX11Desktop;
 using quaymark::testing::XTestKeyboard;
 using quaymark::testing::processEventsUntil;
+using quaymark::testing::restOnPanelTile;
 
 // The panel is the program's one window without a title of its own: X11 names it after the program.
 const QByteArray edgePanelName = QByteArrayLiteral("Quaymark");
@@ -345,25 +347,13 @@ double pictureBlackShare(const QImage& drawer, const QRect& picture)
     return double(black) / std::max(1, picture.width() * picture.height());
 }
 
-// The pointer from the middle to the left edge, which shows the panel, and along the first row of
-// application tiles (the first run's layout) to xterm's: where it rests, none when no tile is.
+// The pointer from the edge along the panel's first row to xterm's tile: where it rests.
 QPoint QuaymarkAppWindowCardsOnX11::restOnXtermsTile()
 {
-    m_user.movePointerAlong({{700, 500}, {300, 450}, {0, 400}, {0, 500}});
-    if (!panelShows(true))
-        return {};
-    const QRect panel = m_user.topLevelFrame(edgePanelName);
-    QPoint at(0, 500);
-    for (const int x : {28, 74, 119, 165}) {
-        const QByteArray before = lastHoverLine();
-        const QPoint next = panel.topLeft() + QPoint(x, 157);
-        m_user.movePointerAlong({at, {next.x(), next.y() + 30}, next});
-        at = next;
-        processEventsUntil([&] { return lastHoverLine() != before && lastHoverLine().contains(" enter tile."); }, 30000);
-        if (lastHoverLine().contains(" enter tile.") && lastHoverLine().endsWith("bundle:xterm"))
-            return next;
-    }
-    return {};
+    return restOnPanelTile(m_user,
+                           {[this] { return m_user.showsTopLevel(edgePanelName); }, [this] { return m_user.topLevelFrame(edgePanelName); },
+                            [this] { return lastHoverLine(); }},
+                           "bundle:xterm");
 }
 
 // From xterm's tile: the drawer of the two windows' cards, each the white picture of its xterm

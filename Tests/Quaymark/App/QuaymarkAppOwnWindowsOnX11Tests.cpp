@@ -8,6 +8,7 @@
 // all over their body: a compositing manager that blends their alpha shows nothing behind them.
 #include "Support/FakeDesktopTools.hpp"
 #include "Support/PrivateBus.hpp"
+#include "Support/X11PanelTileWalk.hpp"
 #include "Support/X11TestDesktop.hpp"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,12 @@ protected:
         processEventsUntil([&] { return seen = seen || m_user.showsTopLevel(ownPanelName) == shows; }, 60000);
         return seen;
     }
+    // The hover log's last lines, for a failure.
+    QByteArray hoverTrace() const
+    {
+        const QList<QByteArray> lines = ownFileBytes(m_home.filePath(QStringLiteral(".local/state/quaymark/hover-diag.log"))).split('\n');
+        return lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join("\n  ");
+    }
     QByteArray lastHoverLine() const
     {
         const QList<QByteArray> lines = ownFileBytes(m_home.filePath(QStringLiteral(".local/state/quaymark/hover-diag.log"))).split('\n');
@@ -217,25 +224,12 @@ protected:
             --bottom;
         return QRect(frame.topLeft() + QPoint(left, top), frame.topLeft() + QPoint(right, bottom));
     }
-    // The pointer from the middle to the left edge, which shows the panel, and along the first
-    // row of application tiles to xterm's: where it rests, none when no tile is.
+    // The pointer from the edge along the panel's first row to xterm's tile: where it rests.
     QPoint restOnXtermsTile()
     {
-        m_user.movePointerAlong({{700, 500}, {300, 450}, {0, 400}, {0, 500}});
-        if (!panelShows(true))
-            return {};
-        const QRect panel = panelBody();
-        QPoint at(0, 500);
-        for (const int x : {28, 74, 119, 165}) {
-            const QByteArray before = lastHoverLine();
-            const QPoint next = panel.topLeft() + QPoint(x, 157);
-            m_user.movePointerAlong({at, {next.x(), next.y() + 30}, next});
-            at = next;
-            processEventsUntil([&] { return lastHoverLine() != before && lastHoverLine().contains(" enter tile."); }, 30000);
-            if (lastHoverLine().contains(" enter tile.") && lastHoverLine().endsWith("bundle:xterm"))
-                return next;
-        }
-        return {};
+        return quaymark::testing::restOnPanelTile(
+            m_user, {[this] { return m_user.showsTopLevel(ownPanelName); }, [this] { return panelBody(); }, [this] { return lastHoverLine(); }},
+            "bundle:xterm");
     }
     // The program's windows the window manager lists, by name, with whether each is kept out of
     // the taskbar and the pager.
@@ -292,7 +286,7 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, TheXtermTypedInKeepsTheKeyboardWhileThePointe
     ASSERT_TRUE(processEventsUntil([&] { return m_desktop.activeWindow() == terminal; }, 60000)) << "the click did not focus the xterm";
 
     const QPoint tile = restOnXtermsTile();
-    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; last: " << lastHoverLine().toStdString();
+    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; hover log:\n  " << hoverTrace().toStdString();
     ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel(ownCardsName); }, 60000)) << "the cards did not open";
     // Onto the card, where the pointer rests while the user looks.
     const QRect cards = m_user.topLevelFrame(ownCardsName);
@@ -360,7 +354,7 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
     // The panel again at the edge, then the cards of the xterm's tile.
     m_user.movePointerAlong({empty, {900, 600}, {1200, 700}});
     const QPoint tile = restOnXtermsTile();
-    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; last: " << lastHoverLine().toStdString();
+    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; hover log:\n  " << hoverTrace().toStdString();
     processEventsUntil([&] { return m_user.showsTopLevel(ownCardsName); }, 60000);
     processEventsUntil([&] {
         listed = ownListedWindows();

@@ -19,7 +19,10 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Freedesktop/Applications/XdgAppBindings.hpp"
 #include "Files/InotifyFileEvents.hpp"
+#include "Files/WalkingFileNameSearch.hpp"
+#include "Platform/System/Volumes.hpp"
 
+#include <QDir>
 #include <QPointer>
 
 namespace quaymark::FinderDrawerContentWiring {
@@ -32,7 +35,8 @@ constexpr double kEditorPanelFontSize = 13;
 } // namespace
 
 void install(FinderDrawerController& controller, QObject* owner, Scheduler* scheduler,
-             std::shared_ptr<platform::FileEvents> fileEvents, OpenItems openItems)
+             std::shared_ptr<platform::FileEvents> fileEvents, OpenItems openItems,
+             std::shared_ptr<platform::FileNameSearch> fileNames)
 {
     // The default-app editor: opened from the drawer's foot, counted while it is over the drawer.
     auto* defaultApps = new FinderDrawerDefaultAppWindowService(
@@ -63,7 +67,23 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
          }},
         owner);
     FinderDrawerDefaultAppWindowService::installShared(defaultApps);
-    controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps), scheduler, fileEvents, openItems]() mutable {
+    // The other locations' search of this start's home and volumes, one search at a time for
+    // every drawer content it makes.
+    if (!fileNames)
+        fileNames = std::make_shared<platform::WalkingFileNameSearch>();
+    const QPointer<FinderSpotlightSearch> search = new FinderSpotlightSearch(
+        std::move(fileNames), QDir::homePath(),
+        [drawer = QPointer<FinderDrawerController>(&controller)] {
+            QStringList paths;
+            if (!drawer || !drawer->volumes)
+                return paths;
+            for (const platform::MountedVolume& volume : drawer->volumes->mountedVolumes())
+                if (!volume.isNetwork && volume.isRemovable)
+                    paths << volume.path;
+            return paths;
+        },
+        owner);
+    controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps), scheduler, fileEvents, openItems, search]() mutable {
         auto* state = new FinderDrawerView(&controller.configurationStore(), scheduler);
         auto* view = new FinderDrawerViewWidget(state, &controller);
         state->setParent(view);
@@ -77,10 +97,11 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
         state->fileEvents = fileEvents;
         FinderDrawerNewFileWiring::install(view->state());
         // Other locations: the desktop's file-name search (Tracker, else a bounded walk).
-        view->state().spotlightSearch = [](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {
-            FinderSpotlightSearch::shared().search(text, [deliver = std::move(deliver)](const QList<QUrl>& urls) {
-                deliver(FinderSidebarService::fileItems(urls));
-            });
+        view->state().spotlightSearch = [search](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {
+            if (search)
+                search->search(text, [deliver = std::move(deliver)](const QList<QUrl>& urls) {
+                    deliver(FinderSidebarService::fileItems(urls));
+                });
         };
         FinderDrawerFileListMenuWiring::install(*view, controller);
         FinderDrawerFileOperationsWiring::connectView(*view, controller);

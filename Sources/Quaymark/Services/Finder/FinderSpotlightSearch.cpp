@@ -1,8 +1,5 @@
 #include "Services/Finder/FinderSpotlightSearch.hpp"
 
-#include "Files/WalkingFileNameSearch.hpp"
-#include "Platform/Platform.hpp"
-
 #include <QDir>
 #include <QSet>
 #include <QTextBoundaryFinder>
@@ -38,29 +35,6 @@ FinderSpotlightSearch::~FinderSpotlightSearch()
 {
     if (m_current)
         m_current->run->stop();
-}
-
-FinderSpotlightSearch& FinderSpotlightSearch::shared()
-{
-    static FinderSpotlightSearch* instance = [] {
-        const platform::Platform& platform = platform::Platform::shared();
-        std::shared_ptr<platform::FileNameSearch> index = platform.fileNameSearch;
-        if (!index)
-            index = std::make_shared<platform::WalkingFileNameSearch>();
-        std::shared_ptr<platform::Volumes> volumes = platform.volumes;
-        auto volumePaths = [volumes]() -> QStringList {
-            QStringList paths;
-            if (!volumes)
-                return paths;
-            for (const platform::MountedVolume& volume : volumes->mountedVolumes()) {
-                if (!volume.isNetwork && volume.isRemovable)
-                    paths << volume.path;
-            }
-            return paths;
-        };
-        return new FinderSpotlightSearch(std::move(index), QDir::homePath(), volumePaths);
-    }();
-    return *instance;
 }
 
 bool FinderSpotlightSearch::accepts(const QString& text)

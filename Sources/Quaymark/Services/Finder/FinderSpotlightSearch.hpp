@@ -33,9 +33,6 @@ public:
                           std::function<QStringList()> volumePaths = {}, QObject* parent = nullptr);
     ~FinderSpotlightSearch() override;
 
-    // The one instance, over the platform's name search, created on first use.
-    static FinderSpotlightSearch& shared();
-
     // Whether the text starts a search: at least 2 characters as the user sees them, or one that
     // is not ASCII. The text is not trimmed.
     static bool accepts(const QString& text);

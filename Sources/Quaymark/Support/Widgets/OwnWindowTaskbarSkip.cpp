@@ -36,6 +36,8 @@ constexpr quint32 kApplicationSource = 1; // the message comes from the window's
 #endif
 // The most shown windows kept: the program's own, a few dozen at most.
 constexpr qsizetype kMaximumShown = 256;
+// How often a shown window asks again for skip states its window manager wrote away, each map.
+constexpr int kMaximumAsksAgain = 3;
 
 } // namespace
 
@@ -135,6 +137,7 @@ bool OwnWindowTaskbarSkip::nativeEventFilter(const QByteArray& eventType, void* 
         if (map->event == map->window && skippingWindow(map->window)) {
             if (!m_shown.contains(map->window) && m_shown.size() < kMaximumShown)
                 m_shown.insert(map->window);
+            m_askedAgain.remove(map->window);
             if (m_shown.contains(map->window) && !carriesSkipStates(map->window))
                 markShown(map->window);
         }
@@ -142,13 +145,25 @@ bool OwnWindowTaskbarSkip::nativeEventFilter(const QByteArray& eventType, void* 
     }
     if (kind == XCB_UNMAP_NOTIFY) {
         const auto* unmap = static_cast<const xcb_unmap_notify_event_t*>(message);
-        if (unmap->event == unmap->window)
+        if (unmap->event == unmap->window) {
             m_shown.remove(unmap->window);
+            m_askedAgain.remove(unmap->window);
+        }
         return false;
     }
     if (kind != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+    // A shown window's states written again without the skip ones: a window manager that keeps a
+    // state it does not follow itself (fluxbox's skip-pager) only from the property it read, and
+    // read it before the program's own write at the map, writes that read back. Asked again a few
+    // times a map, for a window manager that drops them for good.
+    if (notify->atom == m_state && m_shown.contains(notify->window) && m_askedAgain.value(notify->window) < kMaximumAsksAgain
+        && skippingWindow(notify->window) && !carriesSkipStates(notify->window)) {
+        m_askedAgain[notify->window] += 1;
+        markShown(notify->window);
+        return false;
+    }
     // Another window manager: the shown windows tell it their states again.
     if (notify->window == m_root && notify->atom == m_check && notify->state == XCB_PROPERTY_NEW_VALUE)
         for (const quint32 window : std::as_const(m_shown))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -18,7 +19,8 @@ namespace quaymark {
 // ones when another window manager announces itself (_NET_SUPPORTING_WM_CHECK changes), which
 // reads the states as it takes the windows in: in the property, and through the window manager's
 // state message for one that took them already. A window the toolkit makes anew gets them before
-// it maps, and one mapped without them gets them through the message. The program's windows of
+// it maps, and one mapped without them, or whose states the window manager writes away while it
+// shows, gets them through the message. The program's windows of
 // their own (settings, editors) stay listed. On the application's own X connection; main thread;
 // does nothing off X11.
 class OwnWindowTaskbarSkip final : public QObject, public QAbstractNativeEventFilter {
@@ -48,6 +50,7 @@ private:
     quint32 m_root = 0;
     quint32 m_state = 0, m_skipTaskbar = 0, m_skipPager = 0, m_check = 0;
     QSet<quint32> m_shown; // the shown windows marked: the program's own, a few dozen at most
+    QHash<quint32, int> m_askedAgain; // of the shown ones, how often each asked again since its map
 };
 
 } // namespace quaymark

@@ -9,12 +9,15 @@
 #include "Views/Settings/Advanced/AdvancedSettingsPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
+#include <QRegion>
 #include <QTest>
 #include <QThread>
 
@@ -101,16 +104,22 @@ protected:
 
     AutoQuitAddExceptionSheet* openSheet()
     {
-        if (!section->showsExceptions()) {
-            // The per-app list unfolds, as a click on its row makes it (at once, without motion).
-            QuaymarkMotion::setReduceMotionOverride(true);
+        // The per-app list unfolds as a click on its row makes it, with the configuration's motion.
+        if (!section->showsExceptions())
             QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
-            QuaymarkMotion::setReduceMotionOverride(std::nullopt);
-        }
         EXPECT_FALSE(section->addButtons().isEmpty());
         if (section->addButtons().isEmpty())
             return nullptr;
-        QTest::mouseClick(section->addButtons().constFirst(), Qt::LeftButton);
+        // Add is clicked once it shows whole: while the list grows it has no height to click.
+        const QPointer<QAbstractButton> add(section->addButtons().constFirst());
+        EXPECT_TRUE(settleUntil([&] {
+            const QWidget* body = section->exceptionsBody();
+            return add && body && body->maximumHeight() == QWIDGETSIZE_MAX && add->isVisible() && !add->rect().isEmpty()
+                   && add->visibleRegion() == QRegion(add->rect());
+        })) << "the per-app list did not unfold";
+        if (!add)
+            return nullptr;
+        QTest::mouseClick(add, Qt::LeftButton);
         return section->addSheet();
     }
 
@@ -210,12 +219,16 @@ TEST_F(AutoQuitSettingsSectionStartup, ChooseOpensAFileDialogOverTheDesktopEntri
     EXPECT_EQ(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
               QFileInfo(desktop->applicationsFolder()).canonicalFilePath())
         << "it starts in the demo's applications";
+    // The entry's name in the dialog's name field, where a user types it: the field holds the
+    // keyboard once the dialog is active, and then the dialog's own selectFile leaves it as it is.
     // The dialog lists its folder off the main thread; a listing that lands after the choice takes
     // it back, and the dialog stays open: chosen again then, as a user would.
     const QPointer<QFileDialog> open(dialog);
+    const QPointer<QLineEdit> name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_FALSE(name.isNull()) << "the dialog has no name field";
     ASSERT_TRUE(settleUntil([&] {
-        if (!sheet->manualCandidate() && open && open->isVisible()) {
-            open->selectFile(entry);
+        if (!sheet->manualCandidate() && open && open->isVisible() && name) {
+            name->setText(QFileInfo(entry).fileName());
             QMetaObject::invokeMethod(open, "accept");
         }
         return sheet->manualCandidate().has_value();

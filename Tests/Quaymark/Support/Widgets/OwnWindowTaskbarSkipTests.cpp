@@ -86,9 +86,27 @@ private:
 
 } // namespace
 
-// A window manager that catches up with a window's earlier withdrawal only after its new map
-// request removes the states the program set before the map: the program asks for them again
-// once the window is mapped, so the panel does not land in the taskbar after a quick hide and show.
+namespace {
+
+// What the window manager does to the panel's states, and when.
+enum class StatesLost {
+    // A window manager that catches up with the window's earlier withdrawal only after its new map
+    // request removes the states the program set before the map (a quick hide and show).
+    atTheMapRequest,
+    // One that keeps a skip state only from the property it read and writes that read back once
+    // the window shows: read before the program's own write, it has none (fluxbox's skip-pager).
+    afterTheMap,
+};
+
+struct LostStatesCase {
+    const char* what;
+    StatesLost lost;
+};
+
+} // namespace
+
+// Either way the program asks the window manager for them again while the window shows, so the
+// panel does not land in the taskbar or the pager.
 TEST(OwnWindowTaskbarSkipOnX11, AShownWindowWhoseStatesTheWindowManagerDroppedAsksForThemAgain)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -96,15 +114,21 @@ TEST(OwnWindowTaskbarSkipOnX11, AShownWindowWhoseStatesTheWindowManagerDroppedAs
     TestWindowManager manager;
     if (!manager.manages())
         GTEST_SKIP() << "another window manager runs on this display";
-    OwnWindowTaskbarSkip skip;
-    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    panel.resize(120, 300);
-    panel.show();
-    const auto window = xcb_window_t(panel.winId());
-    bool requested = false;
-    bool statesBeforeMap = false;
-    const bool asked = quaymark::testing::processEventsUntil([&] {
-        manager.handleEvents([&](xcb_window_t mapped) {
+    const LostStatesCase cases[] = {
+        {"removed at the map request", StatesLost::atTheMapRequest},
+        {"written away after the map", StatesLost::afterTheMap},
+    };
+    for (const LostStatesCase& lost : cases) {
+        SCOPED_TRACE(lost.what);
+        manager.skipsAsked.reset();
+        OwnWindowTaskbarSkip skip;
+        QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        panel.resize(120, 300);
+        panel.show();
+        const auto window = xcb_window_t(panel.winId());
+        bool requested = false;
+        bool statesBeforeMap = false;
+        const auto handleMapRequest = [&](xcb_window_t mapped) {
             if (mapped != window)
                 return;
             requested = true;
@@ -115,11 +139,28 @@ TEST(OwnWindowTaskbarSkipOnX11, AShownWindowWhoseStatesTheWindowManagerDroppedAs
                 &std::free);
             statesBeforeMap = reply && xcb_get_property_value_length(reply.get()) >= int(2 * sizeof(xcb_atom_t));
             // ...had the late withdrawal not removed them.
-            xcb_delete_property(manager.connection(), window, manager.state);
-        });
-        return manager.skipsAsked == window;
-    }, 20000);
-    EXPECT_TRUE(requested) << "the window was never asked to be mapped";
-    EXPECT_TRUE(statesBeforeMap) << "the states were not set before the map";
-    EXPECT_TRUE(asked) << "the program did not ask the window manager for the skip states again";
+            if (lost.lost == StatesLost::atTheMapRequest)
+                xcb_delete_property(manager.connection(), window, manager.state);
+        };
+        if (lost.lost == StatesLost::afterTheMap) {
+            // Mapped with its states, which the program finds there at the map: nothing to ask.
+            ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+                manager.handleEvents(handleMapRequest);
+                return panel.windowHandle()->isExposed();
+            }, 20000)) << "the panel did not show";
+            std::free(xcb_get_input_focus_reply(manager.connection(), xcb_get_input_focus(manager.connection()), nullptr));
+            manager.handleEvents(handleMapRequest);
+            ASSERT_FALSE(manager.skipsAsked.has_value()) << "asked for states the window had";
+            // The stale read written back: the window's states without the skip ones.
+            xcb_change_property(manager.connection(), XCB_PROP_MODE_REPLACE, window, manager.state, XCB_ATOM_ATOM, 32, 0, nullptr);
+            xcb_flush(manager.connection());
+        }
+        const bool asked = quaymark::testing::processEventsUntil([&] {
+            manager.handleEvents(handleMapRequest);
+            return manager.skipsAsked == window;
+        }, 20000);
+        EXPECT_TRUE(requested) << "the window was never asked to be mapped";
+        EXPECT_TRUE(statesBeforeMap) << "the states were not set before the map";
+        EXPECT_TRUE(asked) << "the program did not ask the window manager for the skip states again";
+    }
 }
