@@ -303,9 +303,18 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
     }
     const Duration now = m_env.scheduler->clock().monotonic();
     const auto& skippedAt = m_genericTabs.lastSettledAccessibilityReadSkippedAt;
+    // Browsers whose own signs tell every change are read on those signs, never by the tick.
     bool followed = !force && m_env.browserTabChanges;
-    for (const RunningAppInfo& app : apps)
-        followed = followed && (!app.isRunning || !browserProgramKind(app) || browserTabsFollowed(app));
+    bool anyBrowser = false;
+    for (const RunningAppInfo& app : apps) {
+        const bool browser = app.isRunning && browserProgramKind(app);
+        anyBrowser = anyBrowser || browser;
+        followed = followed && (!browser || browserTabsFollowed(app));
+    }
+    if (followed && anyBrowser) {
+        keepLookingAtBrowserSignsOfLife();
+        return;
+    }
     const Duration interval = followed ? followedTabsRefreshInterval : accessibilityTabsRefreshInterval;
     if (!force && ((gate.lastStart() && now - *gate.lastStart() < interval) || (skippedAt && now - *skippedAt < interval)))
         return;
