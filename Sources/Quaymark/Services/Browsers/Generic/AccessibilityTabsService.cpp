@@ -503,12 +503,17 @@ QHash<qint32, AccessibilityTabsService::LifeSign> AccessibilityTabsService::sign
         if (sign.running && sign.silences) {
             const Element app = ax.applicationElement(pid);
             (void)ax.setMessagingTimeout(app, messagingTimeout);
-            const auto children = ax.copyAttribute(app, kChildren);
-            const auto elements = children ? children->toElements() : std::nullopt;
-            if (elements)
-                sign.windows = elements->size();
-            else if (children || children.error() != platform::AccessibilityError::CannotComplete)
-                sign.windows = -1;
+            const auto listed = ax.copyAttribute(app, platform::ax::kWindows);
+            const auto elements = listed ? listed->toElements() : std::nullopt;
+            // The window manager lists the windows itself, whatever the process does: the first
+            // window's own tree is asked as well, which only the process answers.
+            auto answer = listed;
+            if (elements && !elements->isEmpty()) {
+                (void)ax.setMessagingTimeout(elements->front(), messagingTimeout);
+                answer = ax.copyAttribute(elements->front(), kChildren);
+            }
+            if (answer || answer.error() != platform::AccessibilityError::CannotComplete)
+                sign.windows = elements ? elements->size() : -1;
             sign.silences = ax.applicationSilences(pid);
         }
         signs.insert(pid, sign);

@@ -203,8 +203,8 @@ public:
     std::optional<ReadInputs> readInputs(const QList<AccessibilityTabScanTarget>& targets) const;
 
     // A cheap sign that a browser process is as its last read left it: it still runs, and its
-    // accessible application answers one call in time (the count of its windows; -1 where it
-    // lists none, as a process off the bus).
+    // first window's tree answers one call in time (the count of its windows; -1 where none are
+    // listed).
     struct LifeSign {
         bool running = false;
         std::optional<qsizetype> windows;  // none: no answer in time

@@ -442,6 +442,13 @@ void AppState::finishAccessibilityTabRead(quint64 generation, AccessibilityTabsS
     }
     noteWholeBrowserReads(read, tokens);
     followRunningBrowsersTabChanges();
+    // The shown tick rests only while every browser tells its own changes: one this read found
+    // otherwise (not answering, a window without its tree) is read by the tick again from now on.
+    if (m_loop.restsUntilTick != 0 && isPanelShown()
+        && std::any_of(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [&](const RunningAppInfo& app) {
+               return app.isRunning && browserProgramKind(app) && !browserTabsFollowed(app);
+           }))
+        wakeRefreshTick();
     // A window scan held back while this read ran.
     accessibilityTabScanDidEnd();
     if (again)
