@@ -536,6 +536,11 @@ std::optional<quint64> WindowManagerAccessibility::applicationSilences(qint32 pi
     return m_fallback ? m_fallback->applicationSilences(pid) : std::optional<quint64>(0);
 }
 
+bool WindowManagerAccessibility::listsNoTree(qint32 pid) const
+{
+    return !m_fallback || m_fallback->listsNoTree(pid);
+}
+
 std::optional<QString> WindowManagerAccessibility::elementIdentity(const AccessibilityElement& element) const
 {
     if (!isOwn(element))

@@ -54,6 +54,7 @@ public:
     std::shared_ptr<void> beginSeededReadPass(const std::shared_ptr<const AccessibilityPassSeed>& seed) const override;
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
     std::optional<quint64> applicationSilences(qint32 pid) const override;
+    bool listsNoTree(qint32 pid) const override;
     // The window manager's answers change with no count kept of them: none, whatever the
     // fallback keeps (each read asks).
     std::optional<quint64> answerGeneration() const override { return std::nullopt; }

@@ -727,6 +727,13 @@ private:
     // Whether the browser's tab changes are told by its own signs, so that no tick reads them:
     // each of its processes is followed and its last read found every window of it whole.
     bool browserTabsFollowed(const RunningAppInfo& app) const;
+    // Whether the last reads found no tree under any window of the browser (its accessibility
+    // off): only its windows and session files can tell a change.
+    bool browserHasNoTree(const RunningAppInfo& app) const;
+    // At rest with followed browsers: every 75 s, off the main thread, each followed process's
+    // sign of life; one that no longer answers or differs brings a whole read.
+    void keepLookingAtBrowserSignsOfLife();
+    void lookAtBrowserSignsOfLife();
     // Whether a sign of the browser brings a read: it is followed, or each of its processes is
     // and a window of it is behind its dialog.
     bool browserTabSignsBringReads(const RunningAppInfo& app) const;

@@ -302,8 +302,8 @@ public:
     static constexpr int accessibilityTabRemovalMissCount = 2;
     static constexpr Duration diaTabsRefreshInterval = seconds(1.0);
     static constexpr Duration accessibilityTabsRefreshInterval = seconds(4.0);
-    // Where every running browser tells its tab changes: the tick's read, a safety one (the
-    // tick at rest wakes for it).
+    // Where every running browser tells its tab changes: how often their signs of life are
+    // looked at (a browser stopped at rest tells nothing).
     static constexpr Duration followedTabsRefreshInterval = seconds(75.0);
     // The icon service's wait before it looks for a fallback icon's real one again.
     static constexpr Duration diaSettledReadLifetime = seconds(12.0);

@@ -137,9 +137,21 @@ bool AppState::backgroundTabReadHolds(qint32 pid) const
 
 bool AppState::browserTabsFollowed(const RunningAppInfo& app) const
 {
-    // A page still loading ends with no sign the follower hears: the tick reads on until then.
     const auto& follower = m_env.browserTabChanges;
-    if (!follower || !m_tabs.diaLoadingTabIDs.isEmpty())
+    if (!follower)
+        return false;
+    // A browser found not answering is read by the tick until it answers, whatever its tree
+    // showed meanwhile: a stopped browser's reads come back empty, as a treeless one's do.
+    if (std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+            const auto tabs = m_tabs.genericTabsByWindowID.constFind(window.id);
+            return tabs != m_tabs.genericTabsByWindowID.cend() && tabs->isStale;
+        }))
+        return false;
+    // Nothing to walk: its windows' titles, their coming and going and its session files tell.
+    if (browserHasNoTree(app))
+        return true;
+    // A page still loading ends with no sign the follower hears: the tick reads on until then.
+    if (!m_tabs.diaLoadingTabIDs.isEmpty())
         return false;
     // Its last read found every window whole, and its windows are still those: a window come since,
     // one without its tree, one behind a dialog or a browser not answering is read by the tick.
@@ -198,11 +210,11 @@ void AppState::restRefreshTickIfNothingDue(bool readsNowPlaying, bool tabPreview
     const bool forTabPreviews = needed == untilWindowListChanges || (needed != 0 && needed < next);
     if (forTabPreviews && needed != untilWindowListChanges)
         next = needed;
-    // A browser that stops answering at rest gives no sign: the tick's safety read finds it.
-    if (followsBrowsers)
-        next = std::min(next, tick + followedTabsRefreshInterval.count() / second.count());
     if (next - tick <= 1)
         return;
+    // A browser that stops answering at rest gives no sign: a look at its signs of life finds it.
+    if (followsBrowsers)
+        keepLookingAtBrowserSignsOfLife();
     m_loop.restsUntilTick = next;
     m_loop.restsForTabPreviews = forTabPreviews;
     QPointer<AppState> self(this);

@@ -40,6 +40,8 @@ struct AppState::Tasks {
 
     // Refresh loop.
     ScheduledTask refreshTimer;
+    // The followed browsers' signs of life looked at while the tick rests.
+    ScheduledTask browserSignsOfLife;
     // The listed applications' windows read again after the window list changed.
     ScheduledTask listedWindowsRefresh;
 

@@ -194,6 +194,11 @@ std::optional<quint64> AtspiAccessibility::applicationSilences(qint32 pid) const
     return m_silencesByBus.value(*bus, 0);
 }
 
+bool AtspiAccessibility::listsNoTree(qint32 pid) const
+{
+    return !knowsApplication(pid);
+}
+
 bool AtspiAccessibility::isUnresponsive(const QString& bus) const
 {
     QMutexLocker lock(&m_mutex);

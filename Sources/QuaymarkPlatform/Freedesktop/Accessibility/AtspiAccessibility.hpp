@@ -113,6 +113,7 @@ public:
     std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
                                                                              QPointF point) const override;
     std::optional<quint64> applicationSilences(qint32 pid) const override;
+    bool listsNoTree(qint32 pid) const override;
     std::optional<QString> elementIdentity(const AccessibilityElement& element) const override;
 
     std::optional<AccessibilityElement> windowContent(qint32 pid, quint32 windowNumber, const QString& title,

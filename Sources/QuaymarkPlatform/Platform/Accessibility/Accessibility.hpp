@@ -125,6 +125,13 @@ public:
         Q_UNUSED(pid);
         return 0;
     }
+    // Whether the process is known to have no tree at all (it is not on the accessibility bus,
+    // as a program whose own accessibility is off); false where that cannot be told. Any thread.
+    virtual bool listsNoTree(qint32 pid) const
+    {
+        Q_UNUSED(pid);
+        return false;
+    }
     // The element the token names; none when it names nothing.
     virtual std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const
     {

@@ -3,7 +3,8 @@
 // entry) and whose profile holds the session file Debian's firefox-esr wrote for the same four
 // pages: the tree gives the tabs' titles only, the session file their addresses, background tabs'
 // among them. A dialog of the browser over its window takes the strip out of the tree while the
-// browser answers.
+// browser answers. A window of no toolkit under the same class, as a browser whose accessibility is
+// off, has no tree: its window and its session file alone tell its changes.
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -56,8 +57,15 @@ protected:
         if (!session->isUp())
             GTEST_SKIP() << session->skipReason().toStdString();
         // The strip as the file has it, the first tab selected (the file says the second).
-        pid = session->startNotebook({"--class", "firefox-esr", "Alpha page", "Delta page", "Beta page", "Gamma page"});
-        ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
+        if (treeOnTheBus()) {
+            pid = session->startNotebook({"--class", "firefox-esr", "Alpha page", "Delta page", "Beta page", "Gamma page"});
+            ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
+        } else {
+            // A window of no toolkit: nothing of it is on the bus.
+            client = x11.startClient({"--instance", "firefox-esr", "--class", "firefox-esr", "--title", "Alpha page"});
+            ASSERT_NE(client.window, 0u) << "the test client's window did not come";
+            pid = client.pid();
+        }
 
         // The profile the browser holds: its lock names the process.
         const QDir firefox(home.filePath(QStringLiteral(".mozilla/firefox")));
@@ -82,6 +90,7 @@ protected:
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
     }
+    virtual bool treeOnTheBus() const { return true; }
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
@@ -188,6 +197,7 @@ protected:
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     AppState* state = nullptr;
     qint32 pid = 0;
+    quaymark::testing::PrivateX11Desktop::Client client;
 };
 
 TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowsersSessionFile)
@@ -261,12 +271,15 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
     PanelController& panel = delegate->mainPanel()->panel();
 
+    // Past the 75 s look at the browser's signs of life: it answers as before, so nothing is read.
     const auto loop = state->refreshLoopValues();
     const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
-    runFor(55s);
+    const int looks = state->genericTabInventoryValues().browserSignsOfLifeLooks;
+    runFor(80s);
     EXPECT_TRUE(panel.isShown());
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
     EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the tabs were read with nothing changed";
+    EXPECT_GT(state->genericTabInventoryValues().browserSignsOfLifeLooks, looks) << "nothing looked whether the browser still answers";
 
     // The browser writes its session file again: that write alone brings a read, the program's
     // clock standing still.
@@ -333,6 +346,73 @@ TEST_F(BrowserSessionTabsStartup, ADialogOpenedWhileFollowedKeepsTheTickReadingU
     ASSERT_TRUE(runUntil([&] { return held(false); })) << "no read saw the strip come back";
     EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
         << "the tick does not rest again once the dialog is gone";
+}
+
+class BrowserWithoutTreeSessionStartup : public BrowserSessionTabsStartup {
+protected:
+    bool treeOnTheBus() const override { return false; }
+};
+
+// Nothing to walk: once read at its start the browser rests, shown, past the look at its signs of
+// life; its window's new title and its session file's write each bring a read at once, the
+// program's clock standing still, and the tick rests again.
+TEST_F(BrowserWithoutTreeSessionStartup, ItRestsAndIsReadOnWhatItsWindowAndSessionFileTell)
+{
+    using namespace std::chrono_literals;
+    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+    PanelController& panel = delegate->mainPanel()->panel();
+    if (!panel.isShown())
+        panel.toggleFromKeyboardShortcut();
+    const auto treeFree = [&] {
+        const auto& values = state->genericTabInventoryValues();
+        QStringList seen;
+        for (auto it = values.treeFreeReadsByWindowID.cbegin(); it != values.treeFreeReadsByWindowID.cend(); ++it)
+            seen << QString::number(it.key()) + u'=' + QString::number(it.value());
+        return "reads " + std::to_string(values.accessibilityReadsStarted) + ", windows without a tree [" + seen.join(u' ').toStdString()
+               + "], the browser's windows " + std::to_string(browser() ? browser()->windows.size() : 0) + ", tabs [" + tabs().join(u' ').toStdString() + "]";
+    };
+    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
+        << "the shown tick never rests with a browser whose accessibility is off: " << treeFree();
+    for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
+        last = state->genericTabInventoryValues().accessibilityReadsStarted;
+        runFor(3s);
+    }
+    const auto loop = state->refreshLoopValues();
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    runFor(80s);
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
+    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the browser was read with nothing changed";
+
+    const QString file = home.filePath(QStringLiteral(".mozilla/firefox/q1.default-esr/sessionstore-backups/recovery.jsonlz4"));
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"the window's title",
+         [&] {
+             ASSERT_TRUE(x11.retitle(client.window, "Renamed page"));
+         }},
+        {"the session file's write",
+         [&] {
+             ASSERT_TRUE(QFile::remove(file));
+             ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"), file));
+         }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        const int before = state->genericTabInventoryValues().accessibilityReadsStarted;
+        ASSERT_NO_FATAL_FAILURE(change.make());
+        EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+            return state->genericTabInventoryValues().accessibilityReadsStarted > before;
+        }, 30000)) << "no read came of it";
+        EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; })) << "the tick does not rest again";
+    }
+    EXPECT_TRUE(runUntil([&] {
+        const auto app = browser();
+        return app && std::any_of(app->windows.cbegin(), app->windows.cend(),
+                                  [](const WindowInfo& window) { return window.title == QStringLiteral("Renamed page"); });
+    })) << "the window's new title is not listed";
 }
 
 } // namespace browser_session_startup_test

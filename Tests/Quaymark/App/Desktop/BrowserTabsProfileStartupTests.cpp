@@ -206,15 +206,19 @@ TEST_P(BrowserWithoutItsTree, ItsRowSaysHowToBringItsTabs)
     };
     ASSERT_TRUE(runUntil([&] { return !told().isEmpty(); })) << "the log says nothing of the missing switch";
     EXPECT_TRUE(told().front().contains(QLatin1String("--force-renderer-accessibility"))) << told().front().toStdString();
-    // Three more reads of the window, each without its tree.
-    int reads = 0;
-    bool reading = false;
-    EXPECT_TRUE(runAlongTheWall([&] {
-        const bool now = state->isRefreshingAccessibilityTabs();
-        reads += reading && !now ? 1 : 0;
-        reading = now;
-        return reads >= 3;
-    }, 60000)) << "reads seen: " << reads;
+    // Three more reads of the window, each without its tree: with nothing to walk the tick no
+    // longer reads it, and each showing of the panel does.
+    PanelController& panel = delegate->mainPanel()->panel();
+    for (int round = 0; round < 3; ++round) {
+        const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+        if (panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return !panel.isShown(); })) << "the panel does not hide";
+        panel.toggleFromKeyboardShortcut();
+        EXPECT_TRUE(runUntil([&] {
+            return panel.isShown() && state->genericTabInventoryValues().accessibilityReadsStarted > reads && !state->isRefreshingAccessibilityTabs();
+        })) << "the showing read nothing (round " << round << ")";
+    }
     ASSERT_EQ(hints().size(), 1);
     EXPECT_EQ(told().size(), 1) << told().join(u'\n').toStdString();
 }

@@ -552,6 +552,9 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
     PanelController& shown = delegate->mainPanel()->panel();
     shown.show(PanelDisplayReason::pinned(), shown.interactionScreen(), false, false, false);
     ASSERT_TRUE(runUntil([&] { return shown.isShown(); })) << "the pinned panel is not shown";
+    // At rest first, the browser followed by its own signs and the tick resting: a stop then gives
+    // no sign of its own.
+    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; })) << "the tick never rests: " << describe();
 
     // Stopped as a debugger or a heavy page stops it: its calls run out of time, and its rows stay.
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);

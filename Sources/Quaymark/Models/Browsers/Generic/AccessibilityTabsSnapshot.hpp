@@ -31,6 +31,9 @@ struct AccessibilityTabsSnapshot {
     // Observed windows whose element answered with no children at all: a browser that builds no
     // tree for the session's switch alone (Chromium without its renderer flag).
     QSet<quint32> childlessWindowIDs;
+    // Windows of a process that is not on the accessibility bus (its own accessibility off):
+    // nothing of it can be walked.
+    QSet<quint32> treeFreeWindowIDs;
     // Observed windows whose tree showed no tab (a dialog over the window hides its tab strip): a
     // browser window always has a tab, so such a read says nothing of its tabs and holds no record.
     QSet<quint32> tablessWindowIDs;

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 
+#include <cerrno>
+#include <csignal>
+
 namespace quaymark {
 
 using platform::AccessibilityElement;
@@ -487,6 +490,37 @@ AccessibilityTabsService::readInputs(const QList<AccessibilityTabScanTarget>& ta
     return inputs;
 }
 
+QHash<qint32, AccessibilityTabsService::LifeSign> AccessibilityTabsService::signsOfLife(const QList<qint32>& pids) const
+{
+    QHash<qint32, LifeSign> signs;
+    if (!m_deps.accessibility)
+        return signs;
+    auto& ax = *m_deps.accessibility;
+    for (const qint32 pid : pids) {
+        LifeSign sign;
+        sign.running = pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+        sign.silences = ax.applicationSilences(pid);
+        if (sign.running && sign.silences) {
+            const Element app = ax.applicationElement(pid);
+            (void)ax.setMessagingTimeout(app, messagingTimeout);
+            const auto listed = ax.copyAttribute(app, platform::ax::kWindows);
+            const auto elements = listed ? listed->toElements() : std::nullopt;
+            // The window manager lists the windows itself, whatever the process does: the first
+            // window's own tree is asked as well, which only the process answers.
+            auto answer = listed;
+            if (elements && !elements->isEmpty()) {
+                (void)ax.setMessagingTimeout(elements->front(), messagingTimeout);
+                answer = ax.copyAttribute(elements->front(), kChildren);
+            }
+            if (answer || answer.error() != platform::AccessibilityError::CannotComplete)
+                sign.windows = elements ? elements->size() : -1;
+            sign.silences = ax.applicationSilences(pid);
+        }
+        signs.insert(pid, sign);
+    }
+    return signs;
+}
+
 AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<AccessibilityTabScanTarget>& targets,
                                                              const FullDiskAccessSnapshot& fullDiskAccessSnapshot) const
 {
@@ -503,6 +537,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 result.observedWindowIDs.remove(window.id);
                 result.tabsByWindowID.remove(window.id);
                 result.tablessWindowIDs.remove(window.id);
+                result.treeFreeWindowIDs.remove(window.id);
                 result.unansweredWindowIDs.insert(window.id);
             }
         };
@@ -544,6 +579,15 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 continue;
             if (const auto remote = ax.remoteWindowElement(target.ownerPID, number, remoteWindowBudget))
                 windows.append(*remote);
+        }
+
+        // A process off the bus has no tree to walk: its session files (their folders, followed
+        // for their writes) are what can tell of its tabs.
+        if (ax.listsNoTree(target.ownerPID)) {
+            for (const auto& window : target.windows)
+                result.treeFreeWindowIDs.insert(window.id);
+            if (m_deps.sessionTabs && context)
+                (void)m_deps.sessionTabs->windows(target.ownerPID, context->bundleIdentifier);
         }
 
         std::vector<AccessibilityWindowMatchCandidate> candidates;

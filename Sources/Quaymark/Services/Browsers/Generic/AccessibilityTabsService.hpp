@@ -202,6 +202,18 @@ public:
     };
     std::optional<ReadInputs> readInputs(const QList<AccessibilityTabScanTarget>& targets) const;
 
+    // A cheap sign that a browser process is as its last read left it: it still runs, and its
+    // first window's tree answers one call in time (the count of its windows; -1 where none are
+    // listed).
+    struct LifeSign {
+        bool running = false;
+        std::optional<qsizetype> windows;  // none: no answer in time
+        std::optional<quint64> silences;   // the calls it let run out of time; none: held as not answering
+        bool answers() const { return running && windows && silences; }
+        bool operator==(const LifeSign&) const = default;
+    };
+    QHash<qint32, LifeSign> signsOfLife(const QList<qint32>& pids) const;
+
     // --- readers shared with the tab actions ------------------------------------------------------
     using Element = platform::AccessibilityElement;
     QList<Element> elementsAttribute(const QString& name, const Element& element) const;

@@ -321,19 +321,40 @@ void AppState::handleBrowserTabsAnnounced(qint32 pid)
         wakeRefreshTick();
 }
 
+bool AppState::browserHasNoTree(const RunningAppInfo& app) const
+{
+    const auto& treeFree = m_genericTabs.treeFreeReadsByWindowID;
+    const AccessibilityTreelessWindows& treeless = AccessibilityTreelessWindows::shared();
+    return !app.windows.isEmpty() && std::all_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) {
+        return treeFree.value(window.id) >= AccessibilityTreelessWindows::emptyReadsToCount || treeless.isTreeless(window.id);
+    });
+}
+
 void AppState::noteWholeBrowserReads(const AccessibilityTabsSnapshot& read, const QHash<quint32, BrowserProgramScanToken>& tokens)
 {
     auto& whole = m_genericTabs.wholeBrowserWindowsByAppID;
+    auto& treeFree = m_genericTabs.treeFreeReadsByWindowID;
     if (!read.isAccessibilityTrusted) {
         whole.clear();
+        treeFree.clear();
         return;
     }
     QSet<QString> running;
+    QSet<quint32> browserWindows;
     for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
         if (!app.isRunning || !browserProgramKind(app))
             continue;
         running.insert(app.id);
         const auto asked = [&](const WindowInfo& window) { return tokens.contains(window.id); };
+        for (const WindowInfo& window : app.windows) {
+            browserWindows.insert(window.id);
+            if (!asked(window) || !isBrowserProgramScanTokenCurrent(tokens.value(window.id)))
+                continue;
+            if (read.treeFreeWindowIDs.contains(window.id))
+                treeFree[window.id] = std::min(treeFree.value(window.id) + 1, AccessibilityTreelessWindows::emptyReadsToCount);
+            else
+                treeFree.remove(window.id);
+        }
         if (std::none_of(app.windows.cbegin(), app.windows.cend(), asked))
             continue; // not read this time: as the last read left it
         // Each window read with its tree and tabs, none loading, no dialog over it, the browser
@@ -350,8 +371,11 @@ void AppState::noteWholeBrowserReads(const AccessibilityTabsSnapshot& read, cons
                 || read.childlessWindowIDs.contains(window.id) || read.tablessWindowIDs.contains(window.id)
                 || read.unansweredWindowIDs.contains(window.id))
                 return false;
+            // The tab in front without its address (its page not joined yet): read again.
             const QList<GenericTabInfo> all = tabs->allTabs();
-            return std::none_of(all.cbegin(), all.cend(), [&](const GenericTabInfo& tab) { return read.loadingTabIDs.contains(tab.id); });
+            return std::none_of(all.cbegin(), all.cend(), [&](const GenericTabInfo& tab) {
+                return read.loadingTabIDs.contains(tab.id) || (tab.isSelected && !tab.url);
+            });
         });
         if (!complete) {
             whole.remove(app.id);
@@ -363,6 +387,7 @@ void AppState::noteWholeBrowserReads(const AccessibilityTabsSnapshot& read, cons
         whole.insert(app.id, std::move(windows));
     }
     whole.removeIf([&](const auto& entry) { return !running.contains(entry.key()); });
+    treeFree.removeIf([&](const auto& entry) { return !browserWindows.contains(entry.key()); });
 }
 
 void AppState::followRunningBrowsersTabChanges()
@@ -373,13 +398,8 @@ void AppState::followRunningBrowsersTabChanges()
     const auto& service = m_env.accessibilityTabsService;
     const std::shared_ptr<BrowserSessionTabLookup> sessions = service ? service->sessionTabs() : nullptr;
     QSet<qint32> running;
-    const AccessibilityTreelessWindows& treeless = AccessibilityTreelessWindows::shared();
     for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
         if (!app.isRunning || app.pid <= 0 || !browserProgramKind(app))
-            continue;
-        // A window that shows no tree tells nothing of its tabs: the tick reads it, and sees its
-        // tree once it comes.
-        if (std::any_of(app.windows.cbegin(), app.windows.cend(), [&](const WindowInfo& window) { return treeless.isTreeless(window.id); }))
             continue;
         // Each process of the browser with windows, as each has a tree of its own.
         QSet<qint32> processes{app.pid};
@@ -394,6 +414,59 @@ void AppState::followRunningBrowsersTabChanges()
     follower->keepOnly(running);
     // The windows as this read saw them.
     m_genericTabs.followedBrowserWindows = followedBrowserWindows();
+}
+
+void AppState::keepLookingAtBrowserSignsOfLife()
+{
+    if (m_tasks->browserSignsOfLife.isPending())
+        return;
+    QPointer<AppState> self(this);
+    Scheduler& scheduler = *m_env.scheduler;
+    m_tasks->browserSignsOfLife = ScheduledTask(&scheduler, scheduler.everyCoarse(followedTabsRefreshInterval, this, [self] {
+        if (self)
+            self->lookAtBrowserSignsOfLife();
+    }));
+}
+
+void AppState::lookAtBrowserSignsOfLife()
+{
+    // Each process of the followed browsers, as each has a tree of its own.
+    QList<qint32> processes;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (!app.isRunning || !browserProgramKind(app) || !browserTabsFollowed(app))
+            continue;
+        if (!processes.contains(app.pid))
+            processes.append(app.pid);
+        for (const WindowInfo& window : app.windows)
+            if (window.ownerPID > 0 && !processes.contains(window.ownerPID))
+                processes.append(window.ownerPID);
+    }
+    const std::shared_ptr<AccessibilityTabsService> service = m_env.accessibilityTabsService;
+    // Hidden, or no browser followed: the tick reads what there is, and a rest looks again.
+    if (!isPanelShown() || processes.isEmpty() || !service) {
+        m_tasks->browserSignsOfLife.cancel();
+        m_genericTabs.browserSignsOfLife.clear();
+        return;
+    }
+    if (m_genericTabs.browserSignsOfLifeLooking)
+        return;
+    m_genericTabs.browserSignsOfLifeLooking = true;
+    CoalescedRefresh::runDetached(
+        this, [reader = *service, processes] { return reader.signsOfLife(processes); },
+        [this](QHash<qint32, AccessibilityTabsService::LifeSign> signs) {
+            m_genericTabs.browserSignsOfLifeLooking = false;
+            ++m_genericTabs.browserSignsOfLifeLooks;
+            bool differs = false;
+            for (auto it = signs.cbegin(); it != signs.cend(); ++it) {
+                const auto before = m_genericTabs.browserSignsOfLife.constFind(it.key());
+                differs = differs || !it->answers() || (before != m_genericTabs.browserSignsOfLife.cend() && *before != *it);
+            }
+            m_genericTabs.browserSignsOfLife = std::move(signs);
+            // A whole read finds the browser as it is now (not answering: its rows marked so).
+            if (differs)
+                refreshAccessibilityTabs(m_apps.runningApps, true, false);
+        },
+        /*priority*/ -1);
 }
 
 bool AppState::browserTabSignsBringReads(const RunningAppInfo& app) const

@@ -41,6 +41,12 @@ struct AppStateGenericTabInventoryValues {
     // The browsers (by program id) whose last read found each of their windows whole: its tree
     // with tabs, no dialog over it, no page loading, the browser answering; the windows it saw.
     QHash<QString, QSet<quint32>> wholeBrowserWindowsByAppID;
+    // Browser windows whose process listed no accessible window, in reads in a row (at most 2).
+    QHash<quint32, int> treeFreeReadsByWindowID;
+    // The followed browsers' signs of life as the last look found them, by process, and the looks made.
+    QHash<qint32, AccessibilityTabsService::LifeSign> browserSignsOfLife;
+    bool browserSignsOfLifeLooking = false;
+    int browserSignsOfLifeLooks = 0;
     // A Dia read that, made again while the listing generation stays, would leave the maps as
     // they are: what it was made for and what it left behind.
     struct SettledDiaRead {

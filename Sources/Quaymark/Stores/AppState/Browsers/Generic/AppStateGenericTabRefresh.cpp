@@ -303,9 +303,18 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
     }
     const Duration now = m_env.scheduler->clock().monotonic();
     const auto& skippedAt = m_genericTabs.lastSettledAccessibilityReadSkippedAt;
+    // Browsers whose own signs tell every change are read on those signs, never by the tick.
     bool followed = !force && m_env.browserTabChanges;
-    for (const RunningAppInfo& app : apps)
-        followed = followed && (!app.isRunning || !browserProgramKind(app) || browserTabsFollowed(app));
+    bool anyBrowser = false;
+    for (const RunningAppInfo& app : apps) {
+        const bool browser = app.isRunning && browserProgramKind(app);
+        anyBrowser = anyBrowser || browser;
+        followed = followed && (!browser || browserTabsFollowed(app));
+    }
+    if (followed && anyBrowser) {
+        keepLookingAtBrowserSignsOfLife();
+        return;
+    }
     const Duration interval = followed ? followedTabsRefreshInterval : accessibilityTabsRefreshInterval;
     if (!force && ((gate.lastStart() && now - *gate.lastStart() < interval) || (skippedAt && now - *skippedAt < interval)))
         return;
@@ -433,6 +442,13 @@ void AppState::finishAccessibilityTabRead(quint64 generation, AccessibilityTabsS
     }
     noteWholeBrowserReads(read, tokens);
     followRunningBrowsersTabChanges();
+    // The shown tick rests only while every browser tells its own changes: one this read found
+    // otherwise (not answering, a window without its tree) is read by the tick again from now on.
+    if (m_loop.restsUntilTick != 0 && isPanelShown()
+        && std::any_of(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [&](const RunningAppInfo& app) {
+               return app.isRunning && browserProgramKind(app) && !browserTabsFollowed(app);
+           }))
+        wakeRefreshTick();
     // A window scan held back while this read ran.
     accessibilityTabScanDidEnd();
     if (again)
