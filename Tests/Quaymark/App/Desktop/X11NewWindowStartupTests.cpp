@@ -1,11 +1,17 @@
 // "New Window" on the menu of a running xterm's tile, on a real X11 desktop (Xvfb and openbox):
 // xterm has no menu that accessibility could press and no key for a new window, so the program
-// starts it once more from its desktop entry, and a second xterm window shows.
+// starts it once more from its desktop entry, and a second xterm window shows, in the xterm
+// drawer when it is open.
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
+
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -53,9 +59,56 @@ protected:
         return pids;
     }
 
+    // Waits until xterm runs under its desktop entry and its tile shows; the tile's index, or -1.
+    int showXtermTile()
+    {
+        const bool matched = runUntil([&] {
+            const auto first = platform.workspace->application(xterm.pid());
+            xtermPath = first ? first->bundlePath : QString();
+            return !xtermPath.isEmpty() && app(xterm.pid()).has_value();
+        });
+        EXPECT_TRUE(matched) << "xterm runs under its desktop entry: " << listed().toStdString();
+        strip = matched ? showStrip() : nullptr;
+        int index = -1;
+        if (strip)
+            runUntil([&] {
+                index = -1;
+                for (int i = 0; i < strip->tileIDs().size(); ++i)
+                    if (strip->tileApp(i) && strip->tileApp(i)->pid == xterm.pid())
+                        index = i;
+                return index >= 0 && strip->isVisible();
+            });
+        return index;
+    }
+
+    // Opens the menu of the tile, as the window system asks for it after a right press there, and
+    // chooses New Window; false when the menu or the item is missing.
+    bool chooseNewWindowOnTile(int index)
+    {
+        const QPoint at = strip->tileFrame(index).center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, strip->mapToGlobal(at));
+        QApplication::sendEvent(strip, &request);
+        QMenu* menu = nullptr;
+        if (!quaymark::testing::processEventsUntil([&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu != nullptr;
+            }, 60000))
+            return false;
+        QAction* newWindow = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().remove(u'&') == QLatin1String("New Window"))
+                newWindow = action;
+        if (!newWindow || !newWindow->isEnabled())
+            return false;
+        newWindow->trigger();
+        menu->close();
+        return true;
+    }
+
     QString entryPath;
     QString xtermPath;
     quaymark::testing::PrivateX11Desktop::Client xterm;
+    HorizontalTileStrip* strip = nullptr;
 
 private:
     QByteArray m_display;
@@ -65,42 +118,62 @@ private:
 TEST_F(X11NewWindowStartup, NewWindowOnAnXtermTilesMenuStartsAnotherXterm)
 {
     ASSERT_NE(xterm.process, nullptr);
-    ASSERT_TRUE(runUntil([&] {
-        const auto first = platform.workspace->application(xterm.pid());
-        xtermPath = first ? first->bundlePath : QString();
-        return !xtermPath.isEmpty() && app(xterm.pid()).has_value();
-    })) << "xterm runs under its desktop entry: " << listed().toStdString();
+    const int index = showXtermTile();
+    ASSERT_GE(index, 0) << "the panel shows xterm's tile";
     ASSERT_EQ(xterms().size(), 1);
-    HorizontalTileStrip* strip = showStrip();
-    ASSERT_NE(strip, nullptr);
-    int index = -1;
-    ASSERT_TRUE(runUntil([&] {
-        index = -1;
-        for (int i = 0; i < strip->tileIDs().size(); ++i)
-            if (strip->tileApp(i) && strip->tileApp(i)->pid == xterm.pid())
-                index = i;
-        return index >= 0 && strip->isVisible();
-    })) << "the panel shows xterm's tile";
-
-    // The menu of the tile, as the window system asks for it after a right press there.
-    const QPoint at = strip->tileFrame(index).center();
-    QContextMenuEvent request(QContextMenuEvent::Mouse, at, strip->mapToGlobal(at));
-    QApplication::sendEvent(strip, &request);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu != nullptr;
-    })) << "the tile's menu opened";
-    QAction* newWindow = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text().remove(u'&') == QLatin1String("New Window"))
-            newWindow = action;
-    ASSERT_NE(newWindow, nullptr) << "the menu offers New Window";
-    ASSERT_TRUE(newWindow->isEnabled());
-    newWindow->trigger();
-    menu->close();
+    ASSERT_TRUE(chooseNewWindowOnTile(index)) << "the tile's menu offers New Window";
 
     EXPECT_TRUE(runUntil([&] { return xterms().size() == 2; })) << "a second xterm runs: " << listed().toStdString();
+}
+
+// The second xterm is a process the open drawer's window events do not follow (they watch the
+// processes it found when it opened), and its window maps after the menu's command returned: the
+// drawer lists it from the reloads New Window schedules, well before its own periodic reload.
+TEST_F(X11NewWindowStartup, TheOpenDrawerListsTheWindowOfTheXtermNewWindowStarts)
+{
+    ASSERT_NE(xterm.process, nullptr);
+    const int index = showXtermTile();
+    ASSERT_GE(index, 0) << "the panel shows xterm's tile";
+    WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
+    previews.drawer().animationsAllowed = [] { return false; };
+    ASSERT_NE(previews.session(), nullptr);
+    const auto listedOwners = [&] {
+        QSet<qint32> owners;
+        for (const WindowPreviewSnapshot& snapshot : previews.session()->snapshots())
+            owners.insert(snapshot.ownerPID);
+        return owners;
+    };
+    // The tile's hover, with the pointer where the window system has it.
+    const QPointF pointer = platform.displays->pointerLocation();
+    previews.hover(*app(xterm.pid()), true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
+    ASSERT_TRUE(runUntil([&] { return previews.isDrawerShowing(); })) << "the drawer opens";
+    // From here on the program's clock moves only as the steps below say, so its periodic reload,
+    // 2 s after the drawer opened, stays out of the test.
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return listedOwners().contains(xterm.pid()); }, 60000))
+        << "the drawer lists the first xterm's window";
+
+    ASSERT_TRUE(chooseNewWindowOnTile(index)) << "the tile's menu offers New Window";
+    // The command runs after its short delay on the program's clock; the clock then holds while
+    // the second xterm maps its window.
+    runFor(AppState::newWindowCommandDelay + std::chrono::milliseconds(50));
+    qint32 second = 0;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        for (const qint32 pid : xterms())
+            if (pid != xterm.pid())
+                second = pid;
+        const auto windows = platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{});
+        return second != 0 && std::any_of(windows.cbegin(), windows.cend(), [&](const auto& w) { return w.ownerPid == second; });
+    }, 60000)) << "a second xterm shows a window: " << listed().toStdString();
+    ASSERT_TRUE(previews.isDrawerShowing());
+
+    // At most 1.2 s more of the program's clock: some 1.5 s since the drawer opened in all.
+    bool shown = false;
+    for (int step = 0; step < 24 && !shown; ++step) {
+        runFor(std::chrono::milliseconds(50));
+        shown = listedOwners().contains(second);
+    }
+    EXPECT_TRUE(shown) << "the drawer lists the new xterm's window";
+    EXPECT_TRUE(listedOwners().contains(xterm.pid())) << "and still the first one's";
 }
 
 } // namespace
