@@ -1,6 +1,9 @@
-// A small MPRIS player for the media probe's end-to-end tests. It takes the bus from
-// DBUS_SESSION_BUS_ADDRESS, owns "org.mpris.MediaPlayer2.quaymarktest" and prints "ready" once it
-// does. Standard input drives it: "track <title>" changes the track (and announces it), "pause"
+// A small MPRIS player for the media tests. It takes the bus from DBUS_SESSION_BUS_ADDRESS, owns
+// "org.mpris.MediaPlayer2.quaymarktest" and prints "ready" once it does. A browser's player is
+// played with QUAYMARK_TEST_PLAYER_NAME (the bus name's last part, e.g. "firefox.instance_42"),
+// QUAYMARK_TEST_PLAYER_ENTRY (its DesktopEntry), QUAYMARK_TEST_PLAYER_TITLE and
+// QUAYMARK_TEST_PLAYER_URL (its first xesam:title and xesam:url). Standard input drives it:
+// "track <title>" changes the track (and announces it), "url <address>" the address, "pause"
 // pauses. Every LoopStatus or Shuffle write from outside is printed as "LoopStatus <value>" or
 // "Shuffle <true|false>". Transport calls are printed too ("PlayPause", "Seek <µs>", ...) and
 // change the state they name.
@@ -42,7 +45,10 @@ class RootAdaptor : public QDBusAbstractAdaptor {
 public:
     explicit RootAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
     QString identity() const { return QStringLiteral("Quaymark Test Player"); }
-    QString desktopEntry() const { return QStringLiteral("org.quaymark.TestPlayer"); }
+    QString desktopEntry() const
+    {
+        return qEnvironmentVariable("QUAYMARK_TEST_PLAYER_ENTRY", QStringLiteral("org.quaymark.TestPlayer"));
+    }
     bool no() const { return false; }
 };
 
@@ -87,7 +93,7 @@ public:
         map.insert(QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist A")});
         map.insert(QStringLiteral("xesam:album"), QStringLiteral("Album"));
         map.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(200'000'000));
-        map.insert(QStringLiteral("xesam:url"), QStringLiteral("https://music.example/track/1"));
+        map.insert(QStringLiteral("xesam:url"), m_url);
         if (!m_artUrl.isEmpty())
             map.insert(QStringLiteral("mpris:artUrl"), m_artUrl);
         return map;
@@ -116,6 +122,11 @@ public:
         m_title = title;
         announce({{QStringLiteral("Metadata"), metadata()}});
     }
+    void setUrl(const QString& url)
+    {
+        m_url = url;
+        announce({{QStringLiteral("Metadata"), metadata()}});
+    }
     void pause()
     {
         m_playing = false;
@@ -139,7 +150,8 @@ private:
     }
 
     QString m_artUrl;
-    QString m_title = QStringLiteral("First Song");
+    QString m_title = qEnvironmentVariable("QUAYMARK_TEST_PLAYER_TITLE", QStringLiteral("First Song"));
+    QString m_url = qEnvironmentVariable("QUAYMARK_TEST_PLAYER_URL", QStringLiteral("https://music.example/track/1"));
     QString m_loop = QStringLiteral("None");
     bool m_shuffle = false;
     bool m_playing = true;
@@ -159,7 +171,8 @@ int main(int argc, char** argv)
     auto* player = new PlayerAdaptor(&object, artUrl);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), &object, QDBusConnection::ExportAdaptors)
-        || !bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.quaymarktest"))) {
+        || !bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.")
+                                + qEnvironmentVariable("QUAYMARK_TEST_PLAYER_NAME", QStringLiteral("quaymarktest")))) {
         say(QStringLiteral("failed"));
         return 1;
     }
@@ -179,6 +192,8 @@ int main(int argc, char** argv)
             pending.remove(0, feed + 1);
             if (line.startsWith(QStringLiteral("track ")))
                 player->setTrack(line.mid(6));
+            else if (line.startsWith(QStringLiteral("url ")))
+                player->setUrl(line.mid(4));
             else if (line == QStringLiteral("pause"))
                 player->pause();
             say(QStringLiteral("did ") + line);

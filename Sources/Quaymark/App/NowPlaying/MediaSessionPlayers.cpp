@@ -1,13 +1,16 @@
 #include "App/NowPlaying/MediaSessionPlayers.hpp"
 
+#include "Services/NowPlaying/ChromePlaybackTabAudio.hpp"
 #include "Services/NowPlaying/MediaProbeServer.hpp"
 #include "Services/NowPlaying/NowPlayingService.hpp"
+#include "Stores/NowPlaying/PlayerSourceIdentity.hpp"
 #include "Views/NowPlaying/PlayerStackDrawer.hpp"
 
 #include "Platform/Media/MediaRemote.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 
 #include <QCoreApplication>
+#include <QUrl>
 #include <algorithm>
 
 namespace quaymark {
@@ -107,6 +110,8 @@ QList<NowPlayingInfo> MediaSessionPlayers::readItems(const QHash<QString, QStrin
         item.id = NowPlayingIDs::app(session.bundleIdentifier);
         item.title = session.title;
         item.subtitle = session.artist;
+        if (const QUrl url(session.url); !session.url.isEmpty() && url.isValid())
+            item.sourceURL = url;
         item.source = name->isEmpty() ? session.bundleIdentifier : *name;
         item.duration = session.duration;
         item.elapsed = session.elapsed;
@@ -279,14 +284,15 @@ void MediaSessionPlayers::setPlaybackMode(PlayerPlaybackMode mode, const MediaCo
     });
 }
 
-QSet<QString> MediaSessionPlayers::audibleGenericTabIDs(const QList<NowPlayingInfo>&, const QList<GenericTabInfo>&) const
+QSet<QString> MediaSessionPlayers::audibleGenericTabIDs(const QList<NowPlayingInfo>& playing, const QList<GenericTabInfo>& tabs) const
 {
-    return {}; // application sessions play in no browser tab
+    // A browser's own player names the tab it plays in by its address or its title.
+    return GenericTabAudioStateResolver::audibleTabIDs(playing, tabs, &PlayerSourceIdentity::genericTabAudioBundleIdentifier);
 }
 
-bool MediaSessionPlayers::isAudibleGenericBrowserSession(const NowPlayingInfo&) const
+bool MediaSessionPlayers::isAudibleGenericBrowserSession(const NowPlayingInfo& item) const
 {
-    return false;
+    return item.isPlaying && PlayerSourceIdentity::genericTabAudioBundleIdentifier(item).has_value();
 }
 
 std::optional<QString> MediaSessionPlayers::frontID(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& items,

@@ -51,14 +51,26 @@ std::optional<GenericTabInfo> match(const NowPlayingInfo& item, const QList<Gene
     const QString itemKey = titleKey(item.title);
     if (itemKey.size() < 4)
         return std::nullopt;
+    // A title several tabs share names none of them: a wrong tab is worse than none.
+    std::optional<GenericTabInfo> equal;
+    std::optional<GenericTabInfo> overlapping;
+    int equalCount = 0;
+    int overlappingCount = 0;
     for (const GenericTabInfo& candidate : tabs) {
         const QString tabKey = titleKey(GenericTabDisplayTitle::cleaned(candidate.title));
         if (tabKey.size() < 4)
             continue;
-        if (tabKey.contains(itemKey) || itemKey.contains(tabKey))
-            return candidate;
+        if (tabKey == itemKey) {
+            if (equalCount++ == 0)
+                equal = candidate;
+        } else if (tabKey.contains(itemKey) || itemKey.contains(tabKey)) {
+            if (overlappingCount++ == 0)
+                overlapping = candidate;
+        }
     }
-    return std::nullopt;
+    if (equalCount > 0)
+        return equalCount == 1 ? equal : std::nullopt;
+    return overlappingCount == 1 ? overlapping : std::nullopt;
 }
 
 } // namespace GenericTabAudioStateResolver

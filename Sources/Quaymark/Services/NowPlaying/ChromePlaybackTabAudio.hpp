@@ -22,8 +22,9 @@ QSet<QString> audibleTabIDs(const QList<NowPlayingInfo>& nowPlayingItems, const 
                             const BundleIdentifierOf& bundleIdentifier);
 // The item's tab among the browser's non-private tabs (bundle identifiers compared without case).
 std::optional<GenericTabInfo> tab(const NowPlayingInfo& item, const QString& bundleIdentifier, const QList<GenericTabInfo>& tabs);
-// The first tab with the item's exact address, else the first whose folded title contains the
-// item's folded title or lies within it (keys shorter than 4 characters never match).
+// The first tab with the item's exact address, else the one tab whose folded title equals the
+// item's, else the one whose folded title contains it or lies within it; where several tabs fit
+// equally, none (keys shorter than 4 characters never match).
 std::optional<GenericTabInfo> match(const NowPlayingInfo& item, const QList<GenericTabInfo>& tabs);
 // Case, diacritics and width folded, all white space removed.
 QString titleKey(const QString& title);

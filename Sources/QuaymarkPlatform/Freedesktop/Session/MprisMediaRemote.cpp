@@ -61,6 +61,17 @@ MediaSessionMode modeOf(const QVariantMap& properties)
 
 constexpr double microseconds = 1'000'000.0;
 
+// A player's bus name without its instance part: "org.mpris.MediaPlayer2.firefox.instance_42" and
+// "org.mpris.MediaPlayer2.chromium.instance42" name "firefox" and "chromium".
+QString applicationOfService(const QString& service)
+{
+    QString name = service.mid(servicePrefix.size());
+    const qsizetype instance = name.indexOf(QLatin1String(".instance"));
+    if (instance > 0)
+        name.truncate(instance);
+    return name;
+}
+
 } // namespace
 
 MprisMediaRemote::MprisMediaRemote(QDBusConnection bus, std::shared_ptr<MediaRemote> beside)
@@ -118,7 +129,7 @@ QList<MprisMediaRemote::Player> MprisMediaRemote::players() const
         if (entry.type() == QDBusMessage::ReplyMessage && !entry.arguments().isEmpty())
             bundle = plain(entry.arguments().first()).toString();
         if (bundle.isEmpty())
-            bundle = service.mid(servicePrefix.size());
+            bundle = applicationOfService(service);
         found.append({service, bundle});
     }
     return found;
@@ -160,6 +171,7 @@ QList<MediaSession> MprisMediaRemote::sessions() const
         session.title = plain(metadata.value(QStringLiteral("xesam:title"))).toString();
         session.artist = joined(metadata.value(QStringLiteral("xesam:artist")));
         session.album = plain(metadata.value(QStringLiteral("xesam:album"))).toString();
+        session.url = plain(metadata.value(QStringLiteral("xesam:url"))).toString();
         session.duration = std::max(0.0, plain(metadata.value(QStringLiteral("mpris:length"))).toDouble() / microseconds);
         session.elapsed = std::max(0.0, plain(properties->value(QStringLiteral("Position"))).toDouble() / microseconds);
         session.isPlaying = plain(properties->value(QStringLiteral("PlaybackStatus"))).toString() == QLatin1String("Playing");

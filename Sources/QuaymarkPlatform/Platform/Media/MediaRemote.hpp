@@ -15,6 +15,7 @@ struct MediaSession {
     QString title;
     QString artist;
     QString album;
+    QString url; // what plays, as the player names it (a browser: its page's address); may be empty
     double duration = 0; // 0: no known length
     double elapsed = 0;  // seconds, at the moment of the read
     bool isPlaying = false;

@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -218,6 +219,67 @@ TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowser
                 return false;
         return listed.size() == file.size() && listed.contains(background[0]) && listed.contains(background[1]);
     })) << qPrintable(tabs().join(u'\n'));
+}
+
+// The browser's own media player on the session bus (as Firefox ESR names it) marks the row of
+// the tab it plays in with the speaker: the one tab bearing its title while its address is none
+// of the tabs', the tab of its address once it names one, and no row once it pauses.
+TEST_F(BrowserSessionTabsStartup, TheBrowsersPlayingPlayerMarksItsTabsRow)
+{
+    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+    PanelController& panel = delegate->mainPanel()->panel();
+    panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+    ASSERT_TRUE(runUntil([&] { return rows().size() == 4 && tabs().contains("Gamma page=" + page + "gamma.html"); }))
+        << qPrintable(tabs().join(u'\n'));
+    const auto speakers = [&] {
+        QStringList marked;
+        for (const BrowserTabRow* row : rows())
+            if (row->drawn().trailing.contains(BrowserTabTrailingItem::audio))
+                marked << row->drawn().title;
+        return marked;
+    };
+    EXPECT_TRUE(speakers().isEmpty());
+
+    QProcess player;
+    QProcessEnvironment environment = session->environment();
+    environment.insert(QStringLiteral("QUAYMARK_TEST_PLAYER_NAME"), QStringLiteral("firefox.instance_") + QString::number(pid));
+    environment.insert(QStringLiteral("QUAYMARK_TEST_PLAYER_ENTRY"), QStringLiteral("firefox-esr"));
+    environment.insert(QStringLiteral("QUAYMARK_TEST_PLAYER_TITLE"), QStringLiteral("Beta page"));
+    environment.insert(QStringLiteral("QUAYMARK_TEST_PLAYER_URL"), QStringLiteral("https://elsewhere.example/video"));
+    player.setProcessEnvironment(environment);
+    player.start(QStringLiteral(QUAYMARK_MPRIS_TEST_PLAYER), QStringList());
+    ASSERT_TRUE(player.waitForStarted(10000));
+    const auto said = [&](const QByteArray& line) {
+        QByteArray output;
+        return quaymark::testing::processEventsUntil([&] {
+            player.waitForReadyRead(50);
+            output += player.readAllStandardOutput();
+            return output.split('\n').contains(line);
+        }, 30000);
+    };
+    ASSERT_TRUE(said("ready"));
+
+    const struct {
+        const char* step;
+        QByteArray command;
+        QStringList marked;
+    } steps[] = {
+        {"its title", {}, {"Beta page"}},
+        {"its address", "url " + page.toUtf8() + "gamma.html", {"Gamma page"}},
+        {"paused", "pause", {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (!step.command.isEmpty()) {
+            player.write(step.command + '\n');
+            ASSERT_TRUE(said("did " + step.command));
+        }
+        EXPECT_TRUE(runUntil([&] { return speakers() == step.marked; })) << qPrintable(speakers().join(u'\n'));
+    }
+    player.closeWriteChannel();
+    if (!player.waitForFinished(10000))
+        player.kill();
+    player.waitForFinished(10000);
 }
 
 // The browser answers while its dialog is up: its rows stay, drawn live with a word about the

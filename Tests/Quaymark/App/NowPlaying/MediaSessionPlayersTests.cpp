@@ -123,6 +123,66 @@ TEST_F(MediaSessionPlayersTest, OnlyTransportCommandsForASystemPlayerReachItsSes
     EXPECT_EQ(refused.value(0).playbackMode, PlayerPlaybackMode::listLoop) << "a mode the player does not offer";
 }
 
+// A browser's own player marks the tab it plays in: its address first, else its title where only
+// one tab bears it; another application's session marks no tab.
+TEST_F(MediaSessionPlayersTest, ABrowsersPlayerMarksTheTabItPlaysIn)
+{
+    platform::SimulatedDesktopState state = desktopbuilder::trustedState();
+    state.applications.append(desktopbuilder::app(501, QStringLiteral("com.example.Radio"), QStringLiteral("Radio")));
+    state.applications.append(desktopbuilder::app(777, QStringLiteral("firefox"), QStringLiteral("Firefox")));
+    platform::MediaSession browser;
+    browser.bundleIdentifier = QStringLiteral("firefox");
+    browser.title = QStringLiteral("Night Drive");
+    browser.url = QStringLiteral("https://video.example/watch?v=7");
+    browser.isPlaying = true;
+    platform::MediaSession radio;
+    radio.bundleIdentifier = QStringLiteral("com.example.Radio");
+    radio.title = QStringLiteral("Night Drive");
+    radio.isPlaying = true;
+    state.mediaSessions = {browser, radio};
+    desktop = std::make_shared<platform::SimulatedDesktop>(std::move(state), clock);
+    service = std::make_unique<MediaSessionPlayers>(desktop->platform().mediaRemote, desktop->platform().workspace, clock);
+
+    const QList<NowPlayingInfo> items = refresh();
+    ASSERT_EQ(items.size(), 2);
+    const NowPlayingInfo& fromBrowser = items[0];
+    const NowPlayingInfo& fromRadio = items[1];
+    ASSERT_EQ(fromBrowser.commandTarget, MediaCommandTarget::systemNowPlaying(QStringLiteral("firefox")));
+    EXPECT_EQ(fromBrowser.sourceURL, QUrl(browser.url));
+    EXPECT_FALSE(fromRadio.sourceURL);
+    EXPECT_TRUE(service->isAudibleGenericBrowserSession(fromBrowser));
+    EXPECT_FALSE(service->isAudibleGenericBrowserSession(fromRadio)) << "not a browser";
+    NowPlayingInfo paused = fromBrowser;
+    paused.isPlaying = false;
+    EXPECT_FALSE(service->isAudibleGenericBrowserSession(paused));
+
+    const auto tab = [](const char* id, const char* title, std::optional<QString> url = std::nullopt) {
+        return GenericTabInfo{.id = id, .title = title, .url = std::move(url), .bundleIdentifier = QStringLiteral("firefox")};
+    };
+    GenericTabInfo otherBrowsers = tab("a", "Night Drive");
+    otherBrowsers.bundleIdentifier = QStringLiteral("chromium");
+    GenericTabInfo privateTab = tab("a", "Night Drive", browser.url);
+    privateTab.isPrivate = true;
+    const struct {
+        const char* name;
+        QList<NowPlayingInfo> playing;
+        QList<GenericTabInfo> tabs;
+        QSet<QString> audible;
+    } cases[] = {
+        {"its address", {fromBrowser}, {tab("a", "Night Drive"), tab("b", "Elsewhere", browser.url)}, {"b"}},
+        {"its title, one tab", {fromBrowser}, {tab("a", "Weather"), tab("b", "Night Drive")}, {"b"}},
+        {"a shared title", {fromBrowser}, {tab("a", "Night Drive"), tab("b", "Night Drive")}, {}},
+        {"another browser's tab", {fromBrowser}, {otherBrowsers}, {}},
+        {"a private tab", {fromBrowser}, {privateTab}, {}},
+        {"an application's session", {fromRadio}, {tab("a", "Night Drive")}, {}},
+        {"paused", {paused}, {tab("a", "Night Drive", browser.url)}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(service->audibleGenericTabIDs(c.playing, c.tabs), c.audible);
+    }
+}
+
 // The probe's persistent child is stopped once its idle time has passed since the last request:
 // no check waits before a child runs, a check within the idle time leaves it running and checks
 // again, and once it is stopped no check is left waiting.

@@ -47,6 +47,16 @@ TEST(GenericTabAudioStateResolverTest, MatchesByAddressThenByFoldedTitle)
         {"three letters", item("i", "a b c", true), {genericTab("t1", "abc")}, std::nullopt},
         {"short tab keys skipped", item("i", "Song Title", true), {genericTab("t1", "Son"), genericTab("t2", "xSongTitlex")}, "t2"},
         {"nothing", item("i", "Song Title", true), {genericTab("t1", "Weather")}, std::nullopt},
+        {"shared title names none", item("i", "Song Title", true),
+         {genericTab("t1", "Song Title"), genericTab("t2", "song  title")}, std::nullopt},
+        {"address decides a shared title", item("i", "Song Title", true, address),
+         {genericTab("t1", "Song Title"), genericTab("t2", "Song Title", address.toString())}, "t2"},
+        {"another address leaves the title", item("i", "Song Title", true, QUrl(QStringLiteral("https://elsewhere.example/"))),
+         {genericTab("t1", "Weather", address.toString()), genericTab("t2", "Song Title")}, "t2"},
+        {"equal title before overlapping ones", item("i", "Song Title", true),
+         {genericTab("t1", "Song Title (Live)"), genericTab("t2", "Song Title"), genericTab("t3", "Song Title - Artist")}, "t2"},
+        {"several overlapping name none", item("i", "Song Title", true),
+         {genericTab("t1", "Song Title (Live)"), genericTab("t2", "Song Title - Artist")}, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto found = GenericTabAudioStateResolver::match(c.item, c.tabs);

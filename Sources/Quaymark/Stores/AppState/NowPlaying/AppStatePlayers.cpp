@@ -6,10 +6,25 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 
 namespace quaymark {
+
+namespace {
+
+// The players' addresses, in order: a tab a browser's player plays in may follow its address alone.
+QList<std::optional<QUrl>> playerAddresses(const QList<NowPlayingInfo>& items)
+{
+    QList<std::optional<QUrl>> found;
+    found.reserve(items.size());
+    for (const NowPlayingInfo& item : items)
+        found.append(item.sourceURL);
+    return found;
+}
+
+} // namespace
 
 // ---- Player lists and their persistence ----------------------------------------------------------
 
@@ -151,6 +166,8 @@ void AppStatePlayers::updateNowPlaying(const QList<NowPlayingInfo>& reported, bo
     if (drawerChanged) {
         appState().refreshGenericTabAudioStates();
         refreshChromeTabAudioStatesFromNowPlaying();
+    } else if (playerAddresses(outcome.previousAll) != playerAddresses(m_players.merge.allItems)) {
+        appState().refreshGenericTabAudioStates();
     }
 }
 
