@@ -73,6 +73,43 @@ TEST_F(IconServiceTest, FallbackIsTrustedForItsIntervalOnly)
     EXPECT_EQ(icons.inputStamps(chromiumContext()), stamps) << "no fallback left";
 }
 
+// A due fallback voids the stamps only where the files changed since it was found: the same
+// files give the same miss, so a still page with no icon is not read again and again.
+TEST_F(IconServiceTest, DueFallbackVoidsTheStampsOnlyAfterItsFilesChanged)
+{
+    struct Case {
+        const char* name;
+        bool byTitle;
+        bool filesChangeAfter;
+        bool voidWhenDue;
+    };
+    const Case cases[] = {
+        {"address, files as they were", false, false, false},
+        {"address, files written since", false, true, true},
+        {"title, files as they were", true, false, false},
+        {"title, files written since", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIcon(favicons(), "https://elsewhere.example/", "unrelated");
+        auto icons = service();
+        if (c.byTitle)
+            ASSERT_EQ(icons.iconDataByTitle({"Nothing known"}, chromiumContext(), {}, true).value("Nothing known"), "fallback");
+        else
+            ASSERT_EQ(icons.iconDataByURL({"https://a.example/"}, chromiumContext(), false).value("https://a.example/"), "fallback");
+        if (c.filesChangeAfter)
+            writeIcon(favicons(), "https://a.example/", "found-later");
+        const auto stamps = icons.inputStamps(chromiumContext());
+        ASSERT_TRUE(stamps);
+        clock.advance(seconds(12.1));
+        const auto due = icons.inputStamps(chromiumContext());
+        if (c.voidWhenDue)
+            EXPECT_FALSE(due);
+        else
+            EXPECT_EQ(due, stamps);
+    }
+}
+
 // A fallback of another browser that is due says nothing of this one's reads: this one's stamps
 // still hold, and that browser's are void until its own lookup asks again.
 TEST_F(IconServiceTest, AnotherBrowsersDueFallbackLeavesThisOnesStamps)
@@ -82,10 +119,11 @@ TEST_F(IconServiceTest, AnotherBrowsersDueFallbackLeavesThisOnesStamps)
     GenericTabIconContext other = chromiumContext();
     other.cacheID = QStringLiteral("app-10"); // its id begins with this one's
     ASSERT_EQ(icons.iconDataByURL({"https://b.example/"}, other, false).value("https://b.example/"), "fallback");
+    writeIcon(favicons(), "https://b.example/", "found-later");
     const auto stamps = icons.inputStamps(chromiumContext());
     ASSERT_TRUE(stamps);
     clock.advance(seconds(12.1));
-    EXPECT_FALSE(icons.inputStamps(other)) << "its fallback is due";
+    EXPECT_FALSE(icons.inputStamps(other)) << "its fallback is due, its files changed";
     EXPECT_EQ(icons.inputStamps(chromiumContext()), stamps);
 }
 
