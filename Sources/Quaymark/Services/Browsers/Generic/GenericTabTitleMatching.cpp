@@ -189,7 +189,6 @@ QHash<QString, QByteArray> GenericTabIconService::iconDataByTitle(const QStringL
     if (misses.isEmpty())
         return result;
 
-    const std::optional<Stamps> files = fallbackFiles(context);
     const QStringList profiles = profileURLs(context);
     QList<GenericTabHistoryRecord> records;
     for (const QString& profile : profiles)
@@ -233,7 +232,7 @@ QHash<QString, QByteArray> GenericTabIconService::iconDataByTitle(const QStringL
             store(ResolvedIcon{*icon}, key);
         } else if (context.fallbackIconData) {
             result.insert(title, *context.fallbackIconData);
-            store(FallbackIcon{*context.fallbackIconData, moment + m_options.fallbackRetryInterval, files}, key);
+            store(FallbackIcon{*context.fallbackIconData, moment + m_options.fallbackRetryInterval}, key);
         }
     }
     return result;

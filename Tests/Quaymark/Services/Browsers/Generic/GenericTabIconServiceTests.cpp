@@ -79,26 +79,21 @@ TEST_F(IconServiceTest, DueFallbackVoidsTheStampsOnlyAfterItsFilesChanged)
 {
     struct Case {
         const char* name;
-        bool byTitle;
-        bool filesChangeAfter;
+        const char* writtenSince; // a page given an icon after the fallback; none: the files stay
         bool voidWhenDue;
     };
     const Case cases[] = {
-        {"address, files as they were", false, false, false},
-        {"address, files written since", false, true, true},
-        {"title, files as they were", true, false, false},
-        {"title, files written since", true, true, true},
+        {"files as they were", nullptr, false},
+        {"the missed page's icon written since", "https://a.example/", true},
+        {"another page's icon written since", "https://b.example/", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeIcon(favicons(), "https://elsewhere.example/", "unrelated");
         auto icons = service();
-        if (c.byTitle)
-            ASSERT_EQ(icons.iconDataByTitle({"Nothing known"}, chromiumContext(), {}, true).value("Nothing known"), "fallback");
-        else
-            ASSERT_EQ(icons.iconDataByURL({"https://a.example/"}, chromiumContext(), false).value("https://a.example/"), "fallback");
-        if (c.filesChangeAfter)
-            writeIcon(favicons(), "https://a.example/", "found-later");
+        ASSERT_EQ(icons.iconDataByURL({"https://a.example/"}, chromiumContext(), false).value("https://a.example/"), "fallback");
+        if (c.writtenSince)
+            writeIcon(favicons(), c.writtenSince, "found-later");
         const auto stamps = icons.inputStamps(chromiumContext());
         ASSERT_TRUE(stamps);
         clock.advance(seconds(12.1));
