@@ -343,9 +343,17 @@ void AppState::handleBrowserSessionWritten(qint32 pid)
     // rewrites its session every few seconds at rest) walks no tree.
     CoalescedRefresh::runDetached(
         this, [sessions, pid, bundle = app->bundleIdentifier] { return sessions->windows(pid, bundle); },
-        [this, pid](QList<BrowserSessionWindow> windows) {
+        [this, pid, hasWindows = !app->windows.isEmpty()](QList<BrowserSessionWindow> windows) {
             auto& values = m_genericTabs;
             values.sessionDecodesRunning.remove(pid);
+            // None while the process has windows: the file read between its removal and its new
+            // copy's renaming (the browser's way of writing it), told by the next event.
+            if (windows.isEmpty() && hasWindows) {
+                ++values.sessionWritesWithoutChange;
+                if (values.sessionDecodesAgain.remove(pid))
+                    handleBrowserSessionWritten(pid);
+                return;
+            }
             const auto before = values.sessionWindowsByPID.constFind(pid);
             const bool unchanged = before != values.sessionWindowsByPID.cend() && *before == windows;
             values.sessionWindowsByPID.insert(pid, std::move(windows));
