@@ -322,22 +322,30 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     QFile fixture(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     const QByteArray same = fixture.readAll();
+    const QByteArray changed = geckoSessionWithAnotherAddress(same);
+    ASSERT_FALSE(changed.isEmpty());
+    // No bytes: the file removed, as the browser does before it renames the new copy in.
     const struct {
         const char* write;
         QByteArray bytes;
         bool read;
     } writes[] = {
         {"the same tabs again", same, false},
-        {"a tab's address changed", geckoSessionWithAnotherAddress(same), true},
+        {"the file removed on its way to a new copy", {}, false},
+        {"the same tabs once more", same, false},
+        {"a tab's address changed", changed, true},
     };
     for (const auto& write : writes) {
         SCOPED_TRACE(write.write);
-        ASSERT_FALSE(write.bytes.isEmpty());
         const auto values = state->genericTabInventoryValues();
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(out.write(write.bytes), write.bytes.size());
-        out.close();
+        if (write.bytes.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(file));
+        } else {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(write.bytes), write.bytes.size());
+            out.close();
+        }
         EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
             const auto now = state->genericTabInventoryValues();
             return write.read ? now.accessibilityReadsStarted > values.accessibilityReadsStarted
