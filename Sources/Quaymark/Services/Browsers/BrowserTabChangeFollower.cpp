@@ -60,7 +60,7 @@ void BrowserTabChangeFollower::follow(qint32 pid, const QStringList& sessionFold
             continue;
         // The watch ends before the follower goes, and waits for a handler under way.
         auto watch = m_fileEvents->watchFolderAndEntries(folder, [this, pid](const platform::FileEvents::Event&) {
-            QMetaObject::invokeMethod(this, [this, pid] { Q_EMIT changed(pid); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, pid] { Q_EMIT sessionWritten(pid); }, Qt::QueuedConnection);
         });
         if (watch)
             followed->folders.insert(folder, std::move(watch));

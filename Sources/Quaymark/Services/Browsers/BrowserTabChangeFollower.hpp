@@ -19,7 +19,7 @@ class FileEvents;
 // Tells when a running browser's tabs may have changed, from the browser's own signs: its
 // accessibility tree's events (children added or removed, names, selection, a window activated)
 // where the process is on the accessibility bus, and writes in its session files' folders. Main
-// thread; changed() comes on it too.
+// thread; its signals come on it too.
 class BrowserTabChangeFollower final : public QObject {
     Q_OBJECT
 public:
@@ -36,7 +36,11 @@ public:
     bool follows(qint32 pid) const;
 
 Q_SIGNALS:
+    // The process's tree told of a change.
     void changed(qint32 pid);
+    // A file was written in one of the process's session folders: the browser rewrites its
+    // session at rest too, so this tells of a tab change only where the file's tabs differ.
+    void sessionWritten(qint32 pid);
 
 private:
     struct Followed;

@@ -307,6 +307,10 @@ void AppState::registerAppLifecycleObservers()
         m_tasks->appLifecycleObservers.push_back(connect(m_env.browserTabChanges.get(), &BrowserTabChangeFollower::changed,
                                                          &m_tasks->observerContext,
                                                          [this](qint32 pid) { handleBrowserTabsAnnounced(pid); }));
+    if (m_env.browserTabChanges)
+        m_tasks->appLifecycleObservers.push_back(connect(m_env.browserTabChanges.get(), &BrowserTabChangeFollower::sessionWritten,
+                                                         &m_tasks->observerContext,
+                                                         [this](qint32 pid) { handleBrowserSessionWritten(pid); }));
 }
 
 void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIdentifier,

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <lz4.h>
 #include <unistd.h>
 
 using namespace quaymark;
@@ -38,6 +39,31 @@ using namespace quaymark;
 namespace browser_session_startup_test {
 
 const QString page = QStringLiteral("http://127.0.0.1:18731/");
+
+// A Gecko session file ("mozLz40\0", the text's size, one LZ4 block) whose first address is
+// another; empty where the file has none.
+QByteArray geckoSessionWithAnotherAddress(const QByteArray& file)
+{
+    if (file.size() < 12)
+        return {};
+    const quint32 size = quint8(file[8]) | quint32(quint8(file[9])) << 8 | quint32(quint8(file[10])) << 16 | quint32(quint8(file[11])) << 24;
+    QByteArray text(qsizetype(size), '\0');
+    if (LZ4_decompress_safe(file.constData() + 12, text.data(), int(file.size() - 12), int(text.size())) != int(size))
+        return {};
+    const QByteArray key = "\"url\":\"";
+    const qsizetype at = text.indexOf(key);
+    if (at < 0)
+        return {};
+    text.insert(at + key.size(), "https://another.test/");
+    QByteArray block(LZ4_compressBound(int(text.size())), '\0');
+    const int written = LZ4_compress_default(text.constData(), block.data(), int(text.size()), int(block.size()));
+    if (written <= 0)
+        return {};
+    QByteArray header("mozLz40\0", 8);
+    for (int shift = 0; shift < 32; shift += 8)
+        header.append(char((quint32(text.size()) >> shift) & 0xff));
+    return header + block.left(written);
+}
 
 class BrowserSessionTabsStartup : public DemoDesktopStartup {
 protected:
@@ -351,6 +377,48 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
         return state->genericTabInventoryValues().accessibilityReadsStarted > reads;
     }, 30000)) << "the session file's write brought no read";
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return !state->isRefreshingAccessibilityTabs(); }, 30000));
+
+    // The browser rewrites its session at rest with the same tabs: no tree is walked for that;
+    // a write that changes a tab's address brings a read.
+    QFile fixture(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray same = fixture.readAll();
+    const QByteArray changed = geckoSessionWithAnotherAddress(same);
+    ASSERT_FALSE(changed.isEmpty());
+    // No bytes: the file removed, as the browser does before it renames the new copy in.
+    const struct {
+        const char* write;
+        QByteArray bytes;
+        bool read;
+    } writes[] = {
+        {"the same tabs again", same, false},
+        {"the file removed on its way to a new copy", {}, false},
+        {"the same tabs once more", same, false},
+        {"a tab's address changed", changed, true},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.write);
+        const auto values = state->genericTabInventoryValues();
+        if (write.bytes.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(file));
+        } else {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(write.bytes), write.bytes.size());
+            out.close();
+        }
+        EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+            const auto now = state->genericTabInventoryValues();
+            return write.read ? now.accessibilityReadsStarted > values.accessibilityReadsStarted
+                              : now.sessionWritesWithoutChange > values.sessionWritesWithoutChange;
+        }, 30000)) << "the write was not told apart";
+        if (!write.read) {
+            EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, values.accessibilityReadsStarted)
+                << "a rewrite of the same tabs walked the tree";
+        }
+        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return !state->isRefreshingAccessibilityTabs(); }, 30000));
+    }
 
     // A tab added: the tree's event brings it, the program's clock standing still (no tick can
     // run). The application hears of the listener on its own time: tabs are added until one is

@@ -321,6 +321,52 @@ void AppState::handleBrowserTabsAnnounced(qint32 pid)
         wakeRefreshTick();
 }
 
+void AppState::handleBrowserSessionWritten(qint32 pid)
+{
+    auto& values = m_genericTabs;
+    const auto& service = m_env.accessibilityTabsService;
+    const std::shared_ptr<BrowserSessionTabLookup> sessions = service ? service->sessionTabs() : nullptr;
+    const auto app = std::find_if(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [pid](const RunningAppInfo& a) {
+        return a.isRunning && (a.pid == pid || std::any_of(a.windows.cbegin(), a.windows.cend(),
+                                                           [pid](const WindowInfo& window) { return window.ownerPID == pid; }));
+    });
+    if (!sessions || app == m_apps.runningApps.cend()) {
+        handleBrowserTabsAnnounced(pid);
+        return;
+    }
+    if (values.sessionDecodesRunning.contains(pid)) {
+        values.sessionDecodesAgain.insert(pid);
+        return;
+    }
+    values.sessionDecodesRunning.insert(pid);
+    // The file decoded off the main thread: a write that leaves every tab as it was (the browser
+    // rewrites its session every few seconds at rest) walks no tree.
+    CoalescedRefresh::runDetached(
+        this, [sessions, pid, bundle = app->bundleIdentifier] { return sessions->windows(pid, bundle); },
+        [this, pid, hasWindows = !app->windows.isEmpty()](QList<BrowserSessionWindow> windows) {
+            auto& values = m_genericTabs;
+            values.sessionDecodesRunning.remove(pid);
+            // None while the process has windows: the file read between its removal and its new
+            // copy's renaming (the browser's way of writing it), told by the next event.
+            if (windows.isEmpty() && hasWindows) {
+                ++values.sessionWritesWithoutChange;
+                if (values.sessionDecodesAgain.remove(pid))
+                    handleBrowserSessionWritten(pid);
+                return;
+            }
+            const auto before = values.sessionWindowsByPID.constFind(pid);
+            const bool unchanged = before != values.sessionWindowsByPID.cend() && *before == windows;
+            values.sessionWindowsByPID.insert(pid, std::move(windows));
+            if (unchanged)
+                ++values.sessionWritesWithoutChange;
+            else
+                handleBrowserTabsAnnounced(pid);
+            if (values.sessionDecodesAgain.remove(pid))
+                handleBrowserSessionWritten(pid);
+        },
+        /*priority*/ -1);
+}
+
 bool AppState::browserHasNoTree(const RunningAppInfo& app) const
 {
     const auto& treeFree = m_genericTabs.treeFreeReadsByWindowID;
@@ -412,6 +458,7 @@ void AppState::followRunningBrowsersTabChanges()
         }
     }
     follower->keepOnly(running);
+    m_genericTabs.sessionWindowsByPID.removeIf([&](const auto& entry) { return !running.contains(entry.key()); });
     // The windows as this read saw them.
     m_genericTabs.followedBrowserWindows = followedBrowserWindows();
 }

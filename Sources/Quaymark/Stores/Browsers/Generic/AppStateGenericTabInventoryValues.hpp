@@ -4,6 +4,7 @@
 #include "Models/Browsers/BrowserProgramAccessSnapshot.hpp"
 #include "Models/Browsers/Dia/DiaTabsSnapshot.hpp"
 #include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
+#include "Models/Browsers/Sessions/BrowserSessionTabs.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 
 #include <QHash>
@@ -47,6 +48,12 @@ struct AppStateGenericTabInventoryValues {
     QHash<qint32, AccessibilityTabsService::LifeSign> browserSignsOfLife;
     bool browserSignsOfLifeLooking = false;
     int browserSignsOfLifeLooks = 0;
+    // The followed processes' session files as last decoded after a write, the decodes under way
+    // (and those asked again meanwhile), and the writes that changed none of their tabs.
+    QHash<qint32, QList<BrowserSessionWindow>> sessionWindowsByPID;
+    QSet<qint32> sessionDecodesRunning;
+    QSet<qint32> sessionDecodesAgain;
+    int sessionWritesWithoutChange = 0;
     // A Dia read that, made again while the listing generation stays, would leave the maps as
     // they are: what it was made for and what it left behind.
     struct SettledDiaRead {
