@@ -131,22 +131,17 @@ std::optional<QByteArray> GenericTabIconService::cachedData(const QString& key, 
     return std::nullopt;
 }
 
-bool GenericTabIconService::hasFallbackDue(const GenericTabIconContext& context, Duration now, const Stamps& files) const
+bool GenericTabIconService::hasFallbackDue(const GenericTabIconContext& context, Duration now) const
 {
     // Only this profile's fallbacks: another's is asked for again by its own reads.
     const QString prefix = generic_tab_icon_detail::urlKey(context, QString());
     const std::lock_guard guard(m_lock);
     for (auto it = m_cachedIcons.cbegin(); it != m_cachedIcons.cend(); ++it) {
         const auto* fallback = std::get_if<FallbackIcon>(&it.value());
-        if (fallback && now >= fallback->retryAfter && it.key().startsWith(prefix) && fallback->files != files)
+        if (fallback && now >= fallback->retryAfter && it.key().startsWith(prefix))
             return true;
     }
     return false;
-}
-
-std::optional<GenericTabIconService::Stamps> GenericTabIconService::fallbackFiles(const GenericTabIconContext& context) const
-{
-    return context.fallbackIconData ? fileStamps(context) : std::nullopt;
 }
 
 void GenericTabIconService::store(CachedIcon icon, const QString& key)
@@ -179,7 +174,6 @@ QHash<QString, QByteArray> GenericTabIconService::iconDataByURL(const QStringLis
     if (misses.isEmpty())
         return result;
 
-    const std::optional<Stamps> files = fallbackFiles(context);
     QHash<QString, QByteArray> found = faviconDataByURL(misses, profileURLs(context), context);
     // Only Safari's pages are fetched from the web, never a private window's.
     if (family(context) == BrowserFamily::Safari && !context.isPrivate && m_options.remoteLookup && networkAccessAllowed()) {
@@ -195,7 +189,7 @@ QHash<QString, QByteArray> GenericTabIconService::iconDataByURL(const QStringLis
             store(ResolvedIcon{*icon}, urlKey(context, url));
         } else if (context.fallbackIconData) {
             result.insert(url, *context.fallbackIconData);
-            store(FallbackIcon{*context.fallbackIconData, moment + m_options.fallbackRetryInterval, files}, urlKey(context, url));
+            store(FallbackIcon{*context.fallbackIconData, moment + m_options.fallbackRetryInterval}, urlKey(context, url));
         }
     }
     return result;
@@ -255,15 +249,9 @@ QStringList GenericTabIconService::profileURLs(const GenericTabIconContext& cont
 
 std::optional<QList<std::optional<FileStamp>>> GenericTabIconService::inputStamps(const GenericTabIconContext& context) const
 {
-    std::optional<Stamps> stamps = fileStamps(context);
-    // An icon fallen back for is asked for again once its time is up, if its files changed since.
-    if (!stamps || hasFallbackDue(context, now(), *stamps))
+    // An icon fallen back for is asked for again once its time is up, whatever the files say.
+    if (hasFallbackDue(context, now()))
         return std::nullopt;
-    return stamps;
-}
-
-std::optional<GenericTabIconService::Stamps> GenericTabIconService::fileStamps(const GenericTabIconContext& context) const
-{
     const BrowserFamily browser = family(context);
     QList<std::optional<FileStamp>> stamps;
     if (browser == BrowserFamily::Safari) {

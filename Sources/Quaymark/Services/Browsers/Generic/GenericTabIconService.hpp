@@ -154,23 +154,15 @@ private:
     struct ResolvedIcon {
         QByteArray data;
     };
-    using Stamps = QList<std::optional<FileStamp>>;
     struct FallbackIcon {
         QByteArray data;
         Duration retryAfter;
-        // The profile's files as the lookup that fell back found them; none: not known.
-        std::optional<Stamps> files;
     };
     using CachedIcon = std::variant<ResolvedIcon, FallbackIcon>;
 
     std::optional<QByteArray> cachedData(const QString& key, Duration now);
-    // Whether a lookup in this profile now would ask again for an icon it fell back for, with
-    // another answer possible: its files are not those the fallback was found in.
-    bool hasFallbackDue(const GenericTabIconContext& context, Duration now, const Stamps& files) const;
-    // The stamps inputStamps gives, whatever the fallbacks; none where they cannot tell.
-    std::optional<Stamps> fileStamps(const GenericTabIconContext& context) const;
-    // Taken before a lookup reads: a change made while it reads shows as a change later.
-    std::optional<Stamps> fallbackFiles(const GenericTabIconContext& context) const;
+    // Whether a lookup in this profile now would ask again for an icon it fell back for.
+    bool hasFallbackDue(const GenericTabIconContext& context, Duration now) const;
     void store(CachedIcon icon, const QString& key);
     Duration now() const;
     bool networkAccessAllowed() const;

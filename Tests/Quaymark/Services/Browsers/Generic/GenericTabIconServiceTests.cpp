@@ -73,38 +73,6 @@ TEST_F(IconServiceTest, FallbackIsTrustedForItsIntervalOnly)
     EXPECT_EQ(icons.inputStamps(chromiumContext()), stamps) << "no fallback left";
 }
 
-// A due fallback voids the stamps only where the files changed since it was found: the same
-// files give the same miss, so a still page with no icon is not read again and again.
-TEST_F(IconServiceTest, DueFallbackVoidsTheStampsOnlyAfterItsFilesChanged)
-{
-    struct Case {
-        const char* name;
-        const char* writtenSince; // a page given an icon after the fallback; none: the files stay
-        bool voidWhenDue;
-    };
-    const Case cases[] = {
-        {"files as they were", nullptr, false},
-        {"the missed page's icon written since", "https://a.example/", true},
-        {"another page's icon written since", "https://b.example/", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        writeIcon(favicons(), "https://elsewhere.example/", "unrelated");
-        auto icons = service();
-        ASSERT_EQ(icons.iconDataByURL({"https://a.example/"}, chromiumContext(), false).value("https://a.example/"), "fallback");
-        if (c.writtenSince)
-            writeIcon(favicons(), c.writtenSince, "found-later");
-        const auto stamps = icons.inputStamps(chromiumContext());
-        ASSERT_TRUE(stamps);
-        clock.advance(seconds(12.1));
-        const auto due = icons.inputStamps(chromiumContext());
-        if (c.voidWhenDue)
-            EXPECT_FALSE(due);
-        else
-            EXPECT_EQ(due, stamps);
-    }
-}
-
 // A fallback of another browser that is due says nothing of this one's reads: this one's stamps
 // still hold, and that browser's are void until its own lookup asks again.
 TEST_F(IconServiceTest, AnotherBrowsersDueFallbackLeavesThisOnesStamps)
@@ -114,11 +82,10 @@ TEST_F(IconServiceTest, AnotherBrowsersDueFallbackLeavesThisOnesStamps)
     GenericTabIconContext other = chromiumContext();
     other.cacheID = QStringLiteral("app-10"); // its id begins with this one's
     ASSERT_EQ(icons.iconDataByURL({"https://b.example/"}, other, false).value("https://b.example/"), "fallback");
-    writeIcon(favicons(), "https://b.example/", "found-later");
     const auto stamps = icons.inputStamps(chromiumContext());
     ASSERT_TRUE(stamps);
     clock.advance(seconds(12.1));
-    EXPECT_FALSE(icons.inputStamps(other)) << "its fallback is due, its files changed";
+    EXPECT_FALSE(icons.inputStamps(other)) << "its fallback is due";
     EXPECT_EQ(icons.inputStamps(chromiumContext()), stamps);
 }
 
