@@ -406,11 +406,19 @@ protected:
     }
     // Clicks the close button of the tab's row until the browser holds only `left`: a row being
     // replaced may take the click, so the row as it then stands is clicked again (at most twice more).
+    // The tabs are told by their titles without the state Chromium adds to a name, which comes,
+    // goes and changes while the tabs stay (" - Memory usage - 31.2 MB").
     bool closeThroughItsRow(const QString& title, const QStringList& left)
     {
+        const auto bare = [](QStringList titles) {
+            for (QString& each : titles)
+                each = each.section(QStringLiteral(" - "), 0, 0);
+            return titles;
+        };
+        const auto holdsOnlyLeft = [&] { return bare(browserTitles()) == bare(left); };
         for (int click = 0; click < 3; ++click) {
             BrowserTabRow* closedRow = nullptr;
-            if (!runUntil([&] { return (closedRow = row(title)) != nullptr || browserTitles() == left; }))
+            if (!runUntil([&] { return (closedRow = row(title)) != nullptr || holdsOnlyLeft(); }))
                 return false;
             if (closedRow != nullptr) {
                 QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
@@ -421,7 +429,7 @@ protected:
                 }
                 QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
             }
-            if (runUntil([&] { return browserTitles() == left; }, 30000))
+            if (runUntil(holdsOnlyLeft, 30000))
                 return true;
         }
         return false;
