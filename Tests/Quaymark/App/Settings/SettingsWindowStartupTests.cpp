@@ -13,7 +13,11 @@
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Simulated/Settings/SimulatedSettingsPanes.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 #include "X11/X11HotKeys.hpp"
@@ -22,6 +26,7 @@
 #include "Support/X11TestServer.hpp"
 #include "X11/X11DesktopConnection.hpp"
 
+#include <QCursor>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,6 +45,7 @@ protected:
         desktop->setScheduler(&scheduler);
         platform.hotKeys = makeHotKeys();
         ASSERT_NE(platform.hotKeys, nullptr);
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         drawers = delegate->mainPanel()->hoverDrawers();
@@ -58,6 +64,8 @@ protected:
     }
     // The hot keys the program has where no key grab exists: its own windows' keys.
     virtual std::shared_ptr<platform::HotKeys> makeHotKeys() { return std::make_shared<platform::InProcessHotKeys>(); }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     PanelController& panel() { return delegate->mainPanel()->panel(); }
     bool settleUntil(const std::function<bool()>& done)
     {
@@ -182,8 +190,9 @@ TEST_F(SettingsWindowStartup, TheSimulatedSystemSettingsShowsAPrivacyPaneWhoseSw
     EXPECT_EQ(desktop->settingsPanes().openedPanes().last(), id);
 }
 
-// On a real X server: the open window's key is a grab on the server, and keys come through XTest.
-// Runs under Xvfb through xcb (skipped elsewhere).
+// On a real X server: the open window's key is a grab on the server, the screens and the pointer
+// are the server's, and the pointer and the keys come through XTest, as a user's do. Runs under
+// Xvfb through xcb (skipped elsewhere).
 class SettingsWindowOnX11 : public SettingsWindowStartup {
 protected:
     void SetUp() override
@@ -193,6 +202,7 @@ protected:
         SettingsWindowStartup::SetUp();
     }
     std::shared_ptr<platform::HotKeys> makeHotKeys() override { return std::shared_ptr<platform::HotKeys>(platform::X11HotKeys::connect()); }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
     void typeControlComma(quaymark::testing::XTestKeyboard& keyboard)
     {
         constexpr quint32 control = 0xffe3, comma = 0x2c;
@@ -201,6 +211,34 @@ protected:
         keyboard.release(comma);
         keyboard.release(control);
     }
+    // The pointer brought along a path from where it is to a point of the screen, the program's
+    // loop and clock going on at each step until the server has it there.
+    void moveAlong(quaymark::testing::XTestKeyboard& user, QPoint to)
+    {
+        user.movePointerAlong({QCursor::pos(), to}, 8, [&](QPoint at) { settleUntil([&] { return QCursor::pos() == at; }); });
+    }
+    // A left click with the pointer on the panel's Quick Settings shortcut; the drawer's window
+    // once it shows, none when it did not open.
+    QWindow* clickSettingsShortcut(quaymark::testing::XTestKeyboard& user)
+    {
+        const auto tile = [] { return MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(DrawerShortcutKind::settings)); };
+        if (!settleUntil([&] { return tile().has_value(); }))
+            return nullptr;
+        moveAlong(user, tile()->center().toPoint());
+        user.pressButton(1, true);
+        settle();
+        user.pressButton(1, false);
+        SettingsDrawerController& settings = drawers->settings();
+        if (!settleUntil([&] { return settings.isVisible(); }))
+            return nullptr;
+        auto* window = dynamic_cast<QWidget*>(settings.drawer().panel());
+        return window ? window->windowHandle() : nullptr;
+    }
+    // Whether the server gives the keyboard to this window, in the time a busy machine takes.
+    static bool holdsTheKeyboard(quaymark::testing::XTestKeyboard& user, const QWindow* window)
+    {
+        return quaymark::testing::processEventsUntil([&] { return user.inputFocus() == quint32(window->winId()); });
+    }
 };
 
 TEST_F(SettingsWindowOnX11, ControlCommaTypedOpensTheWindowOnceFromADrawerAndFromTheGrab)
@@ -208,23 +246,26 @@ TEST_F(SettingsWindowOnX11, ControlCommaTypedOpensTheWindowOnceFromADrawerAndFro
     quaymark::testing::XTestKeyboard keyboard(qgetenv("DISPLAY"));
     ASSERT_TRUE(keyboard.isConnected());
     QSignalSpy opened(service, &SettingsWindowService::opened);
-    QWindow* drawer = settingsDrawerWindow();
-    ASSERT_NE(drawer, nullptr);
+    QWindow* drawer = clickSettingsShortcut(keyboard);
+    ASSERT_NE(drawer, nullptr) << "the click on the Quick Settings shortcut opened its drawer";
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return drawer->isExposed(); }));
 
-    // No window, no grab: the drawer with the keyboard takes the key.
-    keyboard.focus(quint32(drawer->winId()));
-    settle();
+    // No window, no grab: the click gave the drawer the keyboard, and the drawer takes the key.
+    ASSERT_FALSE(panel().hasSettingsHotKey());
+    ASSERT_TRUE(holdsTheKeyboard(keyboard, drawer)) << "the clicked drawer has the keyboard: " << keyboard.inputFocus();
     typeControlComma(keyboard);
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return service->window() != nullptr; }));
     settle();
     EXPECT_EQ(opened.size(), 1);
     ASSERT_TRUE(panel().hasSettingsHotKey()) << "the open window grabs the key on the server";
 
-    // With the grab, over the panel: the grab's handler takes it and the drawer never sees it.
-    desktop->movePointer(panel().restingFrame().center());
-    if (drawers->settings().isVisible())
-        keyboard.focus(quint32(drawer->winId()));
+    // With the grab, over the panel: the grab's handler takes it and the drawer never sees it. A
+    // drawer still open gets the keyboard back by a click on its shortcut, which is on the panel.
+    if (drawers->settings().isVisible()) {
+        ASSERT_EQ(clickSettingsShortcut(keyboard), drawer);
+        ASSERT_TRUE(holdsTheKeyboard(keyboard, drawer));
+    }
+    moveAlong(keyboard, QuaymarkScreens::toTopLeft(panel().restingFrame().center()).toPoint());
     settle();
     typeControlComma(keyboard);
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return opened.size() >= 2; }));
@@ -245,9 +286,9 @@ TEST_F(SettingsWindowOnX11, ControlCommaTypedOverThePanelOpensTheWindowBeforeAny
     ASSERT_FALSE(panel().hasSettingsHotKey());
 
     // The panel has the keyboard, no drawer is open and nothing grabs the key yet.
-    desktop->movePointer(panel().restingFrame().center());
-    keyboard.focus(quint32(handle->winId()));
+    moveAlong(keyboard, QuaymarkScreens::toTopLeft(panel().restingFrame().center()).toPoint());
     settle();
+    ASSERT_TRUE(holdsTheKeyboard(keyboard, handle)) << "the panel has the keyboard: " << keyboard.inputFocus() << " not " << handle->winId();
     typeControlComma(keyboard);
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return service->window() != nullptr; }));
     settle();
