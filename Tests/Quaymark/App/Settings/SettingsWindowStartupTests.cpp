@@ -351,11 +351,16 @@ TEST_F(SettingsPreviewOnX11, AnotherProgramActiveOrTheWindowMinimisedGivesThePan
 {
     quaymark::testing::XTestKeyboard pointer(qgetenv("DISPLAY"));
     ASSERT_TRUE(pointer.isConnected());
-    service->open(SettingsCategory::general);
+    // Opened as the user opens it: Control-comma typed with the pointer over the panel.
+    moveAlong(pointer, QuaymarkScreens::toTopLeft(panel().restingFrame().center()).toPoint());
+    settle();
+    typeControlComma(pointer);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return service->window() != nullptr; })) << "Control-comma opened the window";
     QWidget* window = service->window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     ASSERT_TRUE(settleUntil([&] { return holdsThePanel(); })) << "the open window holds the panel";
+    ASSERT_TRUE(holdsTheKeyboard(pointer, window->windowHandle())) << "the window the key opened has the keyboard: " << pointer.inputFocus();
 
     // Another program beside it, clicked: this program is no longer active.
     const QRect settingsFrame = window->frameGeometry();
