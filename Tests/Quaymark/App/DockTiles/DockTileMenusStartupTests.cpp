@@ -20,6 +20,8 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 
+#include "Support/X11TestServer.hpp"
+
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -48,6 +50,10 @@ protected:
     {
         // The list in its first mode, the applications with their window rows.
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            user = std::make_unique<quaymark::testing::XTestKeyboard>(qgetenv("DISPLAY"));
+            ASSERT_TRUE(user->isConnected());
+        }
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
@@ -149,6 +155,49 @@ protected:
         bool arrived = false;
     };
 
+    // A button pressed or released at a point of a widget as the user's mouse does it: on an X
+    // server the pointer goes there and the button acts through XTest, the server sending the
+    // program its events; offscreen, where no server is, the toolkit's events reach the window.
+    void pressAt(QWidget* widget, QPoint at, Qt::MouseButton button, bool down)
+    {
+        const QPoint global = widget->mapToGlobal(at);
+        if (user) {
+            if (QCursor::pos() != global) {
+                ServerPointerEvents seen(global);
+                user->movePointer(global.x(), global.y());
+                EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return seen.arrived; }))
+                    << "the server told no pointer event at the button's point";
+            }
+            const auto pressed = [&] { return bool(QGuiApplication::mouseButtons() & button) == down; };
+            user->pressButton(button == Qt::RightButton ? 3 : 1, down);
+            EXPECT_TRUE(quaymark::testing::processEventsUntil(pressed)) << "the server's button event reached the program";
+            return;
+        }
+        QWidget* window = widget->window();
+        if (down)
+            QTest::mousePress(window->windowHandle(), button, {}, widget->mapTo(window, at));
+        else
+            QTest::mouseRelease(window->windowHandle(), button, {}, widget->mapTo(window, at));
+    }
+
+    // The first right press a widget gets: where, and where the widget stood on screen then.
+    struct RightPressSeen : QObject {
+        explicit RightPressSeen(QWidget* watched) { watched->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::MouseButtonPress && !local) {
+                const auto* press = static_cast<QMouseEvent*>(event);
+                if (press->button() == Qt::RightButton) {
+                    local = press->position();
+                    origin = press->globalPosition() - press->position();
+                }
+            }
+            return false;
+        }
+        std::optional<QPointF> local;
+        QPointF origin;
+    };
+
     // The pointer is put back where the test found it: later tests read it.
     struct CursorGuard {
         QPoint position = QCursor::pos();
@@ -156,6 +205,8 @@ protected:
     };
 
     CursorGuard cursor;
+    // The user's mouse on the X server the program runs on; none offscreen.
+    std::unique_ptr<quaymark::testing::XTestKeyboard> user;
     HorizontalTileStrip* strip = nullptr;
     WindowPreviewDrawerController* previews = nullptr;
 };
@@ -166,14 +217,23 @@ TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheA
     ASSERT_NE(host, nullptr) << "start-up attaches the hit area to the dock row";
     const int chrome = tileOf(chromeBundle);
     ASSERT_GE(chrome, 0);
+    // The panel at rest, so the press lands on the tile.
+    ASSERT_TRUE(settleUntil([&, last = QPoint(-1, -1), still = 0]() mutable {
+        const QPoint at = strip->mapToGlobal(QPoint());
+        still = at == last ? still + 1 : 0;
+        last = at;
+        return still >= 5;
+    })) << "the panel comes to rest";
     const QPoint centre = strip->tileFrame(chrome).center();
-    QWidget* window = strip->window();
-    QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, strip->mapTo(window, centre));
-    QMenu* menu = host->shownMenu();
-    ASSERT_NE(menu, nullptr);
+    RightPressSeen press(strip);
+    pressAt(strip, centre, Qt::RightButton, true);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = host->shownMenu()) != nullptr; })) << "the right press opened the menu";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     EXPECT_FALSE(menu->actions().isEmpty()) << "the application's own menu";
-    EXPECT_EQ(menu->pos(), strip->mapToGlobal(adjustedAppContextMenuAnchorPoint(*menu, strip, QPointF(centre))).toPoint());
+    // Where the anchor rule puts it for the press the dock row got, the row where it was then.
+    ASSERT_TRUE(press.local.has_value()) << "the dock row got the right press";
+    EXPECT_EQ(menu->pos(), (press.origin + adjustedAppContextMenuAnchorPoint(*menu, strip, *press.local)).toPoint());
     const QStringList lines = log.snapshot().ephemeralEntries;
     EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("anchor_finite=true anchor_window=true")));
     EXPECT_EQ(QApplication::topLevelWidgets().count(menu), 1);
@@ -184,7 +244,7 @@ TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheA
     EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::appMenu()))
         << "a tile's menu is untracked";
     menu->close();
-    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, strip->mapTo(window, centre));
+    pressAt(strip, centre, Qt::RightButton, false);
     settle(10ms);
 }
 
@@ -218,11 +278,9 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
     AppMenuButtonHostView* host = AppMenuButtonHostView::of(*button);
     ASSERT_NE(host, nullptr) << "the button registered its hit area as the drawer's menu anchor";
 
-    QWidget* window = button->window();
-    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
-    QCoreApplication::processEvents();
-    QMenu* menu = host->shownMenu();
-    ASSERT_NE(menu, nullptr);
+    pressAt(button, button->rect().center(), Qt::LeftButton, true);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = host->shownMenu()) != nullptr; })) << "the press opened the menu";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     PanelController& panel = delegate->mainPanel()->panel();
     EXPECT_TRUE(panel.displayReasons().contains(PanelDisplayReason::appMenu()));
@@ -248,7 +306,7 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
     EXPECT_FALSE(button->isMenuOpen());
     EXPECT_EQ(AppMenuPresentationCoordinator::shared().activeMenuCount(), 0);
     EXPECT_TRUE(panel.isShown()) << "the panel stays for the reason it was shown";
-    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
+    pressAt(button, button->rect().center(), Qt::LeftButton, false);
 }
 
 // The drawer's ellipsis takes the accent only while the pointer is inside its circle; its hit
