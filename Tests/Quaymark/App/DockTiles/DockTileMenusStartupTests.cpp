@@ -20,7 +20,7 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 
-#include "Support/X11TestServer.hpp"
+#include "Support/ServerPointerMoves.hpp"
 
 #include <QApplication>
 #include <QCursor>
@@ -123,7 +123,7 @@ protected:
     static void moveOver(QWidget* receiver, QPoint global)
     {
         if (QCursor::pos() != global) {
-            ServerPointerEvents seen(global);
+            quaymark::testing::ServerPointerEvents seen(global);
             QCursor::setPos(global);
             for (int i = 0; i < 400 && !seen.arrived; ++i) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -136,25 +136,6 @@ protected:
         QApplication::sendEvent(receiver, &move);
     }
 
-    // Whether the program got the server's pointer event (a motion or a crossing) at a point.
-    struct ServerPointerEvents : QObject {
-        explicit ServerPointerEvents(QPoint at)
-            : point(at)
-        {
-            qApp->installEventFilter(this);
-        }
-        ~ServerPointerEvents() override { qApp->removeEventFilter(this); }
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (qobject_cast<QWindow*>(watched) && event->spontaneous()
-                && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
-                arrived = arrived || static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint() == point;
-            return false;
-        }
-        QPoint point;
-        bool arrived = false;
-    };
-
     // A button pressed or released at a point of a widget as the user's mouse does it: on an X
     // server the pointer goes there and the button acts through XTest, the server sending the
     // program its events; offscreen, where no server is, the toolkit's events reach the window.
@@ -162,12 +143,7 @@ protected:
     {
         const QPoint global = widget->mapToGlobal(at);
         if (user) {
-            if (QCursor::pos() != global) {
-                ServerPointerEvents seen(global);
-                user->movePointer(global.x(), global.y());
-                EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return seen.arrived; }))
-                    << "the server told no pointer event at the button's point";
-            }
+            EXPECT_TRUE(quaymark::testing::moveServerPointer(*user, global)) << "the server told no pointer event at the button's point";
             const auto pressed = [&] { return bool(QGuiApplication::mouseButtons() & button) == down; };
             user->pressButton(button == Qt::RightButton ? 3 : 1, down);
             EXPECT_TRUE(quaymark::testing::processEventsUntil(pressed)) << "the server's button event reached the program";

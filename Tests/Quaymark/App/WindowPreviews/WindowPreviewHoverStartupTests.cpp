@@ -20,6 +20,8 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerGeometryPolicy.hpp"
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
+#include "Support/ServerPointerMoves.hpp"
+
 #include <QTest>
 
 #include <QApplication>
@@ -37,6 +39,10 @@ class WindowPreviewHoverStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            user = std::make_unique<quaymark::testing::XTestKeyboard>(qgetenv("DISPLAY"));
+            ASSERT_TRUE(user->isConnected());
+        }
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         if (grantsFullDiskAccess)
@@ -77,16 +83,29 @@ protected:
         return done();
     }
 
-    // Moves the pointer onto the first tile, as the window system and the desktop see it.
+    // Moves the pointer to a point of the dock row, as the window system and the desktop see it:
+    // on an X server through XTest, the server telling the row; offscreen, where no server is, the
+    // toolkit's move reaches the row.
+    void restOnStrip(QPointF centre)
+    {
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+        if (user) {
+            EXPECT_TRUE(quaymark::testing::moveServerPointer(*user, strip->mapToGlobal(centre.toPoint())))
+                << "the server told no pointer event on the row";
+            return;
+        }
+        QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+    }
+    // Moves the pointer onto the first tile.
     void restOnFirstTile()
     {
-        const QPointF centre = QRectF(strip->tileFrame(dock_row_tiles::ownTile(*strip))).center();
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-        QMouseEvent event(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(strip, &event);
+        restOnStrip(QRectF(strip->tileFrame(dock_row_tiles::ownTile(*strip))).center());
         QCoreApplication::processEvents();
     }
 
+    // The user's mouse on the X server the program runs on; none offscreen.
+    std::unique_ptr<quaymark::testing::XTestKeyboard> user;
     // With Full Disk Access the browsers list their windows under application headers.
     bool grantsFullDiskAccess = false;
     PanelView* view = nullptr;
@@ -152,9 +171,7 @@ TEST_F(WindowPreviewHoverStartup, AnApplicationWithoutWindowsShowsTheEmptyCardWh
     ASSERT_GE(windowless, 0);
     const RunningAppInfo placed = *strip->tileApp(windowless);
     const QPointF centre = QRectF(strip->tileFrame(windowless)).center();
-    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &move);
+    restOnStrip(centre);
 
     WindowPreviewDrawerView* content = nullptr;
     ASSERT_TRUE(settleUntil([&] {
@@ -180,9 +197,7 @@ TEST_F(WindowPreviewHoverStartup, QuittingTheShownApplicationClosesTheDrawerAndK
     const RunningAppInfo placed = *strip->tileApp(windowless);
     const QPointF centre = QRectF(strip->tileFrame(windowless)).center();
     const QPointF pointer = QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint())));
-    desktop->movePointer(pointer);
-    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &move);
+    restOnStrip(centre);
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && previews->session() && previews->session()->isDrawerVisible(); }));
     EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
     ASSERT_FALSE(edge.panelActionProtection().anchor.has_value()) << "nothing armed it before the quit";
@@ -203,9 +218,7 @@ TEST_F(WindowPreviewHoverStartup, WithoutScreenRecordingTheDrawerGrowsByTheBarSo
             terminal = i;
     ASSERT_GE(terminal, 0);
     const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
-    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &move);
+    restOnStrip(centre);
     auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
     WindowPreviewDrawerView* content = nullptr;
     ASSERT_TRUE(settleUntil([&] {
@@ -247,9 +260,7 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpa
     ASSERT_GE(terminal, 0);
     ASSERT_NE(previews->session(), nullptr) << "start-up installs the session";
     const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
-    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &move);
+    restOnStrip(centre);
 
     WindowPreviewDrawerView* content = nullptr;
     ASSERT_TRUE(settleUntil([&] {
@@ -299,9 +310,7 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminals
         ~KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("thumbnail-test")); }
     } keepPanelUp;
     const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
-    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &move);
+    restOnStrip(centre);
     // Scans and captures run on worker threads: real time passes as well as the program's.
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && previews->session()->snapshots().size() == 3; }));
     EXPECT_TRUE(settleUntil([&] { return previews->session()->thumbnails().size() == 3; }))
@@ -329,9 +338,7 @@ TEST_F(WindowPreviewHoverStartup, TheDrawersWindowTakesTheHeightOfItsFrameWhenTh
             edge = i;
     ASSERT_GE(edge, 0);
     const QPointF centre = QRectF(strip->tileFrame(edge)).center();
-    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &move);
+    restOnStrip(centre);
     auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
     WindowPreviewDrawerView* content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
     ASSERT_TRUE(settleUntil([&] {
