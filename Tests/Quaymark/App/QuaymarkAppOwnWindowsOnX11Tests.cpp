@@ -4,8 +4,10 @@
 // xterm the user types in keeps the keyboard while the pointer peeks at its window cards; Settings
 // opened from the panel's menu is listed as a window of its own, and once it is closed the panel
 // and the drawers are still kept out of the taskbar and the pager, as a taskbar reads the window
-// manager's list. On a desktop dark before the start, the drawers opened over the xterm are opaque
-// all over their body: a compositing manager that blends their alpha shows nothing behind them.
+// manager's list. New Window on the xterm tile's menu, chosen with the keys while its cards show,
+// shows a second xterm that the open cards take in. On a desktop dark before the start, the
+// drawers opened over the xterm are opaque all over their body: a compositing manager that blends
+// their alpha shows nothing behind them.
 #include "Support/FakeDesktopTools.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/X11PanelTileWalk.hpp"
@@ -368,6 +370,52 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
     for (auto it = listed.cbegin(); it != listed.cend(); ++it)
         EXPECT_TRUE(it.value()) << it.key().toStdString() << " is a taskbar's and pager's window after Settings closed; listed:"
                                 << seen.toStdString();
+}
+
+// New Window on the menu of the xterm's tile, right-clicked while its cards show and chosen with
+// the keys: xterm has no menu to press and no key for a new window, so the program starts it once
+// more from its entry; the new window shows, and the open cards take it in.
+TEST_P(QuaymarkAppOwnWindowsOnX11, NewWindowOnTheXtermTilesMenuShowsAnotherXtermInTheOpenCards)
+{
+    const QPoint tile = restOnXtermsTile();
+    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; hover log:\n  " << hoverTrace().toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel(ownCardsName); }, 60000)) << "the cards did not open";
+    QRect cards;
+    processEventsUntil([&] { return std::exchange(cards, m_user.topLevelFrame(ownCardsName)) == cards && !cards.isEmpty(); }, 10000);
+    const QList<QRect> before = m_user.popupFrames();
+    m_user.pressButton(3, true);
+    m_user.pressButton(3, false);
+    QRect menu;
+    ASSERT_TRUE(processEventsUntil([&] {
+        for (const QRect& frame : m_user.popupFrames())
+            if (!before.contains(frame) && frame != cards)
+                menu = frame;
+        return !menu.isNull();
+    }, 60000)) << "no menu opened on the tile";
+    // New Window comes first: one Down once the menu has the keyboard, as the user sees the
+    // highlight move.
+    QImage shown = m_user.popupPixels(menu);
+    processEventsUntil([&] {
+        const QImage now = m_user.popupPixels(menu);
+        return std::exchange(shown, now) == now && !now.isNull();
+    }, 10000);
+    for (int presses = 0;; ++presses) {
+        ASSERT_LT(presses, 20) << "the menu's highlight did not move for Down";
+        m_user.press(ownKeysymDown);
+        m_user.release(ownKeysymDown);
+        if (processEventsUntil([&] { return m_user.popupPixels(menu) != shown; }, 5000))
+            break;
+    }
+    m_user.press(ownKeysymReturn);
+    m_user.release(ownKeysymReturn);
+    ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel("xterm"); }, 60000)) << "no second xterm window showed";
+    // The cards, still open under the pointer, grow by the new window's card.
+    QRect grown;
+    EXPECT_TRUE(processEventsUntil([&] {
+        grown = m_user.topLevelFrame(ownCardsName);
+        return grown.height() > cards.height() || grown.width() > cards.width();
+    }, 60000)) << "the open cards did not take the new window in: " << cards.width() << "x" << cards.height() << " then "
+               << grown.width() << "x" << grown.height();
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowManagers, QuaymarkAppOwnWindowsOnX11,
