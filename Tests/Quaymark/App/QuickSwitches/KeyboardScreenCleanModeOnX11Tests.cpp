@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <QProcess>
+#include <QWindow>
 
 #include <qcoro/qcorotask.h>
 
@@ -95,10 +96,15 @@ TEST_F(KeyboardScreenCleanModeOnX11, KeysReachNoClientUntilTheExitButtonIsClicke
                 confirmation = qobject_cast<QMessageBox*>(widget);
         return confirmation != nullptr;
     }));
+    // Continue clicked with the pointer, once the dialog shows on the server.
+    QAbstractButton* proceed = nullptr;
     for (QAbstractButton* button : confirmation->buttons())
         if (button->text() == QStringLiteral("Continue"))
-            button->click();
-    ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); }));
+            proceed = button;
+    ASSERT_NE(proceed, nullptr);
+    ASSERT_TRUE(processEventsUntil([&] { return confirmation->windowHandle() && confirmation->windowHandle()->isExposed(); }));
+    click(keyboard, proceed);
+    ASSERT_TRUE(processEventsUntil([&] { return started.has_value(); })) << "the click on Continue reached the dialog";
     ASSERT_TRUE(started->has_value()) << qPrintable(started->error().text);
     ASSERT_TRUE(cleanMode->isEnabled());
     KeyboardScreenCleanModeOverlay* overlay = nullptr;
