@@ -225,9 +225,11 @@ protected:
         if (!settleUntil([&] { return tile().has_value(); }))
             return nullptr;
         moveAlong(user, tile()->center().toPoint());
-        user.pressButton(1, true);
-        settle();
-        user.pressButton(1, false);
+        for (const bool down : {true, false}) {
+            user.pressButton(1, down);
+            if (!quaymark::testing::processEventsUntil([&] { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) == down; }))
+                return nullptr;
+        }
         SettingsDrawerController& settings = drawers->settings();
         if (!settleUntil([&] { return settings.isVisible(); }))
             return nullptr;
@@ -258,6 +260,7 @@ TEST_F(SettingsWindowOnX11, ControlCommaTypedOpensTheWindowOnceFromADrawerAndFro
     settle();
     EXPECT_EQ(opened.size(), 1);
     ASSERT_TRUE(panel().hasSettingsHotKey()) << "the open window grabs the key on the server";
+    ASSERT_TRUE(holdsTheKeyboard(keyboard, service->window()->windowHandle())) << "the window came to the front: " << keyboard.inputFocus();
 
     // With the grab, over the panel: the grab's handler takes it and the drawer never sees it. A
     // drawer still open gets the keyboard back by a click on its shortcut, which is on the panel.
