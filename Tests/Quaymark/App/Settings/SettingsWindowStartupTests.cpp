@@ -27,6 +27,7 @@
 #include "X11/X11DesktopConnection.hpp"
 
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -236,6 +237,13 @@ protected:
         auto* window = dynamic_cast<QWidget*>(settings.drawer().panel());
         return window ? window->windowHandle() : nullptr;
     }
+    // The user looks at the settings window a moment once it opened: its own return to the front,
+    // a short while after it opened, has come before the next click.
+    static void lookAtTheNewWindow()
+    {
+        const QDeadlineTimer looked(10 * SettingsWindowService::kRefrontDelayMilliseconds);
+        quaymark::testing::processEventsUntil([&] { return looked.hasExpired(); });
+    }
     // Whether the server gives the keyboard to this window, in the time a busy machine takes.
     static bool holdsTheKeyboard(quaymark::testing::XTestKeyboard& user, const QWindow* window)
     {
@@ -261,6 +269,7 @@ TEST_F(SettingsWindowOnX11, ControlCommaTypedOpensTheWindowOnceFromADrawerAndFro
     EXPECT_EQ(opened.size(), 1);
     ASSERT_TRUE(panel().hasSettingsHotKey()) << "the open window grabs the key on the server";
     ASSERT_TRUE(holdsTheKeyboard(keyboard, service->window()->windowHandle())) << "the window came to the front: " << keyboard.inputFocus();
+    lookAtTheNewWindow();
 
     // With the grab, over the panel: the grab's handler takes it and the drawer never sees it. A
     // drawer still open gets the keyboard back by a click on its shortcut, which is on the panel.
@@ -364,6 +373,7 @@ TEST_F(SettingsPreviewOnX11, AnotherProgramActiveOrTheWindowMinimisedGivesThePan
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     ASSERT_TRUE(settleUntil([&] { return holdsThePanel(); })) << "the open window holds the panel";
     ASSERT_TRUE(holdsTheKeyboard(pointer, window->windowHandle())) << "the window the key opened has the keyboard: " << pointer.inputFocus();
+    lookAtTheNewWindow();
 
     // Another program beside it, clicked: this program is no longer active.
     const QRect settingsFrame = window->frameGeometry();
