@@ -27,6 +27,15 @@ class Workspace;
 class MediaSessionPlayers final : public QObject, public PlayerSeam {
     Q_OBJECT
 public:
+    // The running applications as the sessions are matched to them.
+    struct RunningNames {
+        QHash<QString, QString> byBundle;       // names by lower-cased bundle identifier
+        QHash<qint64, QString> bundleByProcess; // bundle identifiers by their processes
+        // The running application whose process is this one or one of its parents (a few
+        // steps up); empty when none is.
+        QString bundleOfProcess(qint64 processID) const;
+    };
+
     MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> mediaRemote, std::shared_ptr<platform::Workspace> workspace,
                         const Clock& clock);
     ~MediaSessionPlayers() override;
@@ -53,16 +62,17 @@ public:
     // A probe without a usable answer leaves that read to the media remote. Main thread, once.
     void useProbeRoutes(NowPlayingProbeRoutes::Options options);
     // The probe's list with the live state of the media remote's sessions laid over it.
-    QList<NowPlayingInfo> withLiveState(QList<NowPlayingInfo> probed) const;
+    QList<NowPlayingInfo> withLiveState(QList<NowPlayingInfo> probed, const RunningNames& running) const;
 
-    // Running applications' names by lower-cased bundle identifier; main thread.
-    QHash<QString, QString> runningNames() const;
-    // The items of the sessions of the named applications as they are now; any thread.
-    QList<NowPlayingInfo> readItems(const QHash<QString, QString>& namesByBundle) const;
+    // The running applications' names; main thread.
+    RunningNames runningNames() const;
+    // The items of the sessions of the running applications as they are now (a session whose
+    // entry names no running application belongs to the one whose process plays it); any thread.
+    QList<NowPlayingInfo> readItems(const RunningNames& running) const;
     // The system players as the now-playing service's lane reads them: through the probe when it
     // has routes (the request runs on this object's service queue and is waited for), else the
     // sessions. Any thread but that queue.
-    QList<NowPlayingInfo> readSystemLane(const QHash<QString, QString>& namesByBundle);
+    QList<NowPlayingInfo> readSystemLane(const RunningNames& running);
 
     // When the probe's children are checked for idleness after the last request (the children's
     // idle time and a second); whether a check is due.
@@ -72,7 +82,7 @@ public:
 private:
     // Posted from the service queue: the idle check is armed again on the main thread.
     void armIdleCheckFromQueue();
-    QList<NowPlayingInfo> readSystemPlayers(const QHash<QString, QString>& namesByBundle);
+    QList<NowPlayingInfo> readSystemPlayers(const RunningNames& running);
     template <typename Result>
     void deliver(std::function<void(Result)> completion, Result result);
 
