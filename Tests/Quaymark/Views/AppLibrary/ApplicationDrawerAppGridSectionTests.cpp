@@ -11,6 +11,7 @@
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerGridAnimations.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         // Document flights off; the grids' own motion is the fixture's switch.
-        QuaymarkMotion::setReduceMotionOverride(true);
+        quaymark::testing::forceReduceMotion(true);
         ApplicationDrawerAppGridSectionEnvironment gridEnvironment;
         gridEnvironment.motionAllowed = [this] { return motion; };
         gridEnvironment.iconDragInProgress = [] { return false; };
@@ -57,7 +58,7 @@ protected:
     void TearDown() override
     {
         controller.cancelImmediately();
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
 
     ApplicationDrawerAppListView value(QList<ApplicationDrawerSection> sections)
