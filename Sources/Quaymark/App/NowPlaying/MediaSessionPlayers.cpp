@@ -79,10 +79,11 @@ QString MediaSessionPlayers::RunningNames::bundleOfProcess(qint64 processID) con
 }
 
 MediaSessionPlayers::MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> mediaRemote,
-                                         std::shared_ptr<platform::Workspace> workspace, const Clock& clock)
+                                         std::shared_ptr<platform::Workspace> workspace, Scheduler& scheduler)
     : m_mediaRemote(std::move(mediaRemote))
     , m_workspace(std::move(workspace))
-    , m_clock(clock)
+    , m_scheduler(scheduler)
+    , m_clock(scheduler.clock())
     // Its own thread: a probe waits on the probe's answer.
     , m_serviceQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Service"), SerialQueue::Kind::dedicated))
     , m_commandQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Command")))
@@ -186,24 +187,25 @@ void MediaSessionPlayers::useProbeRoutes(NowPlayingProbeRoutes::Options options)
         m_routes = std::make_unique<NowPlayingProbeRoutes>(std::move(options), m_serviceQueue, m_clock);
     });
     // A probe child is stopped once its idle time has passed since the last request.
-    m_idleCheck.setSingleShot(true);
-    m_idleCheck.setInterval(MediaProbeServer::defaultIdleTime + std::chrono::seconds(1));
-    connect(&m_idleCheck, &QTimer::timeout, this, [this] {
+    m_checksIdleProbes = true;
+}
+
+void MediaSessionPlayers::armIdleCheck()
+{
+    if (!m_checksIdleProbes)
+        return;
+    // A new request moves the check on: the one armed before is dropped.
+    m_idleCheck = ScheduledTask(&m_scheduler, m_scheduler.after(probeIdleCheckDelay, this, [this] {
         m_serviceQueue->async([this] {
             if (m_routes && m_routes->stopIdleServers())
                 armIdleCheckFromQueue();
         });
-    });
-}
-
-void MediaSessionPlayers::setProbeIdleCheckDelay(Duration delay)
-{
-    m_idleCheck.setInterval(delay);
+    }));
 }
 
 void MediaSessionPlayers::armIdleCheckFromQueue()
 {
-    QMetaObject::invokeMethod(this, [this] { m_idleCheck.start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { armIdleCheck(); }, Qt::QueuedConnection);
 }
 
 QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> probed, const RunningNames& running) const

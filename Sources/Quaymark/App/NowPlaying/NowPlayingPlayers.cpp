@@ -46,7 +46,7 @@ QStringList runningBrowsers(const QStringList& browsers, Names& names)
 
 NowPlayingPlayers::NowPlayingPlayers(Options options)
     : m_audioActivity(std::move(options.audioActivity))
-    , m_sessions(std::make_shared<MediaSessionPlayers>(options.mediaRemote, options.workspace, options.scheduler->clock()))
+    , m_sessions(std::make_shared<MediaSessionPlayers>(options.mediaRemote, options.workspace, *options.scheduler))
 {
     NowPlayingService::Lanes lanes;
     if (options.systemLane) {
