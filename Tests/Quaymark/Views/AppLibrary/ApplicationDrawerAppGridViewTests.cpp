@@ -58,7 +58,6 @@ protected:
     void SetUp() override
     {
         IconSlotView::resetShimmerEpochForTesting();
-        AppNameTooltipCoordinator::resetForTesting();
         AppNameTooltipEnvironment environment;
         environment.scheduler = &scheduler;
         environment.clock = &scheduler.clock();
@@ -118,7 +117,6 @@ protected:
         bar.setActiveHandler({});
         AppNameTooltipWindowService::shared().hide();
         AppNameTooltipEnvironment::install({});
-        AppNameTooltipCoordinator::resetForTesting();
     }
 
     static void closePopups()
