@@ -135,6 +135,24 @@ TEST_F(RealGridDocumentTest, TheDocumentPlacesRealGridsThatTakeItsMetricsAndOpen
     EXPECT_FALSE(controller.session);
 }
 
+// The grids of one drawer shimmer in one phase: a later grid's shimmer begins from the time the
+// first shimmer of the drawer took.
+TEST_F(RealGridDocumentTest, TheDrawersGridsShimmerInOnePhase)
+{
+    value({ApplicationDrawerSection{"pinned", "Pinned", Role::pinned, apps("p", 1), {}},
+           ApplicationDrawerSection{"all", "All Apps", Role::all, apps("a", 1), {}}})
+        .update(*view);
+    IconSlotView* first = gridView("pinned").slot(QStringLiteral("bundle:p1"));
+    IconSlotView* second = gridView("all").slot(QStringLiteral("bundle:a1"));
+    ASSERT_TRUE(first && second);
+    scheduler.manualClock().advance(seconds(5));
+    first->setLoading(true, 0);
+    scheduler.manualClock().advance(seconds(2));
+    second->setLoading(true, 0);
+    ASSERT_TRUE(first->shimmerBeginSeconds() && second->shimmerBeginSeconds());
+    EXPECT_EQ(*second->shimmerBeginSeconds(), *first->shimmerBeginSeconds());
+}
+
 TEST_F(RealGridDocumentTest, APressBecomesTheDocumentsDragOnlyPastThreePointsAndOnlyWhereDragsAreAllowed)
 {
     struct Row {

@@ -57,7 +57,6 @@ class AppGridViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IconSlotView::resetShimmerEpochForTesting();
         AppNameTooltipEnvironment environment;
         environment.scheduler = &scheduler;
         environment.clock = &scheduler.clock();
