@@ -56,7 +56,6 @@ void quickDrawerSwitchToFirstPaint(benchmark::State& state)
     NotificationCenter notifications;
     DrawerSwitchBenchmarkState panelState;
     PanelController panel((*desktop)->displays(), scheduler, PanelWindows::mainPanel(), notifications);
-    panel.setKeepsPanelsOpen(false);
     panel.configure(&panelState);
     const auto screen = (*desktop)->displays().primaryDisplay();
     panel.show(PanelDisplayReason::menu(), screen, false, false, false);

@@ -18,6 +18,7 @@
 #include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/MainPanel/PanelView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,7 @@ void panelPresentationFrame(benchmark::State& state)
     QTemporaryDir folder;
     HoverDiagnosticsLog trace(folder.filePath(QStringLiteral("hover.log")));
     HoverDiagnostics::install(&trace);
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     auto desktop = platform::SimulatedDesktop::fromFile(ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json")));
     if (!desktop) {
         state.SkipWithError(qPrintable(desktop.error().message()));
@@ -82,7 +83,6 @@ void panelPresentationFrame(benchmark::State& state)
     PresentationBenchmarkState panelState(appState, centred ? PanelDisplayPosition::center : PanelDisplayPosition::side);
 
     PanelController controller((*desktop)->displays(), frames, PanelWindows::mainPanel(), notifications);
-    controller.setKeepsPanelsOpen(false);
     controller.setPanelAnimationStyleProvider([sideStyle] { return sideStyle; });
     controller.setCenteredPanelAnimationProviders([] { return true; }, [centredStyle] { return centredStyle; });
     controller.configure(&panelState);
@@ -126,7 +126,7 @@ void panelPresentationFrame(benchmark::State& state)
     state.counters["paintsPerFrame"] = frameCount ? double(paints) / double(frameCount) : 0;
     state.counters["apps"] = double(appState.runningApps().size());
     controller.hide(reason, false, false);
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
     HoverDiagnostics::install(nullptr);
 }
 

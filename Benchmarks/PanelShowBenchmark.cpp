@@ -63,7 +63,6 @@ struct ShownPanel {
         const platform::Platform& platform = desktop->platform();
         runningApps = std::make_unique<AppStateRunningAppsAdapter>(*appState, platform.workspace, platform.windowServer, scheduler);
         controller = std::make_unique<PanelController>(desktop->displays(), scheduler, PanelWindows::mainPanel(), notifications);
-        controller->setKeepsPanelsOpen(false);
         controller->configure(appState.get());
         controller->setContentView(new PanelView(runningApps.get(), false));
         QObject::connect(controller.get(), &PanelController::panelPainted, [this] { painted = true; });

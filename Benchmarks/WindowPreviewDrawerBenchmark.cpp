@@ -64,7 +64,6 @@ struct WindowPreviewBenchmarkRig {
             return false;
         desktop = *loaded;
         panel = std::make_unique<PanelController>(desktop->displays(), scheduler, PanelWindows::mainPanel(), notifications);
-        panel->setKeepsPanelsOpen(false);
         panel->configure(&panelState);
         panel->show(PanelDisplayReason::edgeHover(), desktop->displays().primaryDisplay(), false, false, false);
         HoverDrawerOwnerEnvironment environment;

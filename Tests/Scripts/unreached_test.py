@@ -1,6 +1,6 @@
 """scripts/unreached over small trees: a forgotten handler setter and a wrapper that drops a member
-of its interface fail it; what the program reaches, test probes on the list and pending findings
-with --allow-pending pass it."""
+of its interface fail it; what the program reaches, test probes on the list, pending findings
+with --allow-pending and the stages a fuzz target drives through their header pass it."""
 import os
 import subprocess
 import sys
@@ -161,6 +161,28 @@ class Unreached(unittest.TestCase):
                 elif pending:
                     for line in pending:
                         self.assertIn("pending: " + line.split()[0], output)
+
+    def test_fuzz_entries(self):
+        probe = "Panel::isOpen whether the panel is open, read by tests"
+        wired_but_counting = "panel.setClosedHandler([] {});"
+        cases = [
+            # name, fuzz target text, exit status, whether countDown is a fuzz entry
+            ("a stage a fuzz target drives through its header is a fuzz entry",
+             '#include "Lib/Panel.hpp"\nint LLVMFuzzerTestOneInput() { return app::Panel().countDown(1); }\n', 0, True),
+            ("a fuzz target that names it without its header does not reach it",
+             'int LLVMFuzzerTestOneInput() { return countDown(1); }\n', 1, False),
+            ("a name only in a fuzz target's comment does not reach it",
+             '#include "Lib/Panel.hpp"\n// countDown\nint LLVMFuzzerTestOneInput() { return 0; }\n', 1, False),
+        ]
+        for name, fuzz, status, entry in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                tree(folder, True, True, [probe])
+                write(folder, "Sources/App/main.cpp", MAIN % {"wire": wired_but_counting})
+                write(folder, "Tests/Fuzz/PanelFuzzer.cpp", fuzz)
+                code, output = run(folder, "--all")
+                self.assertEqual(code, status, output)
+                self.assertEqual(any(line.startswith("fuzz: Panel::countDown ") for line in output.splitlines()), entry, output)
+                self.assertEqual(any(line.startswith("Panel::countDown ") for line in output.splitlines()), not entry, output)
 
 
 if __name__ == "__main__":

@@ -5,11 +5,18 @@
 # "dialog" opens a modal dialog over the first window and takes its notebook out of the window, as
 # a browser's dialog takes its tab strip out of its tree ("dialog up" once done); "undialog" closes
 # the dialog and puts the notebook back ("dialog down").
+# "child PROGRAM [NAME=VALUE]..." starts PROGRAM as its own child with those variables beside its
+# own, as a browser's helper process; the child's output goes to the notebook's, "tochild LINE"
+# writes LINE to the child's input, "endchild" closes it and waits for the child to end; the
+# children go when the notebook does.
 # "--windows N" first shows N such windows ("Notebook Test 1" to "Notebook Test N"), each with
 # every tab, as a browser with N windows.
 # "--class NAME" (before "--windows") gives the windows that class (their program name), as
 # another program's.
 # "--preferences" (before "--windows") adds Edit > Preferences..., which prints "preferences".
+import os
+import shlex
+import subprocess
 import sys
 
 import gi
@@ -58,11 +65,28 @@ def main():
             windows[0].open_dialog()
         elif command == "undialog":
             windows[0].close_dialog()
+        elif command.startswith("child "):
+            words = shlex.split(command[len("child "):])
+            environment = dict(os.environ)
+            environment.update(word.split("=", 1) for word in words[1:])
+            children.append(subprocess.Popen(words[:1], stdin=subprocess.PIPE, env=environment))
+        elif command.startswith("tochild ") and children:
+            children[-1].stdin.write((command[len("tochild "):] + "\n").encode())
+            children[-1].stdin.flush()
+        elif command == "endchild" and children:
+            child = children.pop()
+            child.stdin.close()
+            child.wait(10)
         return True
+
+    children = []
 
     GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
     GLib.idle_add(lambda: say("ready") and False)
     Gtk.main()
+    for child in children:
+        child.stdin.close()
+        child.wait(10)
 
 
 def make_window(name, titles, preferences=False):

@@ -54,6 +54,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include "Support/InlineExecutors.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 using namespace quaymark;
 using platform::HotKeyShortcut;
@@ -509,8 +510,8 @@ TEST_F(AppDelegateTest, ReopeningShowsThePanelOnlyOnceStarted)
 
 TEST_F(AppDelegateTest, ThePanelHidesWithTheConfiguredSideStyle)
 {
-    QuaymarkMotion::setReduceMotionOverride(false);
-    const auto restore = qScopeGuard([] { QuaymarkMotion::setReduceMotionOverride(std::nullopt); });
+    quaymark::testing::forceReduceMotion(false);
+    const auto restore = qScopeGuard([] { quaymark::testing::forceReduceMotion(std::nullopt); });
     struct Case {
         PanelAnimationStyle style;
         bool plays;

@@ -71,7 +71,6 @@ public:
         QuaymarkRuntimeStore& runtime = QuaymarkRuntimeStore::shared();
         for (const QString& key : runtime.keys())
             runtime.removeValue(key);
-        AppNameTooltipCoordinator::resetForTesting();
         releaseHeldMouseButtons();
     }
 

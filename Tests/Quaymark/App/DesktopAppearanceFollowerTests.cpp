@@ -2,6 +2,7 @@
 #include "Simulated/SimulatedDesktopAppearance.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ protected:
     {
         appearance.applyTheme(QuaymarkTheme::system);
         appearance.setSystemDark(false);
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
         QuaymarkMotion::setReduceMotion(false);
     }
     void TearDown() override
@@ -27,7 +28,7 @@ protected:
         appearance.setSystemDark(false);
         appearance.setIncreasedContrast(false);
         appearance.setAccent(QColor());
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
         QuaymarkMotion::setReduceMotion(false);
     }
 
@@ -91,13 +92,13 @@ TEST_F(DesktopAppearanceFollowerTest, ReducedMotionContrastAndAccentFollowLive)
     EXPECT_FALSE(QuaymarkMotion::reduceMotion());
 
     // $QUAYMARK_REDUCE_MOTION overrides the desktop in either direction.
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     desktop->setReducesMotion(true);
     EXPECT_FALSE(QuaymarkMotion::reduceMotion());
-    QuaymarkMotion::setReduceMotionOverride(true);
+    quaymark::testing::forceReduceMotion(true);
     desktop->setReducesMotion(false);
     EXPECT_TRUE(QuaymarkMotion::reduceMotion());
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
 
     const QColor orange(255, 149, 0);
     desktop->setPreferences({.increasesContrast = true, .accentColor = orange});

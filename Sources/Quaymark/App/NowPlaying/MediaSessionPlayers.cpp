@@ -10,6 +10,7 @@
 #include "Platform/Workspace/Workspace.hpp"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QUrl>
 #include <algorithm>
 
@@ -47,13 +48,42 @@ PlayerPlaybackMode playerMode(platform::MediaSessionMode mode)
     return PlayerPlaybackMode::off;
 }
 
+// The parent of a process as its stat line gives it (the field after the name, which may hold
+// spaces and parentheses); 0 when it cannot be read.
+qint64 parentProcess(qint64 processID)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(processID));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    const QList<QByteArray> fields = line.mid(close + 1).simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() : 0;
+}
+
+// A browser's player runs in its main process or in one of that process's children.
+constexpr int parentSteps = 8;
+
 } // namespace
 
+QString MediaSessionPlayers::RunningNames::bundleOfProcess(qint64 processID) const
+{
+    for (int step = 0; step <= parentSteps && processID > 1; ++step) {
+        if (const auto found = bundleByProcess.constFind(processID); found != bundleByProcess.constEnd())
+            return *found;
+        processID = parentProcess(processID);
+    }
+    return {};
+}
+
 MediaSessionPlayers::MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> mediaRemote,
-                                         std::shared_ptr<platform::Workspace> workspace, const Clock& clock)
+                                         std::shared_ptr<platform::Workspace> workspace, Scheduler& scheduler)
     : m_mediaRemote(std::move(mediaRemote))
     , m_workspace(std::move(workspace))
-    , m_clock(clock)
+    , m_scheduler(scheduler)
+    , m_clock(scheduler.clock())
     // Its own thread: a probe waits on the probe's answer.
     , m_serviceQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Service"), SerialQueue::Kind::dedicated))
     , m_commandQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Command")))
@@ -84,29 +114,39 @@ void MediaSessionPlayers::deliver(std::function<void(Result)> completion, Result
         Qt::QueuedConnection);
 }
 
-QHash<QString, QString> MediaSessionPlayers::runningNames() const
+MediaSessionPlayers::RunningNames MediaSessionPlayers::runningNames() const
 {
-    QHash<QString, QString> namesByBundle;
+    RunningNames running;
     if (m_workspace) {
         for (const platform::RunningApplication& app : m_workspace->runningApplications()) {
-            if (!app.bundleIdentifier.isEmpty())
-                namesByBundle.insert(app.bundleIdentifier.toLower(), app.name);
+            if (app.bundleIdentifier.isEmpty())
+                continue;
+            running.byBundle.insert(app.bundleIdentifier.toLower(), app.name);
+            if (app.pid > 0)
+                running.bundleByProcess.insert(app.pid, app.bundleIdentifier);
         }
     }
-    return namesByBundle;
+    return running;
 }
 
-QList<NowPlayingInfo> MediaSessionPlayers::readItems(const QHash<QString, QString>& namesByBundle) const
+QList<NowPlayingInfo> MediaSessionPlayers::readItems(const RunningNames& running) const
 {
     if (!m_mediaRemote)
         return {};
     const QDateTime now = m_clock.now();
     QList<NowPlayingInfo> items;
     for (const platform::MediaSession& session : m_mediaRemote->sessions()) {
-        const auto name = namesByBundle.constFind(session.bundleIdentifier.toLower());
-        if (name == namesByBundle.constEnd())
+        auto name = running.byBundle.constFind(session.bundleIdentifier.toLower());
+        QString host;
+        if (name == running.byBundle.constEnd() && session.processID > 0) {
+            // An entry no running application has (a sandboxed browser's): its process tells.
+            host = running.bundleOfProcess(session.processID);
+            name = running.byBundle.constFind(host.toLower());
+        }
+        if (name == running.byBundle.constEnd())
             continue; // the player has quit
         NowPlayingInfo item;
+        item.hostBrowserBundleIdentifier = host;
         item.id = NowPlayingIDs::app(session.bundleIdentifier);
         item.title = session.title;
         item.subtitle = session.artist;
@@ -147,27 +187,28 @@ void MediaSessionPlayers::useProbeRoutes(NowPlayingProbeRoutes::Options options)
         m_routes = std::make_unique<NowPlayingProbeRoutes>(std::move(options), m_serviceQueue, m_clock);
     });
     // A probe child is stopped once its idle time has passed since the last request.
-    m_idleCheck.setSingleShot(true);
-    m_idleCheck.setInterval(MediaProbeServer::defaultIdleTime + std::chrono::seconds(1));
-    connect(&m_idleCheck, &QTimer::timeout, this, [this] {
+    m_checksIdleProbes = true;
+}
+
+void MediaSessionPlayers::armIdleCheck()
+{
+    if (!m_checksIdleProbes)
+        return;
+    // A new request moves the check on: the one armed before is dropped.
+    m_idleCheck = ScheduledTask(&m_scheduler, m_scheduler.after(probeIdleCheckDelay, this, [this] {
         m_serviceQueue->async([this] {
             if (m_routes && m_routes->stopIdleServers())
                 armIdleCheckFromQueue();
         });
-    });
-}
-
-void MediaSessionPlayers::setProbeIdleCheckDelay(Duration delay)
-{
-    m_idleCheck.setInterval(delay);
+    }));
 }
 
 void MediaSessionPlayers::armIdleCheckFromQueue()
 {
-    QMetaObject::invokeMethod(this, [this] { m_idleCheck.start(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { armIdleCheck(); }, Qt::QueuedConnection);
 }
 
-QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> probed) const
+QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> probed, const RunningNames& running) const
 {
     if (!m_mediaRemote)
         return probed;
@@ -182,6 +223,8 @@ QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> p
         });
         if (live == sessions.end())
             continue;
+        if (!running.byBundle.contains(live->bundleIdentifier.toLower()) && live->processID > 0)
+            item.hostBrowserBundleIdentifier = running.bundleOfProcess(live->processID);
         // The commands go to this session, so its state is the one they change.
         item.isPlaying = live->isPlaying;
         item.elapsed = live->elapsed;
@@ -192,21 +235,21 @@ QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> p
     return probed;
 }
 
-QList<NowPlayingInfo> MediaSessionPlayers::readSystemPlayers(const QHash<QString, QString>& namesByBundle)
+QList<NowPlayingInfo> MediaSessionPlayers::readSystemPlayers(const RunningNames& running)
 {
     if (m_routes) {
         std::optional<QList<NowPlayingInfo>> probed = m_routes->probeItems({QStringLiteral("allowedBrowsers=")});
         armIdleCheckFromQueue();
         if (probed)
-            return withLiveState(std::move(*probed));
+            return withLiveState(std::move(*probed), running);
     }
-    return readItems(namesByBundle);
+    return readItems(running);
 }
 
-QList<NowPlayingInfo> MediaSessionPlayers::readSystemLane(const QHash<QString, QString>& namesByBundle)
+QList<NowPlayingInfo> MediaSessionPlayers::readSystemLane(const RunningNames& running)
 {
     // The service's read waits for this one anyway: it runs on the waiting thread when it can.
-    return m_serviceQueue->sync([this, &namesByBundle] { return readSystemPlayers(namesByBundle); });
+    return m_serviceQueue->sync([this, &running] { return readSystemPlayers(running); });
 }
 
 void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Services/NowPlaying/MediaProbeServer.hpp"
 #include "Services/NowPlaying/NowPlayingProbeRoutes.hpp"
 #include "Stores/AppState/AppStateSeams.hpp"
 
 #include <QObject>
-#include <QTimer>
 
 #include <atomic>
 
@@ -27,8 +28,21 @@ class Workspace;
 class MediaSessionPlayers final : public QObject, public PlayerSeam {
     Q_OBJECT
 public:
+    // The running applications as the sessions are matched to them.
+    struct RunningNames {
+        QHash<QString, QString> byBundle;       // names by lower-cased bundle identifier
+        QHash<qint64, QString> bundleByProcess; // bundle identifiers by their processes
+        // The running application whose process is this one or one of its parents (a few
+        // steps up); empty when none is.
+        QString bundleOfProcess(qint64 processID) const;
+    };
+
+    // The probe's children are checked for idleness this long after the last request (their idle
+    // time and a second), on the scheduler's clock.
+    static constexpr Duration probeIdleCheckDelay = MediaProbeServer::defaultIdleTime + std::chrono::seconds(1);
+
     MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> mediaRemote, std::shared_ptr<platform::Workspace> workspace,
-                        const Clock& clock);
+                        Scheduler& scheduler);
     ~MediaSessionPlayers() override;
 
     void refresh(Report system, Report artwork, Report final) override;
@@ -53,26 +67,26 @@ public:
     // A probe without a usable answer leaves that read to the media remote. Main thread, once.
     void useProbeRoutes(NowPlayingProbeRoutes::Options options);
     // The probe's list with the live state of the media remote's sessions laid over it.
-    QList<NowPlayingInfo> withLiveState(QList<NowPlayingInfo> probed) const;
+    QList<NowPlayingInfo> withLiveState(QList<NowPlayingInfo> probed, const RunningNames& running) const;
 
-    // Running applications' names by lower-cased bundle identifier; main thread.
-    QHash<QString, QString> runningNames() const;
-    // The items of the sessions of the named applications as they are now; any thread.
-    QList<NowPlayingInfo> readItems(const QHash<QString, QString>& namesByBundle) const;
+    // The running applications' names; main thread.
+    RunningNames runningNames() const;
+    // The items of the sessions of the running applications as they are now (a session whose
+    // entry names no running application belongs to the one whose process plays it); any thread.
+    QList<NowPlayingInfo> readItems(const RunningNames& running) const;
     // The system players as the now-playing service's lane reads them: through the probe when it
     // has routes (the request runs on this object's service queue and is waited for), else the
     // sessions. Any thread but that queue.
-    QList<NowPlayingInfo> readSystemLane(const QHash<QString, QString>& namesByBundle);
+    QList<NowPlayingInfo> readSystemLane(const RunningNames& running);
 
-    // When the probe's children are checked for idleness after the last request (the children's
-    // idle time and a second); whether a check is due.
-    void setProbeIdleCheckDelay(Duration delay);
-    bool isProbeIdleCheckDue() const { return m_idleCheck.isActive(); }
+    // Whether a check of the probe's children for idleness is due.
+    bool isProbeIdleCheckDue() const { return m_idleCheck.isPending(); }
 
 private:
     // Posted from the service queue: the idle check is armed again on the main thread.
     void armIdleCheckFromQueue();
-    QList<NowPlayingInfo> readSystemPlayers(const QHash<QString, QString>& namesByBundle);
+    void armIdleCheck();
+    QList<NowPlayingInfo> readSystemPlayers(const RunningNames& running);
     template <typename Result>
     void deliver(std::function<void(Result)> completion, Result result);
 
@@ -80,6 +94,7 @@ private:
     // The probe reads a session file beside the bus, whose changes only its events tell.
     bool m_probeReadsSessionFile = false;
     std::shared_ptr<platform::Workspace> m_workspace;
+    Scheduler& m_scheduler;
     const Clock& m_clock;
     std::shared_ptr<SerialQueue> m_serviceQueue;
     std::shared_ptr<SerialQueue> m_commandQueue;
@@ -88,7 +103,8 @@ private:
     std::unique_ptr<NowPlayingProbeRoutes> m_routes;
     // One shot, armed after each probe request (and again while a child still runs when it
     // fires): in a steady trickle of requests it never fires.
-    QTimer m_idleCheck;
+    ScheduledTask m_idleCheck;
+    bool m_checksIdleProbes = false;
     std::shared_ptr<std::function<void()>> m_systemChange = std::make_shared<std::function<void()>>();
     // Cleared when this object goes; completions still queued then are dropped.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);

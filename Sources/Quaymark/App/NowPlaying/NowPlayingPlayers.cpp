@@ -36,7 +36,7 @@ QStringList runningBrowsers(const QStringList& browsers, Names& names)
     for (const QString& browser : browsers) {
         const QString bundle = known.bundleIdentifiersByName.value(browser.toLower());
         // A browser this table does not know is asked as before.
-        if (bundle.isEmpty() || names.byBundle.contains(bundle.toLower()))
+        if (bundle.isEmpty() || names.names.byBundle.contains(bundle.toLower()))
             running.append(browser);
     }
     return running;
@@ -46,7 +46,7 @@ QStringList runningBrowsers(const QStringList& browsers, Names& names)
 
 NowPlayingPlayers::NowPlayingPlayers(Options options)
     : m_audioActivity(std::move(options.audioActivity))
-    , m_sessions(std::make_shared<MediaSessionPlayers>(options.mediaRemote, options.workspace, options.scheduler->clock()))
+    , m_sessions(std::make_shared<MediaSessionPlayers>(options.mediaRemote, options.workspace, *options.scheduler))
 {
     NowPlayingService::Lanes lanes;
     if (options.systemLane) {
@@ -63,12 +63,12 @@ NowPlayingPlayers::NowPlayingPlayers(Options options)
                 if (!mode || !mediaRemote || !mediaRemote->setMode(arguments[2].mid(playerPrefix.size()), *mode))
                     return std::nullopt;
             }
-            QHash<QString, QString> byBundle;
+            MediaSessionPlayers::RunningNames running;
             {
                 std::lock_guard lock(names->lock);
-                byBundle = names->byBundle;
+                running = names->names;
             }
-            return sessions->readSystemLane(byBundle);
+            return sessions->readSystemLane(running);
         };
     }
     if (options.probe)
@@ -95,9 +95,9 @@ NowPlayingPlayers::~NowPlayingPlayers()
 
 void NowPlayingPlayers::updateRunningNames()
 {
-    QHash<QString, QString> names = m_sessions->runningNames();
+    MediaSessionPlayers::RunningNames names = m_sessions->runningNames();
     std::lock_guard lock(m_names->lock);
-    m_names->byBundle = std::move(names);
+    m_names->names = std::move(names);
 }
 
 template <typename Result>

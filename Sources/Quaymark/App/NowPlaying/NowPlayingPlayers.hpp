@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/NowPlaying/MediaSessionPlayers.hpp"
 #include "Services/NowPlaying/NowPlayingProbeRoutes.hpp"
 #include "Services/NowPlaying/NowPlayingService.hpp"
 #include "Stores/AppState/AppStateSeams.hpp"
@@ -15,7 +16,6 @@
 namespace quaymark {
 
 class AudioOutputActivityMonitor;
-class MediaSessionPlayers;
 class Scheduler;
 
 namespace platform {
@@ -74,7 +74,7 @@ public:
 private:
     struct RunningNames {
         std::mutex lock;
-        QHash<QString, QString> byBundle;
+        MediaSessionPlayers::RunningNames names;
     };
     void updateRunningNames();
     template <typename Result>

@@ -51,6 +51,9 @@ struct NowPlayingInfo {
     double playbackRate = 0; // 0 or less counts as normal speed while playing
     // Played in a private (incognito) window: kept in memory only, never stored.
     bool isFromPrivateWindow = false;
+    // The running browser whose process (or a child of it) plays this system session when the
+    // player's own entry names another (a snap or flatpak build); empty otherwise.
+    QString hostBrowserBundleIdentifier;
 
     // The placeholder shown when nothing plays; made once, on first use.
     static const NowPlayingInfo& empty();

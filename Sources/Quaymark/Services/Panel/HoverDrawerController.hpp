@@ -124,8 +124,6 @@ public:
     // schedules its close when asked to.
     bool contains(const QPointF& mouse, bool schedulesCloseWhenOutside);
 
-    void setKeepsPanelsOpen(bool keeps) { m_keepsPanelsOpen = keeps; }
-
     // The main panel's frame changed; an owner that places the drawer itself hears it here.
     std::function<void()> mainPanelFrameDidChange;
 

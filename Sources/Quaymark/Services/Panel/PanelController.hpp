@@ -154,9 +154,6 @@ public:
     // The view the panel hosts (the panel takes ownership).
     void setContentView(QWidget* content);
 
-    // Test and start-up switch: "--debug-keep-panels-open" (the edge-hover reason never leaves).
-    void setKeepsPanelsOpen(bool keeps) { m_keepsPanelsOpen = keeps; }
-
     // The side style the reveal plays (the configuration's `panelAnimationStyle`); until one is
     // installed the panel shows and hides without it.
     void setPanelAnimationStyleProvider(std::function<PanelAnimationStyle()> provider);

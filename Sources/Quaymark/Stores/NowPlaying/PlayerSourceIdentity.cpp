@@ -54,6 +54,8 @@ std::optional<QString> genericTabAudioBundleIdentifier(const NowPlayingInfo& ite
         return BrowserCapabilityCatalog::bundleIdentifierForBrowserName(tab->browserName);
     }
     if (const auto* system = item.commandTarget.asSystemNowPlaying()) {
+        if (!item.hostBrowserBundleIdentifier.isEmpty() && BrowserCapabilityCatalog::knownBrowser(item.hostBrowserBundleIdentifier))
+            return item.hostBrowserBundleIdentifier;
         // Safari's media plays in its GPU process.
         const QString bundle = system->bundleIdentifier == QLatin1String("com.apple.WebKit.GPU")
             ? QStringLiteral("com.apple.Safari")

@@ -136,6 +136,8 @@ const AppNameTooltipEnvironment& AppNameTooltipEnvironment::current()
 void AppNameTooltipEnvironment::install(AppNameTooltipEnvironment environment)
 {
     environmentStorage() = std::move(environment);
+    // A start of the program, or its end: no suppression of the last one's clock holds.
+    suppressedUntil = Duration::min();
 }
 
 Scheduler& AppNameTooltipEnvironment::effectiveScheduler() const
@@ -185,11 +187,6 @@ bool isSuppressed()
 void cancelAll()
 {
     AppNameTooltipWindowService::shared().hide();
-}
-
-void resetForTesting()
-{
-    suppressedUntil = Duration::min();
 }
 
 } // namespace AppNameTooltipCoordinator

@@ -98,7 +98,6 @@ namespace AppNameTooltipCoordinator {
 void suppress(double seconds);
 bool isSuppressed();
 void cancelAll();
-void resetForTesting();
 } // namespace AppNameTooltipCoordinator
 
 // The one tooltip panel.

@@ -92,6 +92,10 @@ void landFlight(Flight* flight)
 void IconFlight::setEnvironment(IconFlightEnvironment environment)
 {
     landAll();
+    // A start of the program, or its end: nothing of the last one's menus is pending.
+    menuSource.reset();
+    pendingUnpin.reset();
+    s_pendingPin.reset();
     g_iconFlightEnvironment = std::move(environment);
 }
 
@@ -147,11 +151,6 @@ void IconFlight::recordPendingPin(const Source& source)
 bool IconFlight::hasPendingPin()
 {
     return s_pendingPin.has_value();
-}
-
-void IconFlight::clearPendingPin()
-{
-    s_pendingPin.reset();
 }
 
 std::optional<IconFlight::Source> IconFlight::takePendingPin(const QStringList& paths)

@@ -71,7 +71,6 @@ public:
     // `paths`; it is then cleared. An older record is cleared, any other stays.
     static std::optional<Source> takePendingPin(const QStringList& paths);
     static bool hasPendingPin();
-    static void clearPendingPin();
 
     // Animates the image from `from` to `to` (none: shrinks to 60 % in place and fades; into
     // target: ends at 40 % of `to` and fades) when motion is allowed and `from` has a width;

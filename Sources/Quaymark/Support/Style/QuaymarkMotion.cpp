@@ -19,15 +19,6 @@ std::atomic<bool>& reduceFlag()
     static std::atomic<bool> flag{false};
     return flag;
 }
-// -1 none, 0 full motion, 1 reduced.
-std::atomic<int>& overrideFlag()
-{
-    static std::atomic<int> flag{[] {
-        const auto forced = reduceMotionOverride(qgetenv("QUAYMARK_REDUCE_MOTION"));
-        return forced ? int(*forced) : -1;
-    }()};
-    return flag;
-}
 } // namespace
 
 void setPanelAnimationEnabledProvider(std::function<bool()> next)
@@ -51,11 +42,6 @@ void setReduceMotion(bool reduce)
     reduceFlag().store(reduce);
 }
 
-void setReduceMotionOverride(std::optional<bool> forced)
-{
-    overrideFlag().store(forced ? int(*forced) : -1);
-}
-
 std::optional<bool> reduceMotionOverride(const QByteArray& environmentValue)
 {
     const QByteArray value = environmentValue.trimmed();
@@ -68,8 +54,8 @@ std::optional<bool> reduceMotionOverride(const QByteArray& environmentValue)
 
 bool reduceMotion()
 {
-    const int forced = overrideFlag().load();
-    return forced >= 0 ? forced == 1 : reduceFlag().load();
+    const std::optional<bool> forced = reduceMotionOverride(qgetenv("QUAYMARK_REDUCE_MOTION"));
+    return forced ? *forced : reduceFlag().load();
 }
 
 bool smallAnimationsAllowed()

@@ -24,9 +24,8 @@ bool panelAnimationEnabled();
 
 // The desktop's reduce-motion setting, kept current by the program as the desktop changes it.
 void setReduceMotion(bool reduce);
-// An override of the desktop's setting; at start $QUAYMARK_REDUCE_MOTION: "1" forces reduced
-// motion, "0" full motion, anything else leaves the desktop's setting in force.
-void setReduceMotionOverride(std::optional<bool> forced);
+// An override of the desktop's setting, $QUAYMARK_REDUCE_MOTION as it is at each read: "1"
+// forces reduced motion, "0" full motion, anything else leaves the desktop's setting in force.
 std::optional<bool> reduceMotionOverride(const QByteArray& environmentValue);
 // The override when there is one, else the desktop's setting.
 bool reduceMotion();

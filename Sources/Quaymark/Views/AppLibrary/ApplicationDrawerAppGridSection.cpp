@@ -15,6 +15,8 @@ ApplicationDrawerAppGridSection::ApplicationDrawerAppGridSection(Scheduler& sche
         view->setMotionAllowed(m_environment.motionAllowed);
     if (m_environment.iconDragInProgress)
         view->setIconDragInProgress(m_environment.iconDragInProgress);
+    if (m_environment.shimmerEpoch)
+        view->setShimmerEpoch(m_environment.shimmerEpoch);
     m_motion = std::make_unique<ApplicationDrawerGridAnimationMotion>(scheduler, *view);
     view->setMotion(m_motion.get());
     // A widget deleted with its parent takes its motion along before any frame could reach it.
@@ -135,6 +137,9 @@ void ApplicationDrawerAppGridSection::resetMouseDown()
 ApplicationDrawerSectionGridFactory makeApplicationDrawerAppGridSectionFactory(Scheduler& scheduler,
                                                                               ApplicationDrawerAppGridSectionEnvironment environment)
 {
+    // One phase for every section of the drawer.
+    if (!environment.shimmerEpoch)
+        environment.shimmerEpoch = std::make_shared<std::optional<double>>();
     return [&scheduler, environment = std::move(environment)](QWidget* parent) -> std::unique_ptr<ApplicationDrawerSectionGrid> {
         return std::make_unique<ApplicationDrawerAppGridSection>(scheduler, parent, environment);
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/AppLibrary/ApplicationDrawerSectionGrid.hpp"
+#include "Views/AppLibrary/IconSlotView.hpp"
 
 #include <QPointer>
 
@@ -19,6 +20,8 @@ struct ApplicationDrawerAppGridSectionEnvironment {
     // Empty: the grid's own rules (the motion settings, the shared icon drag).
     std::function<bool()> motionAllowed;
     std::function<bool()> iconDragInProgress;
+    // The shimmer phase the sections' grids share (the factory makes one when none is given).
+    IconSlotView::ShimmerEpoch shimmerEpoch;
 };
 
 // A section of the drawer's document shown by the real icon grid, which glides and fades through

@@ -243,7 +243,7 @@ IconSlotView& ApplicationDrawerAppGridView::makeIconView(const QString& appID)
 {
     auto slot = std::make_unique<IconSlotView>(appID, m_scheduler, m_motionAllowed, [this](const QRectF& area) {
         update(area.toAlignedRect());
-    });
+    }, m_shimmerEpoch);
     IconSlotView& result = *slot;
     m_slots[appID] = std::move(slot);
     return result;

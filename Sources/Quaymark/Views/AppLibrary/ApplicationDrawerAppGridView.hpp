@@ -87,6 +87,8 @@ public:
     void setActiveAppID(std::optional<QString> id); // the dragged app: blank cell, hidden slot
     // Motion allowed (panel animation on, reduce motion off) and the icon drag running; tests set them.
     void setMotionAllowed(std::function<bool()> allowed) { m_motionAllowed = std::move(allowed); }
+    // The shimmer phase this grid's slots share with the drawer's other grids (its own until set).
+    void setShimmerEpoch(IconSlotView::ShimmerEpoch epoch) { m_shimmerEpoch = std::move(epoch); }
     void setIconDragInProgress(std::function<bool()> dragging) { m_iconDragInProgress = std::move(dragging); }
     void setMotion(ApplicationDrawerGridMotion* motion) { m_motion = motion; }
     bool motionAllowed() const;
@@ -172,6 +174,7 @@ private:
 
     Scheduler& m_scheduler;
     std::function<bool()> m_motionAllowed;
+    IconSlotView::ShimmerEpoch m_shimmerEpoch = std::make_shared<std::optional<double>>();
     std::function<bool()> m_iconDragInProgress;
     ApplicationDrawerGridMotion* m_motion = nullptr;
     ApplicationDrawerGridMetrics m_metrics;

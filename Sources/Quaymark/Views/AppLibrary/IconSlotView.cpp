@@ -17,12 +17,6 @@ namespace quaymark {
 
 namespace {
 
-std::optional<double>& sharedShimmerEpoch()
-{
-    static std::optional<double> epoch;
-    return epoch;
-}
-
 double monotonicSeconds(const Clock& clock)
 {
     return std::chrono::duration<double>(clock.monotonic()).count();
@@ -52,9 +46,10 @@ QPainterPath iconShape(const QRectF& rect)
 } // namespace
 
 IconSlotView::IconSlotView(QString appID, Scheduler& scheduler, std::function<bool()> motionAllowed,
-                           std::function<void(const QRectF&)> repaint)
+                           std::function<void(const QRectF&)> repaint, ShimmerEpoch shimmerEpoch)
     : m_appID(std::move(appID)), m_scheduler(scheduler), m_motionAllowed(std::move(motionAllowed)), m_repaint(std::move(repaint)),
-      m_scale(scheduler, m_motionAllowed), m_shake(scheduler, m_motionAllowed)
+      m_scale(scheduler, m_motionAllowed), m_shake(scheduler, m_motionAllowed),
+      m_shimmerEpoch(shimmerEpoch ? std::move(shimmerEpoch) : std::make_shared<std::optional<double>>())
 {
     m_scale.setValue(1);
 }
@@ -113,7 +108,9 @@ void IconSlotView::setLoading(bool loading, double windowX)
     const bool motion = !m_motionAllowed || m_motionAllowed();
     if (loading && motion) {
         if (!m_shimmerBegin) {
-            const double epoch = shimmerEpochSeconds(m_scheduler.clock());
+            if (!*m_shimmerEpoch)
+                *m_shimmerEpoch = monotonicSeconds(m_scheduler.clock());
+            const double epoch = **m_shimmerEpoch;
             m_shimmerBegin = epoch + (windowX / kShimmerWaveWidth) * kShimmerPeriodSeconds * 0.5;
             repaint();
         }
@@ -132,19 +129,6 @@ std::array<double, 3> IconSlotView::shimmerLocations(double nowSeconds, double b
         fraction = std::fmod((nowSeconds - beginSeconds) / kShimmerPeriodSeconds, 1.0);
     const double shift = 2 * fraction;
     return {-1 + shift, -0.5 + shift, shift};
-}
-
-double IconSlotView::shimmerEpochSeconds(const Clock& clock)
-{
-    auto& epoch = sharedShimmerEpoch();
-    if (!epoch)
-        epoch = monotonicSeconds(clock);
-    return *epoch;
-}
-
-void IconSlotView::resetShimmerEpochForTesting()
-{
-    sharedShimmerEpoch().reset();
 }
 
 void IconSlotView::setLocked(bool locked)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -34,9 +35,13 @@ public:
     static constexpr double kShapeInsetFraction = 0.09;
     static constexpr double kShapeCornerFraction = 0.225;
 
+    // The monotonic time the first slot that needed it took, shared by every slot of the grids of
+    // one drawer so that their shimmers run in one phase.
+    using ShimmerEpoch = std::shared_ptr<std::optional<double>>;
+
     // `motionAllowed` is asked at each start of an effect; `repaint` gets the grid area to redraw.
     IconSlotView(QString appID, Scheduler& scheduler, std::function<bool()> motionAllowed,
-                 std::function<void(const QRectF&)> repaint);
+                 std::function<void(const QRectF&)> repaint, ShimmerEpoch shimmerEpoch);
     IconSlotView(const IconSlotView&) = delete;
     IconSlotView& operator=(const IconSlotView&) = delete;
 
@@ -61,9 +66,6 @@ public:
     // The gradient's three stops (fractions of the slot's width) at a time: from (-1, -0.5, 0) to
     // (1, 1.5, 2) every period, held at the first before the begin time.
     static std::array<double, 3> shimmerLocations(double nowSeconds, double beginSeconds);
-    // The monotonic time the first slot that needed it took; shared by every slot.
-    static double shimmerEpochSeconds(const Clock& clock);
-    static void resetShimmerEpochForTesting();
 
     void setLocked(bool locked);
     bool isLocked() const { return m_locked; }
@@ -108,6 +110,7 @@ private:
     bool m_locked = false;
     Animator m_scale;
     Animator m_shake;
+    ShimmerEpoch m_shimmerEpoch;
     double m_shakeOffset = 0;
 };
 

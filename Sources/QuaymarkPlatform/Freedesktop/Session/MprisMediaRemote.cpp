@@ -130,7 +130,7 @@ QList<MprisMediaRemote::Player> MprisMediaRemote::players() const
             bundle = plain(entry.arguments().first()).toString();
         if (bundle.isEmpty())
             bundle = applicationOfService(service);
-        found.append({service, bundle});
+        found.append({service, bundle, processOf(service)});
     }
     return found;
 }
@@ -146,6 +146,17 @@ std::optional<QString> MprisMediaRemote::playerService(const QString& bundleIden
             return player.service;
     }
     return std::nullopt;
+}
+
+qint64 MprisMediaRemote::processOf(const QString& service) const
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask << service;
+    const QDBusMessage reply = m_bus.call(ask, QDBus::Block, callTimeoutMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return 0;
+    return qint64(reply.arguments().first().toUInt());
 }
 
 std::optional<QVariantMap> MprisMediaRemote::playerProperties(const QString& service) const
@@ -168,6 +179,7 @@ QList<MediaSession> MprisMediaRemote::sessions() const
         const QVariantMap metadata = asMap(plain(properties->value(QStringLiteral("Metadata"))));
         MediaSession session;
         session.bundleIdentifier = player.bundleIdentifier;
+        session.processID = player.processID;
         session.title = plain(metadata.value(QStringLiteral("xesam:title"))).toString();
         session.artist = joined(metadata.value(QStringLiteral("xesam:artist")));
         session.album = plain(metadata.value(QStringLiteral("xesam:album"))).toString();

@@ -40,9 +40,12 @@ private:
     struct Player {
         QString service;
         QString bundleIdentifier;
+        qint64 processID = 0;
     };
     QList<Player> players() const;
     std::optional<QVariantMap> playerProperties(const QString& service) const;
+    // The process of a bus name's connection as the bus tells it; 0 when it does not.
+    qint64 processOf(const QString& service) const;
     bool call(const QString& service, const QString& method, const QVariantList& arguments = {}) const;
     bool setProperty(const QString& service, const QString& name, const QVariant& value) const;
 

@@ -24,6 +24,7 @@ struct MediaSession {
     bool supportsListLoop = false;
     bool supportsListShuffle = false;
     bool isPrimary = false; // the system's own now-playing entry
+    qint64 processID = 0;   // the player's process, 0 when unknown
 
     bool operator==(const MediaSession&) const = default;
 };

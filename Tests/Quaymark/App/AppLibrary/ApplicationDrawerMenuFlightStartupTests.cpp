@@ -2,6 +2,7 @@
 
 #include "Support/RunningAppsList/IconFlight.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QScopeGuard>
 
@@ -15,10 +16,10 @@ namespace {
 // and pinning it again (the unpin) lets the pinned tile vanish where it stood.
 TEST_F(ApplicationDrawerContentStartupTest, PinningFromAnIconsMenuFliesTheIconIntoThePinnedTileAndUnpinningVanishesIt)
 {
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     const auto restore = qScopeGuard([] {
         IconFlight::observerForTesting = {};
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     });
     ApplicationLibraryService* library = delegate->applicationLibrary();
     ApplicationDrawerView* view = openDrawer();

@@ -8,6 +8,7 @@
 #include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
 #include "Views/Settings/Advanced/AdvancedSettingsPage.hpp"
 #include "Views/Settings/SettingsView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -186,8 +187,8 @@ TEST_F(AutoQuitSettingsSectionStartup, TheAddSheetListsTheDemoApplicationsAndThe
 TEST_F(AutoQuitSettingsSectionStartup, ThePerAppListGrowsOnlyWhileTheConfigurationAnimatesThePanel)
 {
     struct FullMotion {
-        FullMotion() { QuaymarkMotion::setReduceMotionOverride(false); }
-        ~FullMotion() { QuaymarkMotion::setReduceMotionOverride(std::nullopt); }
+        FullMotion() { quaymark::testing::forceReduceMotion(false); }
+        ~FullMotion() { quaymark::testing::forceReduceMotion(std::nullopt); }
     } fullMotion;
     ASSERT_NE(section->exceptionsRow(), nullptr);
     QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);

@@ -180,6 +180,15 @@ protected:
                 found << tabRow;
         return found;
     }
+    // The titles of the rows drawn with the speaker.
+    QStringList speakers() const
+    {
+        QStringList marked;
+        for (const BrowserTabRow* row : rows())
+            if (row->drawn().trailing.contains(BrowserTabTrailingItem::audio))
+                marked << row->drawn().title;
+        return marked;
+    }
     // Each shown row as "title|stale|tip".
     QStringList drawnRows() const
     {
@@ -257,13 +266,6 @@ TEST_F(BrowserSessionTabsStartup, TheBrowsersPlayingPlayerMarksItsTabsRow)
     panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
     ASSERT_TRUE(runUntil([&] { return rows().size() == 4 && tabs().contains("Gamma page=" + page + "gamma.html"); }))
         << qPrintable(tabs().join(u'\n'));
-    const auto speakers = [&] {
-        QStringList marked;
-        for (const BrowserTabRow* row : rows())
-            if (row->drawn().trailing.contains(BrowserTabTrailingItem::audio))
-                marked << row->drawn().title;
-        return marked;
-    };
     EXPECT_TRUE(speakers().isEmpty());
 
     QProcess player;
@@ -306,6 +308,58 @@ TEST_F(BrowserSessionTabsStartup, TheBrowsersPlayingPlayerMarksItsTabsRow)
     if (!player.waitForFinished(10000))
         player.kill();
     player.waitForFinished(10000);
+}
+
+// A sandboxed build's player names an entry no running application has (a snap's, a flatpak's):
+// the player's process, a child of the browser's, routes it to the browser's tabs. The same
+// entry's player in a process of no browser marks nothing.
+TEST_F(BrowserSessionTabsStartup, ASandboxedBrowsersPlayerMarksItsTabsRowByItsProcess)
+{
+    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
+    PanelController& panel = delegate->mainPanel()->panel();
+    panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+    ASSERT_TRUE(runUntil([&] { return rows().size() == 4; })) << qPrintable(drawnRows().join(u'\n'));
+    ASSERT_TRUE(speakers().isEmpty());
+
+    const struct {
+        const char* build;
+        QString entry;
+    } builds[] = {
+        {"snap", QStringLiteral("firefox_firefox")},
+        {"flatpak", QStringLiteral("org.mozilla.firefox")},
+    };
+    for (const auto& build : builds) {
+        SCOPED_TRACE(build.build);
+        // Another process's player of the same entry, playing a page of another tab's title.
+        QProcess outsider;
+        QProcessEnvironment environment = session->environment();
+        environment.insert(QStringLiteral("QUAYMARK_TEST_PLAYER_NAME"), QStringLiteral("firefox.instance_1"));
+        environment.insert(QStringLiteral("QUAYMARK_TEST_PLAYER_ENTRY"), build.entry);
+        environment.insert(QStringLiteral("QUAYMARK_TEST_PLAYER_TITLE"), QStringLiteral("Beta page"));
+        outsider.setProcessEnvironment(environment);
+        outsider.start(QStringLiteral(QUAYMARK_MPRIS_TEST_PLAYER), QStringList());
+        ASSERT_TRUE(outsider.waitForStarted(10000));
+        QByteArray said;
+        ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+            outsider.waitForReadyRead(50);
+            said += outsider.readAllStandardOutput();
+            return said.split('\n').contains("ready");
+        }, 30000));
+
+        // The browser's own child plays Gamma.
+        session->send("child '" QUAYMARK_MPRIS_TEST_PLAYER "' QUAYMARK_TEST_PLAYER_NAME=firefox.instance_2 QUAYMARK_TEST_PLAYER_ENTRY="
+                      + build.entry.toUtf8() + " 'QUAYMARK_TEST_PLAYER_TITLE=Gamma page'");
+        EXPECT_TRUE(runUntil([&] { return speakers() == QStringList{"Gamma page"}; })) << qPrintable(speakers().join(u'\n'));
+        runFor(std::chrono::seconds(2));
+        EXPECT_EQ(speakers(), QStringList{"Gamma page"});
+
+        session->send("endchild");
+        outsider.closeWriteChannel();
+        if (!outsider.waitForFinished(10000))
+            outsider.kill();
+        outsider.waitForFinished(10000);
+        EXPECT_TRUE(runUntil([&] { return speakers().isEmpty(); })) << qPrintable(speakers().join(u'\n'));
+    }
 }
 
 // The browser answers while its dialog is up: its rows stay, drawn live with a word about the

@@ -15,6 +15,7 @@
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -154,10 +155,10 @@ TEST_F(AppContextMenuStartup, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
 // its slot open, and the row closes up when the hold ends.
 TEST_F(AppContextMenuStartup, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHoldsItsSlot)
 {
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     const auto restore = qScopeGuard([] {
         IconFlight::observerForTesting = {};
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     });
     ASSERT_NO_FATAL_FAILURE(start());
     // Terminal kept in the Dock, then quit: its tile stays in the row.

@@ -13,6 +13,7 @@
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QMenu>
 #include <QThread>
@@ -29,14 +30,14 @@ class DockHoverStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
     }
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
 
     HorizontalTileStrip* startAndShowStrip()

@@ -13,6 +13,7 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Simulated/Workspace/SimulatedOwnWindowStacking.hpp"
 #include "Support/RunningAppsList/IconDropZone.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QWindow>
 
@@ -28,14 +29,14 @@ class IconDragStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
     }
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
 
     // The panel shown, its dock row once on screen.

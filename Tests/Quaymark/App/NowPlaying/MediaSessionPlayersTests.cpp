@@ -39,7 +39,7 @@ protected:
         state.mediaSessions = {running, quit};
         // The sessions' positions run on the test's clock: a playing session does not move on by itself.
         desktop = std::make_shared<platform::SimulatedDesktop>(std::move(state), clock);
-        service = std::make_unique<MediaSessionPlayers>(desktop->platform().mediaRemote, desktop->platform().workspace, clock);
+        service = std::make_unique<MediaSessionPlayers>(desktop->platform().mediaRemote, desktop->platform().workspace, scheduler);
     }
     template <typename T>
     T await(std::function<void(std::function<void(T)>)> start)
@@ -69,7 +69,8 @@ protected:
         return await<bool>([&](auto done) { service->sendOnly(command, target, done); });
     }
 
-    ManualClock clock;
+    ManualScheduler scheduler;
+    ManualClock& clock = scheduler.manualClock();
     std::shared_ptr<platform::SimulatedDesktop> desktop;
     std::unique_ptr<MediaSessionPlayers> service;
 };
@@ -141,7 +142,7 @@ TEST_F(MediaSessionPlayersTest, ABrowsersPlayerMarksTheTabItPlaysIn)
     radio.isPlaying = true;
     state.mediaSessions = {browser, radio};
     desktop = std::make_shared<platform::SimulatedDesktop>(std::move(state), clock);
-    service = std::make_unique<MediaSessionPlayers>(desktop->platform().mediaRemote, desktop->platform().workspace, clock);
+    service = std::make_unique<MediaSessionPlayers>(desktop->platform().mediaRemote, desktop->platform().workspace, scheduler);
 
     const QList<NowPlayingInfo> items = refresh();
     ASSERT_EQ(items.size(), 2);
@@ -183,9 +184,9 @@ TEST_F(MediaSessionPlayersTest, ABrowsersPlayerMarksTheTabItPlaysIn)
     }
 }
 
-// The probe's persistent child is stopped once its idle time has passed since the last request:
-// no check waits before a child runs, a check within the idle time leaves it running and checks
-// again, and once it is stopped no check is left waiting.
+// The probe's persistent child is stopped once its idle time has passed since the last request,
+// on the program's clock: no check waits before a child runs, each request moves the check on,
+// and once the child is stopped no check is left waiting.
 TEST_F(MediaSessionPlayersTest, TheProbesChildStopsOnceIdleAndNoCheckWaitsWithoutOne)
 {
     QTemporaryDir folder;
@@ -203,7 +204,6 @@ TEST_F(MediaSessionPlayersTest, TheProbesChildStopsOnceIdleAndNoCheckWaitsWithou
     NowPlayingProbeRoutes::Options options;
     options.tool = tool;
     service->useProbeRoutes(std::move(options));
-    service->setProbeIdleCheckDelay(Duration(20));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(service->isProbeIdleCheckDue()) << "no child runs yet";
@@ -215,22 +215,28 @@ TEST_F(MediaSessionPlayersTest, TheProbesChildStopsOnceIdleAndNoCheckWaitsWithou
     ASSERT_GT(child, 0);
     const auto running = [child] { return ::kill(child, 0) == 0; };
     EXPECT_TRUE(running());
+    const auto checkDue = [&] {
+        return waitUntil([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return service->isProbeIdleCheckDue();
+        });
+    };
+    EXPECT_TRUE(checkDue()) << "a request arms the check";
 
-    // Within the idle time: the checks leave it and keep checking.
-    clock.advance(std::chrono::seconds(100));
-    QElapsedTimer wall;
-    wall.start();
-    while (wall.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(running());
-    // Each check runs on the service's queue and arms the next from there: between the two none is due.
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return service->isProbeIdleCheckDue();
-    })) << "no check follows one made within the idle time";
-    EXPECT_TRUE(running());
+    // A second request within the idle time moves the check on: past the first one's time the
+    // child still runs and a check still waits.
+    const Duration idle = MediaSessionPlayers::probeIdleCheckDelay;
+    scheduler.advance(idle / 2);
+    EXPECT_TRUE(refresh().isEmpty());
+    EXPECT_TRUE(checkDue());
+    scheduler.advance(idle / 2 + std::chrono::seconds(2));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(running()) << "stopped by the check the second request moved on";
+    EXPECT_TRUE(service->isProbeIdleCheckDue());
 
-    clock.advance(std::chrono::seconds(81));
+    // The idle time since the last request passes: the check stops the child, none follows.
+    scheduler.advance(idle / 2);
     EXPECT_TRUE(waitUntil([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return !running();

@@ -16,6 +16,7 @@
 #include "Views/NowPlaying/PlayerStackDrawerSection.hpp"
 #include "Views/NowPlaying/PlayerWidgetView.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,7 +36,7 @@ class PlayerDrawerStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkMotion::setReduceMotionOverride(true);
+        quaymark::testing::forceReduceMotion(true);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
@@ -58,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
         PlayerStackDrawer::clearExpandedItem();
         DemoDesktopStartup::TearDown();
     }

@@ -43,7 +43,6 @@ protected:
         auto drawer = std::make_unique<HoverDrawerController>(std::move(c), *controller, PanelWindows::hoverDrawer(),
                                                               nullptr, &notifications);
         drawer->animationsAllowed = [] { return false; };
-        drawer->setKeepsPanelsOpen(false);
         return drawer;
     }
     void pointerAt(QPointF p) { desktop->movePointer(p); }
@@ -92,19 +91,24 @@ TEST_F(HoverDrawerCloseSupervisionTest, TheOwnersVetoDuringTheDelayStopsThatClos
     EXPECT_TRUE(drawer->isVisible());
 }
 
+// Run once with the program's switch on the command line (ctest's KeepPanelsOpenSwitch) and once
+// without it.
 TEST_F(HoverDrawerCloseSupervisionTest, TheDebugSwitchKeepsTheDrawerWhileTicksStillRun)
 {
+    const bool switched = QCoreApplication::arguments().contains(QStringLiteral("--debug-keep-panels-open"));
     auto drawer = make();
-    drawer->setKeepsPanelsOpen(true);
     int ticks = 0;
     drawer->monitorTickHandler = [&] { ++ticks; };
     pointerAt({600, 600});
     drawer->show(std::nullopt, false, false);
     pointerAt({1300, 870});
     advance(1.0);
-    EXPECT_TRUE(drawer->isVisible());
+    // With the switch the drawer stays and its monitor still ticks; without it the drawer closes.
+    EXPECT_EQ(drawer->isVisible(), switched);
     EXPECT_FALSE(drawer->hasPendingClose());
-    EXPECT_GE(ticks, 12);
+    if (switched) {
+        EXPECT_GE(ticks, 12);
+    }
 }
 
 TEST_F(HoverDrawerCloseSupervisionTest, AnOwnersKeepOpenTestReplacesTheWholeTest)

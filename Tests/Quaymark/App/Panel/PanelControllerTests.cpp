@@ -171,13 +171,15 @@ TEST_F(PanelControllerTest, RefreshAfterThePaintIsDroppedWhenThePanelHidMeanwhil
     EXPECT_EQ(didHide, 1);
 }
 
+// Run once with the program's switch on the command line (ctest's KeepPanelsOpenSwitch) and once
+// without it.
 TEST_F(PanelControllerTest, KeepPanelsOpenSwitchHoldsTheEdgeHoverReason)
 {
-    controller->setKeepsPanelsOpen(true);
+    const bool switched = QCoreApplication::arguments().contains(QStringLiteral("--debug-keep-panels-open"));
     controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
     controller->hide();
-    EXPECT_TRUE(controller->isShown());
-    EXPECT_EQ(didHide, 0);
+    EXPECT_EQ(controller->isShown(), switched);
+    EXPECT_EQ(didHide, switched ? 0 : 1);
 }
 
 TEST_F(PanelControllerTest, ShowOnAnotherScreenMovesTheRestingFrame)

@@ -76,7 +76,6 @@ protected:
         desktop->movePointer({700, 450});
         controller = std::make_unique<PanelController>(desktop->displays(), scheduler, PanelWindows::mainPanel(),
                                                        notifications);
-        controller->setKeepsPanelsOpen(false);
         state.panel = controller.get();
         notifications.observe(PanelController::didShowNotification, &context, [this](const Notification&) { ++didShow; });
         notifications.observe(PanelController::didHideNotification, &context, [this](const Notification&) { ++didHide; });

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include "Support/InlineExecutors.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 namespace quaymark {
 namespace {
@@ -34,13 +35,13 @@ protected:
     void SetUp() override
     {
         QuaymarkDiagnostics::installStore(&log);
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
     }
     void TearDown() override
     {
         delegate.reset();
         WindowFrameEngine::queue().waitUntilIdle();
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
         QuaymarkDiagnostics::installStore(nullptr);
     }
 

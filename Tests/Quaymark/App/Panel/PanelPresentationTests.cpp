@@ -5,6 +5,7 @@
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/Widgets/SnapshotOverlay.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QFile>
 #include <QTest>
@@ -42,7 +43,7 @@ class PanelPresentationTest : public PanelFixture {
 protected:
     void SetUp() override
     {
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
         QuaymarkMotion::setPanelAnimationEnabledProvider({});
         controller->setPanelAnimationStyleProvider([this] { return style; });
         controller->setCenteredPanelAnimationProviders([this] { return centeredEnabled; },
@@ -55,7 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
         QuaymarkMotion::setPanelAnimationEnabledProvider({});
     }
 
@@ -205,7 +206,7 @@ TEST_F(PanelPresentationTest, WithoutMotionTheWindowKeepsItsRestingFrameThroughS
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         const bool on = c.switchedOn;
         QuaymarkMotion::setPanelAnimationEnabledProvider([on] { return on; });
         style = c.style;
@@ -318,7 +319,7 @@ TEST_F(PanelPresentationTest, TheSettingsPreviewOfASideStyleNeedsTheSettingsWind
         for (const Reason& reason : c.reasons)
             controller->show(reason, screen(kPrimaryID), false, false, true);
         finishAll();
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
 
         controller->replayPanelAnimation(c.requested);
         EXPECT_EQ(player().isAnimating(), c.plays);
@@ -331,7 +332,7 @@ TEST_F(PanelPresentationTest, TheSettingsPreviewOfASideStyleNeedsTheSettingsWind
         finishAll();
         expectAtRest("after the preview");
         EXPECT_EQ(controller->panelAnimationStyle(), PanelAnimationStyle::hinge) << "the stored style stays";
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
         hideEverything();
     }
 }

@@ -4,6 +4,7 @@
 #include "Support/Panel/PanelRevealMotion.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Widgets/SnapshotOverlay.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QTest>
 #include <QWindow>
@@ -21,14 +22,14 @@ class PanelRevealTest : public PanelFixture {
 protected:
     void SetUp() override
     {
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
         controller->setPanelAnimationStyleProvider([this] { return style; });
         controller->configure(&state);
         content = new QWidget;
         content->resize(200, 200);
         controller->setContentView(content);
     }
-    void TearDown() override { QuaymarkMotion::setReduceMotionOverride(std::nullopt); }
+    void TearDown() override { quaymark::testing::forceReduceMotion(std::nullopt); }
 
     const PanelRevealMotion::Profile& profile() const
     {
@@ -164,7 +165,7 @@ TEST_F(PanelRevealTest, WithoutMotionOrWithTheStyleOffThePanelComesAndGoesAtOnce
                           {"style off", PanelAnimationStyle::off, false}};
     for (const Case& c : cases) {
         style = c.style;
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
         EXPECT_TRUE(panelWindow()->isVisible()) << c.name;
         expectAtRest();

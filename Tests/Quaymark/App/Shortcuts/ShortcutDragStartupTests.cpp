@@ -32,6 +32,7 @@
 #include "Views/Shortcuts/ShortcutButton.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -95,12 +96,13 @@ protected:
             c.appSettings.showRunningApps = sharedShowedRunningApps;
             c.appearance.panelAnimationEnabled = sharedPanelAnimation;
         });
-        QuaymarkMotion::setReduceMotionOverride(QuaymarkMotion::reduceMotionOverride(qgetenv("QUAYMARK_REDUCE_MOTION")));
         previousDataDirs.reset();
     }
     bool sharedShowedRunningApps = QuaymarkConfigurationStore::shared().configuration().appSettings.showRunningApps;
     bool sharedPanelAnimation = QuaymarkConfigurationStore::shared().configuration().appearance.panelAnimationEnabled;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
+    // The reduce-motion override as it was before the case.
+    quaymark::testing::ScopedEnvironmentVariable reduceMotionVariable{"QUAYMARK_REDUCE_MOTION"};
 
     bool runUntil(const std::function<bool()>& done)
     {
@@ -120,7 +122,7 @@ protected:
         const auto set = [panelAnimation](QuaymarkConfiguration& c) { c.appearance.panelAnimationEnabled = panelAnimation; };
         configuration->updateConfiguration(set);
         QuaymarkConfigurationStore::shared().updateConfiguration(set);
-        QuaymarkMotion::setReduceMotionOverride(reduceMotion);
+        quaymark::testing::forceReduceMotion(reduceMotion);
     }
     // Sends a mouse event at a screen point to the widget, the pointer there too.
     void mouseAt(QWidget* widget, QEvent::Type type, const QPoint& global, Qt::MouseButton button, Qt::MouseButtons buttons)

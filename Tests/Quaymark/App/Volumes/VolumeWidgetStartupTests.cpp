@@ -18,6 +18,7 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -39,7 +40,7 @@ class VolumeWidgetStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkMotion::setReduceMotionOverride(true);
+        quaymark::testing::forceReduceMotion(true);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         for (const char* name : {"Camera", "Photos"}) {
@@ -75,7 +76,7 @@ protected:
         // resting there before that test begins.
         if (widget())
             QTest::mouseMove(widget()->parentWidget(), QPoint(2, 2));
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
         DemoDesktopStartup::TearDown();
     }
 

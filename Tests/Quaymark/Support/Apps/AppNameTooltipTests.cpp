@@ -121,7 +121,6 @@ class QuaymarkTipAnchorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppNameTooltipCoordinator::resetForTesting();
         window.resize(300, 200);
         button = new QWidget(&window);
         button->setGeometry(100, 100, 60, 30);
@@ -142,7 +141,6 @@ protected:
         AppNameTooltipWindowService::shared().hide();
         delete button;
         AppNameTooltipEnvironment::install({});
-        AppNameTooltipCoordinator::resetForTesting();
     }
 
     void enter()

@@ -4,6 +4,7 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Panel/PanelRevealPlayer.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QTemporaryDir>
 
@@ -61,11 +62,11 @@ TEST(CenteredPanelMotionTest, PlaysOnlyWhenSwitchedOnWithAStyleAndWithoutReduced
             configuration.appearance.centeredPanelAnimationEnabled = c.enabled;
             configuration.appearance.centeredPanelAnimationStyle = c.style;
         });
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         EXPECT_EQ(CenteredPanelMotion::isEnabled(store), c.expected)
             << c.enabled << " " << qPrintable(toRaw(c.style)) << " " << c.reduceMotion;
     }
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
 }
 
 using CenteredPanelMotion::ButterflySide;

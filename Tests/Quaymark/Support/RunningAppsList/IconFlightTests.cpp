@@ -18,21 +18,18 @@ protected:
     ManualScheduler scheduler;
     bool motion = true;
 
-    void SetUp() override
+    void SetUp() override { start(); }
+    // The flights of a program started with this scheduler: none in the air, nothing pending.
+    void start()
     {
         IconFlightEnvironment environment;
         environment.scheduler = &scheduler;
         environment.motionAllowed = [this] { return motion; };
         IconFlight::setEnvironment(environment);
-        IconFlight::clearPendingPin();
-        IconFlight::clearPendingUnpin();
-        IconFlight::menuSource.reset();
     }
     void TearDown() override
     {
-        IconFlight::clearPendingPin();
-        IconFlight::clearPendingUnpin();
-        IconFlight::menuSource.reset();
+        IconFlight::setEnvironment({});
         IconFlight::observerForTesting = {};
         IconFlight::setEnvironment({});
     }
@@ -189,7 +186,8 @@ TEST_F(IconFlightTest, APendingPinIsTakenOnlyYoungWithAMatchingPath)
         const std::optional<IconFlight::Source> taken = IconFlight::takePendingPin(entry.paths);
         EXPECT_EQ(taken.has_value(), entry.taken);
         EXPECT_EQ(IconFlight::hasPendingPin(), entry.stays);
-        IconFlight::clearPendingPin();
+        start();
+        EXPECT_FALSE(IconFlight::hasPendingPin()) << "a new start keeps the last one's pending pin";
     }
 }
 

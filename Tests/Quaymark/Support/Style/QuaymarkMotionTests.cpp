@@ -1,4 +1,5 @@
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,12 @@ TEST(QuaymarkMotionTest, AnOverrideWinsOverTheDesktopBothWays)
         {std::nullopt, true, true}, {std::nullopt, false, false}, {true, false, true}, {false, true, false},
     };
     for (const auto& c : cases) {
-        QuaymarkMotion::setReduceMotionOverride(c.forced);
+        quaymark::testing::forceReduceMotion(c.forced);
         QuaymarkMotion::setReduceMotion(c.desktop);
         EXPECT_EQ(QuaymarkMotion::reduceMotion(), c.reduced);
         EXPECT_EQ(QuaymarkMotion::smallAnimationsAllowed(), !c.reduced);
     }
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
     QuaymarkMotion::setReduceMotion(false);
 }
 

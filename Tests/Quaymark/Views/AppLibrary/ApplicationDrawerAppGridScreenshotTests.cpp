@@ -37,7 +37,6 @@ QImage screenshotIcon(int hue, const QString& letter)
 TEST(AppGridScreenshot, RendersTheGridAtOneToOneWithLabelsIconsAndTitles)
 {
     ManualScheduler scheduler;
-    IconSlotView::resetShimmerEpochForTesting();
     ApplicationDrawerAppGridView grid(scheduler);
     grid.setMotionAllowed([] { return true; });
     ApplicationDrawerGridMetrics metrics;

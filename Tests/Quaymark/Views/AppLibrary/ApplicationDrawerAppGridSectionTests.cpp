@@ -11,6 +11,7 @@
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerGridAnimations.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
     void SetUp() override
     {
         // Document flights off; the grids' own motion is the fixture's switch.
-        QuaymarkMotion::setReduceMotionOverride(true);
+        quaymark::testing::forceReduceMotion(true);
         ApplicationDrawerAppGridSectionEnvironment gridEnvironment;
         gridEnvironment.motionAllowed = [this] { return motion; };
         gridEnvironment.iconDragInProgress = [] { return false; };
@@ -57,7 +58,7 @@ protected:
     void TearDown() override
     {
         controller.cancelImmediately();
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
 
     ApplicationDrawerAppListView value(QList<ApplicationDrawerSection> sections)
@@ -132,6 +133,24 @@ TEST_F(RealGridDocumentTest, TheDocumentPlacesRealGridsThatTakeItsMetricsAndOpen
     QTest::mouseClick(&all, Qt::LeftButton, {}, iconCentre(all, 4));
     EXPECT_EQ(opened, QStringList({"bundle:a2", "bundle:a5"}));
     EXPECT_FALSE(controller.session);
+}
+
+// The grids of one drawer shimmer in one phase: a later grid's shimmer begins from the time the
+// first shimmer of the drawer took.
+TEST_F(RealGridDocumentTest, TheDrawersGridsShimmerInOnePhase)
+{
+    value({ApplicationDrawerSection{"pinned", "Pinned", Role::pinned, apps("p", 1), {}},
+           ApplicationDrawerSection{"all", "All Apps", Role::all, apps("a", 1), {}}})
+        .update(*view);
+    IconSlotView* first = gridView("pinned").slot(QStringLiteral("bundle:p1"));
+    IconSlotView* second = gridView("all").slot(QStringLiteral("bundle:a1"));
+    ASSERT_TRUE(first && second);
+    scheduler.manualClock().advance(seconds(5));
+    first->setLoading(true, 0);
+    scheduler.manualClock().advance(seconds(2));
+    second->setLoading(true, 0);
+    ASSERT_TRUE(first->shimmerBeginSeconds() && second->shimmerBeginSeconds());
+    EXPECT_EQ(*second->shimmerBeginSeconds(), *first->shimmerBeginSeconds());
 }
 
 TEST_F(RealGridDocumentTest, APressBecomesTheDocumentsDragOnlyPastThreePointsAndOnlyWhereDragsAreAllowed)

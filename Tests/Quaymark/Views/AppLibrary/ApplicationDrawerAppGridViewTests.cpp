@@ -57,8 +57,6 @@ class AppGridViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IconSlotView::resetShimmerEpochForTesting();
-        AppNameTooltipCoordinator::resetForTesting();
         AppNameTooltipEnvironment environment;
         environment.scheduler = &scheduler;
         environment.clock = &scheduler.clock();
@@ -118,7 +116,6 @@ protected:
         bar.setActiveHandler({});
         AppNameTooltipWindowService::shared().hide();
         AppNameTooltipEnvironment::install({});
-        AppNameTooltipCoordinator::resetForTesting();
     }
 
     static void closePopups()

@@ -4,6 +4,7 @@
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
 
     void SetUp() override
     {
-        QuaymarkMotion::setReduceMotionOverride(true);
+        quaymark::testing::forceReduceMotion(true);
         ApplicationDrawerDocumentEnvironment environment;
         environment.makeGrid = [](QWidget* parent) { return std::make_unique<PaintedSectionGrid>(parent); };
         environment.scheduler = &scheduler;
@@ -53,7 +54,7 @@ protected:
     void TearDown() override
     {
         controller.cancelImmediately();
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
 
     ApplicationDrawerAppListView value(QList<ApplicationDrawerSection> sections)

@@ -4,6 +4,7 @@
 #include "Support/RunningAppsList/IconFlight.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -99,12 +100,10 @@ protected:
 
     void SetUp() override
     {
-        QuaymarkMotion::setReduceMotionOverride(true);
+        quaymark::testing::forceReduceMotion(true);
         IconFlightEnvironment flights;
         flights.scheduler = &scheduler;
         IconFlight::setEnvironment(flights);
-        IconFlight::pendingUnpin.reset();
-        IconFlight::clearPendingPin();
         for (int i = 1; i <= 5; ++i)
             all << drawerApp(QStringLiteral("bundle:a%1").arg(i), QStringLiteral("/apps/a%1.desktop").arg(i));
         all[1].appURL = p2.appURL; // a2 is p2's twin
@@ -128,7 +127,7 @@ protected:
         IconFlight::observerForTesting = nullptr;
         IconFlight::setEnvironment({});
         IconFlight::pendingUnpin.reset();
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
 
     ApplicationDrawerAppListView value(QList<ApplicationDrawerSection> sections)

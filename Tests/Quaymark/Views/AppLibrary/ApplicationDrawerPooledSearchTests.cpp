@@ -6,6 +6,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ protected:
     QList<std::function<void()>> heldSearches;
     QStringList opened;
 
-    void SetUp() override { QuaymarkMotion::setReduceMotionOverride(true); }
-    void TearDown() override { QuaymarkMotion::setReduceMotionOverride(std::nullopt); }
+    void SetUp() override { quaymark::testing::forceReduceMotion(true); }
+    void TearDown() override { quaymark::testing::forceReduceMotion(std::nullopt); }
 
     // Programs outside the library are searchable too: they stand in for a catalogue here.
     ApplicationDrawerViewEnvironment environment(bool holdSearches)

@@ -9,6 +9,7 @@
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRunningOverview.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,8 @@ protected:
     std::function<void(bool)> storeDone;
     QString storeQuery;
 
-    void SetUp() override { QuaymarkMotion::setReduceMotionOverride(true); }
-    void TearDown() override { QuaymarkMotion::setReduceMotionOverride(std::nullopt); }
+    void SetUp() override { quaymark::testing::forceReduceMotion(true); }
+    void TearDown() override { quaymark::testing::forceReduceMotion(std::nullopt); }
 
     ApplicationDrawerViewEnvironment environment()
     {

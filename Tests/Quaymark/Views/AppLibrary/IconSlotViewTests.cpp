@@ -13,13 +13,10 @@ namespace {
 
 class IconSlotViewTest : public ::testing::Test {
 protected:
-    void SetUp() override { IconSlotView::resetShimmerEpochForTesting(); }
-    void TearDown() override { IconSlotView::resetShimmerEpochForTesting(); }
-
     std::unique_ptr<IconSlotView> makeSlot(const QRectF& frame = QRectF(0, 0, 48, 48))
     {
         auto slot = std::make_unique<IconSlotView>(QStringLiteral("bundle:a"), scheduler, [this] { return motion; },
-                                                   [this](const QRectF& area) { repaints.append(area); });
+                                                   [this](const QRectF& area) { repaints.append(area); }, epoch);
         slot->setFrame(frame);
         return slot;
     }
@@ -28,6 +25,8 @@ protected:
     ManualScheduler scheduler;
     bool motion = true;
     QList<QRectF> repaints;
+    // The slots of one drawer share it.
+    IconSlotView::ShimmerEpoch epoch = std::make_shared<std::optional<double>>();
 };
 
 TEST_F(IconSlotViewTest, WithoutMotionThereIsNoShimmerNoAnimatedScaleAndNoShake)

@@ -93,7 +93,6 @@ struct MenuBarHarness {
             panelWindow = window.get();
             return window;
         }, notifications);
-        panel->setKeepsPanelsOpen(false);
         panel->configure(state.get());
     }
 

@@ -35,7 +35,6 @@ struct ManualTooltipEnvironment {
         environment.clock = &scheduler.clock();
         environment.pointerLocation = [this] { return pointer; };
         AppNameTooltipEnvironment::install(environment);
-        AppNameTooltipCoordinator::resetForTesting();
     }
     ~ManualTooltipEnvironment()
     {

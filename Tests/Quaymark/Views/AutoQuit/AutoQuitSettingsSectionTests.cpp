@@ -7,6 +7,7 @@
 #include "Views/AutoQuit/AutoQuitSettingsParts.hpp"
 #include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QLabel>
 #include <QPointer>
@@ -225,13 +226,13 @@ TEST(AutoQuitSettingsSection, DisclosureRowsAnimateOnlyWhereMotionIsAllowed)
         ~MotionRestored()
         {
             QuaymarkMotion::setPanelAnimationEnabledProvider({});
-            QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+            quaymark::testing::forceReduceMotion(std::nullopt);
         }
     } restored;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         SectionFixture f;
         auto section = f.make();
         section->show();

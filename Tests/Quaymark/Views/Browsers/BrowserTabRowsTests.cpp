@@ -9,6 +9,7 @@
 #include "Views/Panel/PanelPageTransition.hpp"
 #include "Views/Panel/List/PanelRowRemovalTransition.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -524,7 +525,7 @@ TEST_F(BrowserTabRowsTest, ATabListChangeAnimatesOnlyWhenMotionIsAllowed)
     int next = 10;
     for (const auto& c : cases) {
         QuaymarkMotion::setPanelAnimationEnabledProvider([&] { return c.panelAnimation; });
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         QList<ChromeTabInfo> tabs = state.chrome[chromeWindowNumber].tabs;
         tabs.append(chromeTab(next++));
         setChromeTabs(tabs);
@@ -532,7 +533,7 @@ TEST_F(BrowserTabRowsTest, ATabListChangeAnimatesOnlyWhenMotionIsAllowed)
         EXPECT_EQ(chromeList()->isAnimating(), c.animates) << c.panelAnimation << c.reduceMotion;
     }
     QuaymarkMotion::setPanelAnimationEnabledProvider({});
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
 }
 
 TEST_F(BrowserTabRowsTest, AWindowOfManyTabsGetsItsRowsAFewATurnWithTheListsPlacesRightFromTheStart)

@@ -3,6 +3,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QGraphicsOpacityEffect>
 
@@ -159,7 +160,7 @@ TEST_F(DivedSidebarRowsViewTest, ThreadsAShowMoreBringsInFadeInOnTheSchedulerOnl
     for (const bool animated : {false, true}) {
         SCOPED_TRACE(animated ? "animations on" : "animations off");
         QuaymarkMotion::setPanelAnimationEnabledProvider([animated] { return animated; });
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
         // Collapsed and expanded again: five threads and the more row, none fading.
         QTest::mouseClick(first(Kind::projectHeader), Qt::LeftButton);
         QTest::mouseClick(first(Kind::projectHeader), Qt::LeftButton);
@@ -215,7 +216,7 @@ TEST_F(DivedSidebarRowsViewTest, ThreadsAShowMoreBringsInFadeInOnTheSchedulerOnl
             EXPECT_EQ(row->graphicsEffect(), nullptr) << "fully shown once the 0.2 s are over";
     }
     QuaymarkMotion::setPanelAnimationEnabledProvider({});
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
 }
 
 TEST(DivedSidebarRowsViewWorkBuddy, OnlyTheTaskGroupHeaderHasANewTaskButton)

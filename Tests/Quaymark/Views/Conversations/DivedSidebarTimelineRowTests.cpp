@@ -2,6 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -132,12 +133,12 @@ protected:
     void SetUp() override
     {
         QuaymarkMotion::setPanelAnimationEnabledProvider([on = GetParam()] { return on; });
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
     }
     void TearDown() override
     {
         QuaymarkMotion::setPanelAnimationEnabledProvider({});
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
     ManualScheduler scheduler;
 };

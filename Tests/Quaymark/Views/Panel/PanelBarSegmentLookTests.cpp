@@ -5,6 +5,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QPixmap>
 
@@ -20,14 +21,14 @@ protected:
     void TearDown() override
     {
         QuaymarkMotion::setPanelAnimationEnabledProvider({});
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
     ManualScheduler scheduler;
 };
 
 TEST_F(PanelBarSegmentLookTest, AHoveredSegmentGrowsOverTheHoverTimeUnlessADragRunsOrMotionIsOff)
 {
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     PanelBarSegmentLook segment({}, scheduler);
     EXPECT_EQ(segment.size(), QSize(26, 30));
     segment.setHovering(true);
@@ -51,7 +52,7 @@ TEST_F(PanelBarSegmentLookTest, AHoveredSegmentGrowsOverTheHoverTimeUnlessADragR
                           Case{"reduce motion", false, true, true}}) {
         SCOPED_TRACE(c.name);
         QuaymarkMotion::setPanelAnimationEnabledProvider([&] { return c.animations; });
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         IconDragController::setDragging(c.dragging);
         PanelBarSegmentLook still({}, scheduler);
         still.setHovering(true);

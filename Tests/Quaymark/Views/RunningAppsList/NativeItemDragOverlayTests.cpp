@@ -7,6 +7,7 @@
 #include "Support/RunningAppsList/IconDragController.hpp"
 #include "Support/RunningAppsList/IconDragWindow.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QDrag>
 #include <QMimeData>
@@ -203,7 +204,7 @@ protected:
         iconController = std::make_unique<IconDragController>(environment);
         IconDragController::setDragging(false);
         QuaymarkMotion::setPanelAnimationEnabledProvider([] { return true; });
-        QuaymarkMotion::setReduceMotionOverride(false);
+        quaymark::testing::forceReduceMotion(false);
         window.resize(200, 200);
         item = new DragTestItem;
         item->setParent(&window);
@@ -235,7 +236,7 @@ protected:
         IconDragController::setDragging(false);
         NativeItemDragHostView::setDragRunner({});
         QuaymarkMotion::setPanelAnimationEnabledProvider({});
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
     }
     void press(QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -396,7 +397,7 @@ TEST_F(NativeItemDragHostFixture, AnIconDragFloatsTheEnlargedImageUntilTheReleas
     };
     for (const Case c : {Case{false, 60 * 1.14}, Case{true, 60}}) {
         SCOPED_TRACE(c.reduceMotion);
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         log.clear();
         press({10, 10});
         moveTo({16, 10});

@@ -3,6 +3,7 @@
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerViewState.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -264,11 +265,11 @@ TEST(SettingsDrawerViewRules, TheDrawerAnimatesOnlyWithPanelAnimationOnAndReduce
     const Case cases[] = {{true, false, true}, {true, true, false}, {false, false, false}, {false, true, false}};
     for (const Case& c : cases) {
         QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         EXPECT_EQ(rules::drawerAnimationEnabled(), c.animates) << "panel animation " << c.panelAnimation << " reduce " << c.reduceMotion;
     }
     QuaymarkMotion::setPanelAnimationEnabledProvider(nullptr);
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
 }
 
 } // namespace settings_drawer_view_rules_test

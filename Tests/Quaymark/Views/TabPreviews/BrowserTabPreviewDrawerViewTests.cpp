@@ -10,6 +10,7 @@
 #include "Views/TabPreviews/WebPreviewChrome.hpp"
 
 #include "Support/TestPngBytes.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -199,7 +200,7 @@ TEST_F(BrowserTabPreviewDrawerViewTest, AFailedActionShowsItsNoteUntilTheFeedbac
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         auto* bubble = view->feedbackBubble();
         auto* opacity = qobject_cast<QGraphicsOpacityEffect*>(bubble->graphicsEffect());
         ASSERT_NE(opacity, nullptr);
@@ -221,7 +222,7 @@ TEST_F(BrowserTabPreviewDrawerViewTest, AFailedActionShowsItsNoteUntilTheFeedbac
         EXPECT_TRUE(QTest::qWaitFor([&] { return bubble->isHidden(); }, 10000));
     }
     QuaymarkMotion::setPanelAnimationEnabledProvider({});
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
 }
 
 // --- the control bar ----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/NowPlaying/PlayerControlBar.hpp"
 #include "Views/Volumes/VolumeCardView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -76,9 +77,9 @@ protected:
         ASSERT_TRUE(folder.isValid());
         store = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
         QuaymarkConfigurationStoreEnvironment::install(&root, store.get());
-        QuaymarkMotion::setReduceMotionOverride(true); // changes land at once
+        quaymark::testing::forceReduceMotion(true); // changes land at once
     }
-    void TearDown() override { QuaymarkMotion::setReduceMotionOverride(std::nullopt); }
+    void TearDown() override { quaymark::testing::forceReduceMotion(std::nullopt); }
 
     VolumeCardEnvironment environment()
     {
@@ -320,7 +321,7 @@ TEST_F(VolumeCardViewTest, HoveringADiskImageOffersEjectAndDeleteAndWidensTheDet
 
 TEST_F(VolumeCardViewTest, TheTrashButtonFadesWithMotionAndTakesNoClickWhileLeaving)
 {
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     VolumeCardView* card = make(image(true));
     hover(card, true);
     EXPECT_TRUE(card->trashButton()->isVisible());

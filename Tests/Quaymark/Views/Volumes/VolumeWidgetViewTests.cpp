@@ -6,6 +6,7 @@
 #include "Views/NowPlaying/PlayerWidgetView.hpp"
 #include "Views/Volumes/VolumeStackDrawer.hpp"
 #include "Views/Volumes/VolumeWidgetView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -72,7 +73,7 @@ protected:
     void SetUp() override
     {
         VolumeViewsFixture::SetUp();
-        QuaymarkMotion::setReduceMotionOverride(true);
+        quaymark::testing::forceReduceMotion(true);
         host = std::make_unique<QWidget>();
         host->resize(500, 700);
     }
@@ -80,7 +81,7 @@ protected:
     {
         widget = nullptr;
         host.reset();
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
         VolumeViewsFixture::TearDown();
     }
 
@@ -268,7 +269,7 @@ TEST_F(VolumeWidget, MovingFromTheStripIntoTheListKeepsItOpenAndLeavingItFoldsAf
 
 TEST_F(VolumeWidget, FanningAndFoldingFadeOverAFifthOfASecondWhenMotionIsAllowed)
 {
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     QuaymarkMotion::setPanelAnimationEnabledProvider([] { return true; });
     setShowsRunningApps(false);
     VolumeWidgetView& w = make(volumes(2));
@@ -294,7 +295,7 @@ TEST_F(VolumeWidget, FanningAndFoldingFadeOverAFifthOfASecondWhenMotionIsAllowed
 TEST_F(VolumeWidget, ANewFrontVolumeCrossFadesOnlyWhenMotionIsAllowed)
 {
     for (const bool allowed : {false, true}) {
-        QuaymarkMotion::setReduceMotionOverride(!allowed);
+        quaymark::testing::forceReduceMotion(!allowed);
         VolumeWidgetView& w = make({volume("a", true), volume("b", true)});
         state->markVolumeAsRecent(volume("b", true));
         ASSERT_EQ(recorded(w.frontCard())->volume.id, QStringLiteral("b")) << allowed;
@@ -315,7 +316,7 @@ TEST_F(VolumeWidget, ANewFrontVolumeCrossFadesOnlyWhenMotionIsAllowed)
 
 TEST_F(VolumeWidget, ReducedMotionFansAtOnce)
 {
-    QuaymarkMotion::setReduceMotionOverride(true);
+    quaymark::testing::forceReduceMotion(true);
     setShowsRunningApps(false);
     VolumeWidgetView& w = make(volumes(2));
     enter(w.hoverStrip());

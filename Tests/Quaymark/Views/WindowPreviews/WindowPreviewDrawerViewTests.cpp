@@ -4,6 +4,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -210,9 +211,9 @@ TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
         d.h.readableWindows[2] = minimized;
         d.h.advance(Duration(10));
         // The second card hovered, its selection drawn at once.
-        QuaymarkMotion::setReduceMotionOverride(true);
+        quaymark::testing::forceReduceMotion(true);
         d.view->cards()[1]->onHoverChange(true);
-        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        quaymark::testing::forceReduceMotion(std::nullopt);
         QCoreApplication::processEvents();
         QDir().mkpath(folder);
         QImage shot(d.view->size(), QImage::Format_ARGB32);
@@ -518,7 +519,7 @@ TEST(WindowPreviewDrawerViewWidget, AHighlightChangeAnimatesOnlyWithPanelAnimati
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("animation %1, reduce %2").arg(c.panelAnimation).arg(c.reduceMotion).toStdString());
         QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         DrawerViewHarness d;
         d.h.setScan(d.h.editor(), {windowSnapshot(1), windowSnapshot(2)});
         d.view->setPlacedApp(d.h.editor());
@@ -531,7 +532,7 @@ TEST(WindowPreviewDrawerViewWidget, AHighlightChangeAnimatesOnlyWithPanelAnimati
         EXPECT_EQ(d.view->isSelectionAnimating(), c.animates);
     }
     QuaymarkMotion::setPanelAnimationEnabledProvider({});
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
 }
 
 } // namespace

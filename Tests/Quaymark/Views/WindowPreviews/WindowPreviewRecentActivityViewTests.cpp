@@ -4,6 +4,7 @@
 #include "Views/Browsers/Favicons/FaviconImageCache.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -342,7 +343,7 @@ TEST(WindowPreviewRecentActivityRowView, HoverHighlightAnimatesOnlyWhenMotionIsA
     for (const Case& c : cases) {
         SCOPED_TRACE(QStringLiteral("animation %1, reduce %2").arg(c.panelAnimation).arg(c.reduceMotion).toStdString());
         QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         RecentRow row(recentItem(QStringLiteral("e")), std::nullopt, std::nullopt, 14, [] {});
         sendEnter(&row);
         EXPECT_TRUE(row.isHovered());
@@ -352,7 +353,7 @@ TEST(WindowPreviewRecentActivityRowView, HoverHighlightAnimatesOnlyWhenMotionIsA
         EXPECT_FALSE(row.isHovered());
     }
     QuaymarkMotion::setPanelAnimationEnabledProvider({});
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
 }
 
 TEST(WindowPreviewRecentActivityListView, GroupTitlesFollowTheSectionKind)

@@ -4,6 +4,7 @@
 #include "Localization/QuaymarkDesktopWords.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/Finder/Columns/FinderDrawerOnboardingView.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QPushButton>
 #include <QTest>
@@ -200,7 +201,7 @@ TEST(FinderDrawerOnboardingMotion, TheUnfoldAnimatesOnlyWhenBothSwitchesAllow)
         bool animates;
     };
     const Case cases[] = {{true, false, true}, {false, false, false}, {true, true, false}, {false, true, false}};
-    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+    quaymark::testing::forceReduceMotion(std::nullopt);
     for (const Case& c : cases) {
         QuaymarkMotion::setPanelAnimationEnabledProvider([&c] { return c.panelAnimation; });
         QuaymarkMotion::setReduceMotion(c.reduceMotion);

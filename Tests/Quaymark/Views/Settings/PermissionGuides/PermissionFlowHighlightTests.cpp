@@ -6,6 +6,7 @@
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/Settings/PermissionGuides/PermissionFlowHighlight.hpp"
 #include "Views/Settings/PermissionGuides/PermissionFlowTextAttention.hpp"
+#include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
 #include <QGraphicsEffect>
@@ -282,7 +283,7 @@ struct Card {
 
 class PermissionFlowRowTest : public ::testing::Test {
 protected:
-    void TearDown() override { QuaymarkMotion::setReduceMotionOverride(std::nullopt); }
+    void TearDown() override { quaymark::testing::forceReduceMotion(std::nullopt); }
     void showAndSettle(QWidget& widget)
     {
         widget.show();
@@ -294,7 +295,7 @@ protected:
 
 TEST_F(PermissionFlowRowTest, FlagsReachTheSwitchesAndTextsTheRowHolds)
 {
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     Card card(&scheduler);
     showAndSettle(card.card);
     auto* attention = PermissionFlowTextAttention::of(card.action);
@@ -380,7 +381,7 @@ TEST_F(PermissionFlowRowTest, PulseRunsOnlyWhileNeededAndSeenAndStandsStillWithR
         {"reduced motion: a still band, no timer", true, false, true},
     };
     for (const auto& c : cases) {
-        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        quaymark::testing::forceReduceMotion(c.reduceMotion);
         Card card(&scheduler);
         showAndSettle(card.card);
         auto* attention = PermissionFlowTextAttention::of(card.action);
@@ -416,13 +417,13 @@ TEST_F(PermissionFlowRowTest, PulseRunsOnlyWhileNeededAndSeenAndStandsStillWithR
 
 TEST_F(PermissionFlowRowTest, TurningReducedMotionOnStopsARunningSweep)
 {
-    QuaymarkMotion::setReduceMotionOverride(false);
+    quaymark::testing::forceReduceMotion(false);
     Card card(&scheduler);
     showAndSettle(card.card);
     PermissionFlowHighlight::apply(card.row, inFlow(Position::top, false));
     auto* attention = PermissionFlowTextAttention::of(card.action);
     ASSERT_TRUE(attention->isPulsing());
-    QuaymarkMotion::setReduceMotionOverride(true);
+    quaymark::testing::forceReduceMotion(true);
     scheduler.advance(40ms);
     EXPECT_FALSE(attention->isPulsing());
     EXPECT_TRUE(attention->showsStaticMark());
