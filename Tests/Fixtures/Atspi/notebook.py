@@ -4,7 +4,8 @@
 # item runs and "ready" once shown; "add" on its standard input adds a tab named "Added";
 # "dialog" opens a modal dialog over the first window and takes its notebook out of the window, as
 # a browser's dialog takes its tab strip out of its tree ("dialog up" once done); "undialog" closes
-# the dialog and puts the notebook back ("dialog down").
+# the dialog and puts the notebook back ("dialog down"); "rename N TEXT" gives the first window's tab N
+# (from 0) the accessible name TEXT ("renamed TEXT").
 # "--windows N" first shows N such windows ("Notebook Test 1" to "Notebook Test N"), each with
 # every tab, as a browser with N windows.
 # "--class NAME" (before "--windows") gives the windows that class (their program name), as
@@ -58,6 +59,9 @@ def main():
             windows[0].open_dialog()
         elif command == "undialog":
             windows[0].close_dialog()
+        elif command.startswith("rename "):
+            parts = command.split(" ", 2)
+            windows[0].rename_page(int(parts[1]), parts[2] if len(parts) > 2 else "")
         return True
 
     GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
@@ -105,6 +109,15 @@ def make_window(name, titles, preferences=False):
     notebook.connect("switch-page", lambda _nb, _page, number: say("page %d" % number))
     window.connect("destroy", Gtk.main_quit)
     window.add_page = add_page
+
+    # The tab's accessible name alone, as a browser names its tab with state the strip does not draw.
+    def rename_page(number, title):
+        tab = notebook.get_accessible().ref_accessible_child(number)
+        if tab is not None:
+            tab.set_name(title)
+        say("renamed " + title)
+
+    window.rename_page = rename_page
     dialogs = []
 
     def open_dialog():
