@@ -4,7 +4,8 @@
 # item runs and "ready" once shown; "add" on its standard input adds a tab named "Added";
 # "dialog" opens a modal dialog over the first window and takes its notebook out of the window, as
 # a browser's dialog takes its tab strip out of its tree ("dialog up" once done); "undialog" closes
-# the dialog and puts the notebook back ("dialog down").
+# the dialog and puts the notebook back ("dialog down"); "rename N TEXT" gives the first window's tab N
+# (from 0) the accessible name TEXT ("renamed TEXT").
 # "child PROGRAM [NAME=VALUE]..." starts PROGRAM as its own child with those variables beside its
 # own, as a browser's helper process; the child's output goes to the notebook's, "tochild LINE"
 # writes LINE to the child's input, "endchild" closes it and waits for the child to end; the
@@ -77,6 +78,9 @@ def main():
             child = children.pop()
             child.stdin.close()
             child.wait(10)
+        elif command.startswith("rename "):
+            parts = command.split(" ", 2)
+            windows[0].rename_page(int(parts[1]), parts[2] if len(parts) > 2 else "")
         return True
 
     children = []
@@ -129,6 +133,15 @@ def make_window(name, titles, preferences=False):
     notebook.connect("switch-page", lambda _nb, _page, number: say("page %d" % number))
     window.connect("destroy", Gtk.main_quit)
     window.add_page = add_page
+
+    # The tab's accessible name alone, as a browser names its tab with state the strip does not draw.
+    def rename_page(number, title):
+        tab = notebook.get_accessible().ref_accessible_child(number)
+        if tab is not None:
+            tab.set_name(title)
+        say("renamed " + title)
+
+    window.rename_page = rename_page
     dialogs = []
 
     def open_dialog():

@@ -48,8 +48,16 @@ void BrowserTabChangeFollower::follow(qint32 pid, const QStringList& sessionFold
                 any = (*created)->addNotification(application, name).has_value() || any;
             if (any) {
                 followed->observer = std::move(*created);
-                connect(followed->observer.get(), &platform::AccessibilityObserver::notified, this,
-                        [this, pid] { Q_EMIT changed(pid); });
+                const platform::AccessibilityObserver* observer = followed->observer.get();
+                connect(observer, &platform::AccessibilityObserver::notified, this,
+                        [this, pid, observer](const platform::AccessibilityElement& element, const QString& notification) {
+                            const auto name = notification == platform::ax::kTitleChanged ? observer->notifiedName() : std::nullopt;
+                            const auto identity = name ? m_accessibility->elementIdentity(element) : std::nullopt;
+                            if (identity)
+                                Q_EMIT renamed(pid, *identity, *name);
+                            else
+                                Q_EMIT changed(pid);
+                        });
             }
         }
     }

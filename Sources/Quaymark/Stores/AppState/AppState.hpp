@@ -740,6 +740,7 @@ private:
     // A sign of a change of the browser's tabs (0: any browser's window changed): its tabs are
     // read, or the hidden tick wakes for its previews.
     void handleBrowserTabsAnnounced(qint32 pid);
+    void handleBrowserTabRenamed(qint32 pid, const QString& element, const QString& name);
     void handleBrowserSessionWritten(qint32 pid);
     // After a read: the browsers it found whole are noted (the others no longer), with the
     // windows it saw of them.

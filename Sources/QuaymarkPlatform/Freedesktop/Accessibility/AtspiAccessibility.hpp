@@ -189,7 +189,9 @@ private:
     void registerEvents();
     void probe(const QString& bus, int attempt);
     // About an element, sent by the source element (the parent of a child added).
-    void deliver(qint32 pid, const AccessibilityElement& element, quint64 source, const QString& notification);
+    // name: the new name a title change carried, if any.
+    void deliver(qint32 pid, const AccessibilityElement& element, quint64 source, const QString& notification,
+                 const std::optional<QString>& name);
 
     QDBusConnection connection() const;
     std::optional<Entry> entry(const AccessibilityElement& element) const;

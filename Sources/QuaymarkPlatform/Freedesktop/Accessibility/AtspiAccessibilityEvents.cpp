@@ -78,7 +78,14 @@ public:
         return one != m_registrations.cend() && one->contains(notification);
     }
 
-    void emitNotified(const AccessibilityElement& element, const QString& notification) { Q_EMIT notified(element, notification); }
+    std::optional<QString> notifiedName() const override { return m_notifiedName; }
+
+    void emitNotified(const AccessibilityElement& element, const QString& notification, const std::optional<QString>& name)
+    {
+        m_notifiedName = notification == ax::kTitleChanged ? name : std::nullopt;
+        Q_EMIT notified(element, notification);
+        m_notifiedName.reset();
+    }
 
 private:
     // 0 for the application as a whole: its element in any backend, or the accessibility root.
@@ -98,6 +105,7 @@ private:
     std::shared_ptr<AtspiAccessibility::ObserverHub> m_hub;
     QPointer<AtspiAccessibility> m_owner;
     QHash<quint64, QSet<QString>> m_registrations;
+    std::optional<QString> m_notifiedName;
 };
 
 void AtspiAccessibility::registerEvents()
@@ -215,12 +223,12 @@ void AtspiAccessibility::onEvent(const QDBusMessage& message)
     }
     if (event->interface != QLatin1String("Window") || !resolver) {
         for (const QString& notification : notifications)
-            deliver(pid, subject, sourceElement.token, notification);
+            deliver(pid, subject, sourceElement.token, notification, event->text);
         return;
     }
     const auto send = [this, pid, sourceElement, notifications](const AccessibilityElement& about) {
         for (const QString& notification : notifications)
-            deliver(pid, about.isNull() ? sourceElement : about, sourceElement.token, notification);
+            deliver(pid, about.isNull() ? sourceElement : about, sourceElement.token, notification, std::nullopt);
     };
     // A window is named by the window manager's element for it, once its title is known.
     auto ask = QDBusMessage::createMethodCall(source.bus, source.path, kAtspiProperties, QStringLiteral("Get"));
@@ -235,7 +243,8 @@ void AtspiAccessibility::onEvent(const QDBusMessage& message)
                       });
 }
 
-void AtspiAccessibility::deliver(qint32 pid, const AccessibilityElement& element, quint64 source, const QString& notification)
+void AtspiAccessibility::deliver(qint32 pid, const AccessibilityElement& element, quint64 source, const QString& notification,
+                                 const std::optional<QString>& name)
 {
     QList<QPointer<AtspiObserver>> targets;
     {
@@ -247,9 +256,9 @@ void AtspiAccessibility::deliver(qint32 pid, const AccessibilityElement& element
     }
     for (const QPointer<AtspiObserver>& observer : std::as_const(targets)) {
         if (observer)
-            QMetaObject::invokeMethod(observer.data(), [observer, element, notification] {
+            QMetaObject::invokeMethod(observer.data(), [observer, element, notification, name] {
                 if (observer)
-                    observer->emitNotified(element, notification);
+                    observer->emitNotified(element, notification, name);
             });
     }
 }

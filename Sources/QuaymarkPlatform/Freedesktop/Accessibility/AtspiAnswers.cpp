@@ -475,6 +475,8 @@ std::optional<AtspiEvent> event(const QString& interface, const QString& member,
     result.detail1 = qint32(first.number);
     result.detail2 = qint32(second.number);
     result.subject = reference(arguments[3]);
+    if (const auto carried = text(arguments[3]))
+        result.text = carried->left(maximumTextLength);
     return result;
 }
 

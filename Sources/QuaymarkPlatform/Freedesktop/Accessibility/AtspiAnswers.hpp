@@ -51,6 +51,7 @@ struct AtspiEvent {
     qint32 detail1 = 0;
     qint32 detail2 = 0;
     std::optional<AtspiReference> subject; // the event's object value (the child added), when it names one
+    std::optional<QString> text;           // the event's text value (a new name), when it carries one
 };
 
 // Readers of the accessibility bus's answers. Each refuses (nullopt) what does not have the shape

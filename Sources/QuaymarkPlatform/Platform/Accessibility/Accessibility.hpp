@@ -26,6 +26,9 @@ public:
                                                                    const QString& notification) = 0;
     virtual std::expected<void, AccessibilityError> removeNotification(const AccessibilityElement& element,
                                                                       const QString& notification) = 0;
+    // Inside a handler of notified: the new name a title change carried, where the backend got it
+    // with the notification.
+    virtual std::optional<QString> notifiedName() const { return std::nullopt; }
 
 Q_SIGNALS:
     // element: the element the notification is about (a window that was created, for example).

@@ -494,6 +494,66 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
 }
 
+// A tab's new name that changes only the state a browser adds to it (Chromium's memory use, which
+// it updates at rest) reads nothing, the tick resting; one that changes its title reads the tabs.
+TEST_F(BrowserSessionTabsStartup, ATabsNewNameReadsTheTabsOnlyWhereItsShownTitleChanges)
+{
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    const auto loop = state->refreshLoopValues();
+    const auto shownTitle = [&]() -> QString {
+        const auto shown = rows();
+        return shown.size() == 4 ? shown[1]->drawn().title : QString();
+    };
+    ASSERT_EQ(shownTitle(), QStringLiteral("Delta page"));
+    const auto idle = [&] { return !state->isRefreshingAccessibilityTabs(); };
+
+    // The notebook hears of the listener on its own time: its tab's state is renamed until the
+    // change is heard, either way.
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    int sent = 0;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        const auto values = state->genericTabInventoryValues();
+        if (values.tabRenamesWithoutChange > 0 || values.accessibilityReadsStarted > reads)
+            return true;
+        session->send(QByteArray("rename 1 Delta page - Memory usage - 2") + QByteArray::number(sent++ % 2) + " MB");
+        QThread::msleep(200);
+        return false;
+    }, 60000)) << "no change of the tab's name was heard";
+    ASSERT_TRUE(quaymark::testing::processEventsUntil(idle, 30000));
+    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the browser's state in a name read the tabs";
+
+    const struct {
+        const char* name;
+        bool read;
+        const char* shown;
+    } renames[] = {
+        {"Delta page - Memory usage - 23.1 MB", false, "Delta page"},
+        {"Renamed page", true, "Renamed page"},
+        {"Renamed page - Memory usage - 30.4 MB", false, "Renamed page"},
+        {"Renamed page - Memory usage - 30.9 MB", false, "Renamed page"},
+        {"Delta page", true, "Delta page"},
+    };
+    for (const auto& rename : renames) {
+        SCOPED_TRACE(rename.name);
+        const auto values = state->genericTabInventoryValues();
+        session->send(QByteArray("rename 1 ") + rename.name);
+        ASSERT_TRUE(session->waitForLine(QByteArray("renamed ") + rename.name));
+        EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+            const auto now = state->genericTabInventoryValues();
+            return rename.read ? now.accessibilityReadsStarted > values.accessibilityReadsStarted
+                               : now.tabRenamesWithoutChange > values.tabRenamesWithoutChange;
+        }, 30000)) << "the new name was not told apart";
+        ASSERT_TRUE(quaymark::testing::processEventsUntil(idle, 30000));
+        if (!rename.read) {
+            EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, values.accessibilityReadsStarted)
+                << "the browser's state in a name read the tabs";
+        }
+        EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return shownTitle() == QLatin1String(rename.shown); }, 30000))
+            << qPrintable(drawnRows().join(u'\n'));
+    }
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick ran for a tab's new name";
+}
+
 // A dialog opened while the browser is followed and the tick rests: the dialog's window or the
 // tree's event brings a read that finds the strip gone; behind its dialog the window is read by
 // the tick, as a browser's dialog may close with no sign; the closing brings a read that finds the

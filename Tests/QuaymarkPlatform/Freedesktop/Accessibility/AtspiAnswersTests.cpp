@@ -178,9 +178,17 @@ TEST(AtspiAnswers, EventsNeedTheirFourLeadingArguments)
     EXPECT_EQ(added->detail1, 4);
     ASSERT_TRUE(added->subject.has_value());
     EXPECT_EQ(added->subject->path, QStringLiteral("/org/a11y/atspi/accessible/19"));
+    EXPECT_FALSE(added->text.has_value());
     const auto state = AtspiAnswers::event(object, "StateChanged", {wireText("selected"), wireSigned(1), wireSigned(0), noChild});
     ASSERT_TRUE(state.has_value());
     EXPECT_FALSE(state->subject.has_value());
+    EXPECT_FALSE(state->text.has_value());
+    // A new name comes as the event's text value.
+    const AtspiWireValue name = wireOf(WireKind::Variant, {wireText("Inbox - Memory usage - 22.9 MB")});
+    const auto renamed = AtspiAnswers::event(object, "PropertyChange", {wireText("accessible-name"), wireSigned(0), wireSigned(0), name});
+    ASSERT_TRUE(renamed.has_value());
+    EXPECT_EQ(renamed->text, std::optional<QString>(QStringLiteral("Inbox - Memory usage - 22.9 MB")));
+    EXPECT_FALSE(renamed->subject.has_value());
 
     EXPECT_FALSE(AtspiAnswers::event("org.example.Other", "StateChanged", {wireText("x"), wireSigned(1), wireSigned(0), noChild}));
     EXPECT_FALSE(AtspiAnswers::event(object, "StateChanged", {wireText("x"), wireSigned(1), wireSigned(0)}));

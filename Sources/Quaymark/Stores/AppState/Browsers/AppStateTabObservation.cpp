@@ -2,6 +2,7 @@
 #include "Platform/Workspace/WindowServer.hpp"
 #include "Services/Browsers/BrowserTabChangeFollower.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+#include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
 #include "Services/Browsers/Sessions/BrowserSessionTabLookup.hpp"
 #include "Stores/Browsers/Generic/AccessibilityTreelessWindows.hpp"
 
@@ -319,6 +320,25 @@ void AppState::handleBrowserTabsAnnounced(qint32 pid)
     refreshAccessibilityTabs(pid == 0 ? m_apps.runningApps : browsers, true, pid != 0);
     if (pid == 0)
         wakeRefreshTick();
+}
+
+void AppState::handleBrowserTabRenamed(qint32 pid, const QString& element, const QString& name)
+{
+    // A tab's new name that differs from the one listed only in what the browser adds to it (its
+    // memory use, a sleep state) shows as before: nothing is read.
+    for (const GenericWindowTabsInfo& window : std::as_const(m_tabs.genericTabsByWindowID)) {
+        for (const GenericTabInfo& tab : window.allTabs()) {
+            if (tab.element != element)
+                continue;
+            if (GenericTabDisplayTitle::cleaned(tab.title) == GenericTabDisplayTitle::cleaned(name)) {
+                ++m_genericTabs.tabRenamesWithoutChange;
+                return;
+            }
+            handleBrowserTabsAnnounced(pid);
+            return;
+        }
+    }
+    handleBrowserTabsAnnounced(pid);
 }
 
 void AppState::handleBrowserSessionWritten(qint32 pid)

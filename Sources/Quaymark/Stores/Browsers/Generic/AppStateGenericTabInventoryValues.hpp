@@ -54,6 +54,7 @@ struct AppStateGenericTabInventoryValues {
     QSet<qint32> sessionDecodesRunning;
     QSet<qint32> sessionDecodesAgain;
     int sessionWritesWithoutChange = 0;
+    int tabRenamesWithoutChange = 0; // a tab's new name that changed only the state the browser adds to it
     // A Dia read that, made again while the listing generation stays, would leave the maps as
     // they are: what it was made for and what it left behind.
     struct SettledDiaRead {
