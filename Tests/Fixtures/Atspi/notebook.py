@@ -4,7 +4,8 @@
 # item runs and "ready" once shown; "add" on its standard input adds a tab named "Added";
 # "dialog" opens a modal dialog over the first window and takes its notebook out of the window, as
 # a browser's dialog takes its tab strip out of its tree ("dialog up" once done); "undialog" closes
-# the dialog and puts the notebook back ("dialog down").
+# the dialog and puts the notebook back ("dialog down"); "busy N" marks the notebook busy and not
+# busy again N times, as pages busy and done in a browser's strip do (events no tab changes in).
 # "--windows N" first shows N such windows ("Notebook Test 1" to "Notebook Test N"), each with
 # every tab, as a browser with N windows.
 # "--class NAME" (before "--windows") gives the windows that class (their program name), as
@@ -14,6 +15,7 @@ import sys
 
 import gi
 
+gi.require_version("Atk", "1.0")
 gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
 from gi.repository import GLib  # noqa: E402
@@ -24,7 +26,7 @@ ARGUMENTS = sys.argv[3 if PROGRAM else 1:]
 if PROGRAM:
     # Before the toolkit starts, which names the window after the program.
     GLib.set_prgname(PROGRAM)
-from gi.repository import Gdk, Gtk  # noqa: E402
+from gi.repository import Atk, Gdk, Gtk  # noqa: E402
 
 
 def say(text):
@@ -58,6 +60,9 @@ def main():
             windows[0].open_dialog()
         elif command == "undialog":
             windows[0].close_dialog()
+        elif command.startswith("busy "):
+            for _ in range(int(command.split()[1])):
+                windows[0].mark_busy()
         return True
 
     GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
@@ -125,6 +130,12 @@ def make_window(name, titles, preferences=False):
         notebook.show_all()
         say("dialog down")
 
+    def mark_busy():
+        accessible = notebook.get_accessible()
+        accessible.notify_state_change(Atk.StateType.BUSY, True)
+        accessible.notify_state_change(Atk.StateType.BUSY, False)
+
+    window.mark_busy = mark_busy
     window.open_dialog = open_dialog
     window.close_dialog = close_dialog
     window.show_all()

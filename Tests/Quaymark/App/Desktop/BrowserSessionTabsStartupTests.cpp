@@ -9,6 +9,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
+#include "Freedesktop/Accessibility/AtspiAccessibility.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -111,6 +112,7 @@ protected:
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         platform = loaded->platform;
+        atspi = loaded->atspi;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -223,6 +225,7 @@ protected:
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     AppState* state = nullptr;
+    std::shared_ptr<platform::AtspiAccessibility> atspi;
     qint32 pid = 0;
     quaymark::testing::PrivateX11Desktop::Client client;
 };
@@ -438,6 +441,33 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     }, 60000)) << qPrintable(tabs().join(u'\n'));
     EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced);
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
+}
+
+// A browser at rest with many tabs tells of pages that are busy and done again, none of which
+// changes a tab: those never reach the program, nor read anything; a tab added after them does.
+TEST_F(BrowserSessionTabsStartup, EventsThatChangeNoTabNeverReachTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    ASSERT_NE(atspi, nullptr);
+    const quint64 heard = atspi->eventsHeard();
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    constexpr int busyMarks = 40; // two events each
+    session->send("busy " + QByteArray::number(busyMarks));
+    // A tab added after them, from the same application, comes after them on the bus.
+    int added = 0;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        for (const QString& tab : tabs())
+            if (tab.startsWith(QStringLiteral("Added=")))
+                return true;
+        if (added < 10) {
+            session->send("add");
+            ++added;
+        }
+        QThread::msleep(200);
+        return false;
+    }, 60000)) << qPrintable(tabs().join(u'\n'));
+    EXPECT_LT(atspi->eventsHeard() - heard, quint64(busyMarks)) << "the busy marks reached the program";
+    EXPECT_GT(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the added tab brought no read";
 }
 
 // A dialog opened while the browser is followed and the tick rests: the dialog's window or the
