@@ -134,8 +134,8 @@ size_t FirefoxSessionFileReader::contentDigest(QByteArrayView text)
     // Each stamp's next place at or after the part being hashed (the text's end: none left).
     qsizetype next[count];
     const auto find = [&](qsizetype stamp, qsizetype from) {
-        const qsizetype found = text.indexOf(stamps[stamp], from);
-        next[stamp] = found < 0 ? text.size() : found;
+        const void* found = ::memmem(text.data() + from, size_t(text.size() - from), stamps[stamp].data(), size_t(stamps[stamp].size()));
+        next[stamp] = found ? qsizetype(static_cast<const char*>(found) - text.data()) : text.size();
     };
     for (qsizetype stamp = 0; stamp < count; ++stamp)
         find(stamp, 0);
