@@ -5,7 +5,8 @@
 # "dialog" opens a modal dialog over the first window and takes its notebook out of the window, as
 # a browser's dialog takes its tab strip out of its tree ("dialog up" once done); "undialog" closes
 # the dialog and puts the notebook back ("dialog down"); "rename N TEXT" gives the first window's tab N
-# (from 0) the accessible name TEXT ("renamed TEXT").
+# (from 0) the accessible name TEXT ("renamed TEXT"); "busy N" marks the notebook busy and not
+# busy again N times, as pages busy and done in a browser's strip do (events no tab changes in).
 # "child PROGRAM [NAME=VALUE]..." starts PROGRAM as its own child with those variables beside its
 # own, as a browser's helper process; the child's output goes to the notebook's, "tochild LINE"
 # writes LINE to the child's input, "endchild" closes it and waits for the child to end; the
@@ -22,6 +23,7 @@ import sys
 
 import gi
 
+gi.require_version("Atk", "1.0")
 gi.require_version("Gdk", "3.0")
 gi.require_version("Gtk", "3.0")
 from gi.repository import GLib  # noqa: E402
@@ -32,7 +34,7 @@ ARGUMENTS = sys.argv[3 if PROGRAM else 1:]
 if PROGRAM:
     # Before the toolkit starts, which names the window after the program.
     GLib.set_prgname(PROGRAM)
-from gi.repository import Gdk, Gtk  # noqa: E402
+from gi.repository import Atk, Gdk, Gtk  # noqa: E402
 
 
 def say(text):
@@ -81,6 +83,9 @@ def main():
         elif command.startswith("rename "):
             parts = command.split(" ", 2)
             windows[0].rename_page(int(parts[1]), parts[2] if len(parts) > 2 else "")
+        elif command.startswith("busy "):
+            for _ in range(int(command.split()[1])):
+                windows[0].mark_busy()
         return True
 
     children = []
@@ -162,6 +167,12 @@ def make_window(name, titles, preferences=False):
         notebook.show_all()
         say("dialog down")
 
+    def mark_busy():
+        accessible = notebook.get_accessible()
+        accessible.notify_state_change(Atk.StateType.BUSY, True)
+        accessible.notify_state_change(Atk.StateType.BUSY, False)
+
+    window.mark_busy = mark_busy
     window.open_dialog = open_dialog
     window.close_dialog = close_dialog
     window.show_all()

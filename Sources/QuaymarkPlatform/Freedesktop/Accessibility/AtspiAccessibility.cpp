@@ -113,8 +113,13 @@ void AtspiAccessibility::connectTo(const QString& address)
             QMutexLocker lock(&m_mutex);
             m_connection = bus;
         }
-        for (const QString& interface : {QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("org.a11y.atspi.Event.Window")})
-            bus.connect(QString(), QString(), interface, QString(), this, SLOT(onEvent(QDBusMessage)));
+        for (const AtspiEventMatch& match : kAtspiEventMatches) {
+            if (match.details.isEmpty())
+                bus.connect(QString(), QString(), match.interface, match.member, this, SLOT(onEvent(QDBusMessage)));
+            for (const QString& detail : match.details)
+                bus.connect(QString(), QString(), match.interface, match.member, QStringList{detail}, QString(), this,
+                            SLOT(onEvent(QDBusMessage)));
+        }
         bus.connect(kAtspiDBus, kAtspiDBusPath, kAtspiDBus, QStringLiteral("NameOwnerChanged"), this,
                     SLOT(onNameOwnerChanged(QString,QString,QString)));
         m_eventsRegistered = false;

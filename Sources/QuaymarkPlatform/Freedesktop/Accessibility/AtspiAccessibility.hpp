@@ -94,6 +94,8 @@ public:
     // The main thread's reads sent and not answered yet, and calls that waited on the main thread.
     qsizetype pendingReads() const;
     quint64 mainThreadWaits() const { return m_mainThreadWaits.load(); }
+    // Events the bus brought so far (those of every application).
+    quint64 eventsHeard() const { return m_eventsHeard.load(); }
 
     bool isProcessTrusted() const override;
     bool promptForTrust() override;
@@ -243,6 +245,7 @@ private:
     mutable std::atomic<quint64> m_timedOutCalls{0};
     mutable std::atomic<quint64> m_refusedCalls{0};
     mutable std::atomic<quint64> m_mainThreadWaits{0};
+    std::atomic<quint64> m_eventsHeard{0};
     mutable bool m_answersAnnounced = false;
     std::atomic<qsizetype> m_queuedCommands{0};
     QString m_address;

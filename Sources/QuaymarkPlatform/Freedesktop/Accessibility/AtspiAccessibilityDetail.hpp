@@ -57,6 +57,29 @@ inline const QString kAtspiRowCollapsed = QStringLiteral("AXRowCollapsed");
 inline const QStringList kAtspiEvents{QStringLiteral("object:children-changed"), QStringLiteral("object:property-change:accessible-name"),
                                QStringLiteral("object:state-changed"), QStringLiteral("window:")};
 
+// The events the bus brings the program (its match rules): a member of an interface, each with
+// the values of its first argument that tell something (any where none are given). They are those
+// AtspiAccessibility::axNotifications names; the rest (a page's busy state, its text or bounds)
+// never reach it.
+struct AtspiEventMatch {
+    QString interface;
+    QString member;
+    QStringList details;
+};
+inline const QList<AtspiEventMatch> kAtspiEventMatches{
+    {QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("ChildrenChanged"), {}},
+    {QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("PropertyChange"),
+     {QStringLiteral("accessible-name"), QStringLiteral("accessible-value")}},
+    {QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
+     {QStringLiteral("selected"), QStringLiteral("checked"), QStringLiteral("pressed"), QStringLiteral("focused"),
+      QStringLiteral("expanded"), QStringLiteral("iconified"), QStringLiteral("defunct")}},
+    {QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Create"), {}},
+    {QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Destroy"), {}},
+    {QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Activate"), {}},
+    {QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Minimize"), {}},
+    {QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Restore"), {}},
+};
+
 inline constexpr Duration kAtspiShortestTimeout{10};
 inline constexpr Duration kAtspiLongestTimeout{10000};
 inline constexpr int kAtspiProbeBackoffLimit = 30000;

@@ -180,6 +180,7 @@ QStringList AtspiAccessibility::axNotifications(const AtspiEvent& event)
 
 void AtspiAccessibility::onEvent(const QDBusMessage& message)
 {
+    m_eventsHeard.fetch_add(1);
     const AtspiReference source{message.service(), message.path()};
     const qint32 pid = pidOf(source.bus);
     if (pid == 0) {

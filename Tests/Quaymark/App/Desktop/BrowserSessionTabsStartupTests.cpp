@@ -9,8 +9,11 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
+#include "Freedesktop/Accessibility/AtspiAccessibility.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+#include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
@@ -40,9 +43,9 @@ namespace browser_session_startup_test {
 
 const QString page = QStringLiteral("http://127.0.0.1:18731/");
 
-// A Gecko session file ("mozLz40\0", the text's size, one LZ4 block) whose first address is
-// another; empty where the file has none.
-QByteArray geckoSessionWithAnotherAddress(const QByteArray& file)
+// A Gecko session file ("mozLz40\0", the text's size, one LZ4 block) with its text edited; empty
+// where the edit finds nothing to change.
+QByteArray geckoSessionEdited(const QByteArray& file, const std::function<bool(QByteArray&)>& edit)
 {
     if (file.size() < 12)
         return {};
@@ -50,11 +53,8 @@ QByteArray geckoSessionWithAnotherAddress(const QByteArray& file)
     QByteArray text(qsizetype(size), '\0');
     if (LZ4_decompress_safe(file.constData() + 12, text.data(), int(file.size() - 12), int(text.size())) != int(size))
         return {};
-    const QByteArray key = "\"url\":\"";
-    const qsizetype at = text.indexOf(key);
-    if (at < 0)
+    if (!edit(text))
         return {};
-    text.insert(at + key.size(), "https://another.test/");
     QByteArray block(LZ4_compressBound(int(text.size())), '\0');
     const int written = LZ4_compress_default(text.constData(), block.data(), int(text.size()), int(block.size()));
     if (written <= 0)
@@ -63,6 +63,33 @@ QByteArray geckoSessionWithAnotherAddress(const QByteArray& file)
     for (int shift = 0; shift < 32; shift += 8)
         header.append(char((quint32(text.size()) >> shift) & 0xff));
     return header + block.left(written);
+}
+
+// The file with another first address.
+QByteArray geckoSessionWithAnotherAddress(const QByteArray& file)
+{
+    return geckoSessionEdited(file, [](QByteArray& text) {
+        const QByteArray key = "\"url\":\"";
+        const qsizetype at = text.indexOf(key);
+        if (at >= 0)
+            text.insert(at + key.size(), "https://another.test/");
+        return at >= 0;
+    });
+}
+
+// The file as a later write at rest leaves it: each time it stamps (the write's, each tab's last
+// access) a minute later, of one digit more.
+QByteArray geckoSessionWrittenLater(const QByteArray& file)
+{
+    return geckoSessionEdited(file, [](QByteArray& text) {
+        int stamped = 0;
+        for (const QByteArray& key : {QByteArray("\"lastUpdate\":"), QByteArray("\"lastAccessed\":")})
+            for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + key.size())) {
+                text.insert(at + key.size(), '6');
+                ++stamped;
+            }
+        return stamped > 1;
+    });
 }
 
 class BrowserSessionTabsStartup : public DemoDesktopStartup {
@@ -111,6 +138,7 @@ protected:
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         platform = loaded->platform;
+        atspi = loaded->atspi;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -232,6 +260,7 @@ protected:
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     AppState* state = nullptr;
+    std::shared_ptr<platform::AtspiAccessibility> atspi;
     qint32 pid = 0;
     quaymark::testing::PrivateX11Desktop::Client client;
 };
@@ -440,7 +469,12 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     const QByteArray same = fixture.readAll();
     const QByteArray changed = geckoSessionWithAnotherAddress(same);
     ASSERT_FALSE(changed.isEmpty());
-    // No bytes: the file removed, as the browser does before it renames the new copy in.
+    const QByteArray later = geckoSessionWrittenLater(same);
+    ASSERT_FALSE(later.isEmpty());
+    const auto* sessionFiles = dynamic_cast<const BrowserSessionFiles*>(state->accessibilityTabsService()->sessionTabs().get());
+    ASSERT_NE(sessionFiles, nullptr);
+    // No bytes: the file removed, as the browser does before it renames the new copy in. Only a
+    // write that changes more than the times in the file decodes its text.
     const struct {
         const char* write;
         QByteArray bytes;
@@ -449,11 +483,13 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
         {"the same tabs again", same, false},
         {"the file removed on its way to a new copy", {}, false},
         {"the same tabs once more", same, false},
+        {"the same tabs at a later time", later, false},
         {"a tab's address changed", changed, true},
     };
     for (const auto& write : writes) {
         SCOPED_TRACE(write.write);
         const auto values = state->genericTabInventoryValues();
+        const int decodes = sessionFiles->decodeCount();
         if (write.bytes.isEmpty()) {
             ASSERT_TRUE(QFile::remove(file));
         } else {
@@ -472,6 +508,8 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
                 << "a rewrite of the same tabs walked the tree";
         }
         ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return !state->isRefreshingAccessibilityTabs(); }, 30000));
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(1));
+        EXPECT_EQ(sessionFiles->decodeCount() > decodes, write.read) << "decodes " << decodes << " to " << sessionFiles->decodeCount();
     }
 
     // A tab added: the tree's event brings it, the program's clock standing still (no tick can
@@ -552,6 +590,33 @@ TEST_F(BrowserSessionTabsStartup, ATabsNewNameReadsTheTabsOnlyWhereItsShownTitle
             << qPrintable(drawnRows().join(u'\n'));
     }
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick ran for a tab's new name";
+}
+
+// A browser at rest with many tabs tells of pages that are busy and done again, none of which
+// changes a tab: those never reach the program, nor read anything; a tab added after them does.
+TEST_F(BrowserSessionTabsStartup, EventsThatChangeNoTabNeverReachTheProgram)
+{
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    ASSERT_NE(atspi, nullptr);
+    const quint64 heard = atspi->eventsHeard();
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    constexpr int busyMarks = 40; // two events each
+    session->send("busy " + QByteArray::number(busyMarks));
+    // A tab added after them, from the same application, comes after them on the bus.
+    int added = 0;
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
+        for (const QString& tab : tabs())
+            if (tab.startsWith(QStringLiteral("Added=")))
+                return true;
+        if (added < 10) {
+            session->send("add");
+            ++added;
+        }
+        QThread::msleep(200);
+        return false;
+    }, 60000)) << qPrintable(tabs().join(u'\n'));
+    EXPECT_LT(atspi->eventsHeard() - heard, quint64(busyMarks)) << "the busy marks reached the program";
+    EXPECT_GT(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the added tab brought no read";
 }
 
 // A dialog opened while the browser is followed and the tick rests: the dialog's window or the

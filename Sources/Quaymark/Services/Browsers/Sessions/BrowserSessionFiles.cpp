@@ -341,6 +341,7 @@ std::expected<BrowserSessionTabs, BrowserSessionReadError> BrowserSessionFiles::
     const qint64 cap = location.format == Format::chromium ? ChromiumSessionFileReader::maximumFileBytes
                                                            : FirefoxSessionFileReader::maximumFileBytes;
     std::expected<BrowserSessionTabs, BrowserSessionReadError> tabs = std::unexpected(BrowserSessionReadError::tooLarge);
+    std::optional<size_t> digest;
     if (identity.size <= cap) {
         // At most the size seen, plus one byte to tell a file that grew meanwhile.
         QByteArray bytes(qsizetype(identity.size) + 1, Qt::Uninitialized);
@@ -359,9 +360,10 @@ std::expected<BrowserSessionTabs, BrowserSessionReadError> BrowserSessionFiles::
         bytes.resize(std::min(filled, qsizetype(identity.size)));
         if (failed)
             tabs = std::unexpected(BrowserSessionReadError::unreadable);
+        else if (location.format == Format::chromium)
+            tabs = ChromiumSessionFileReader::decode(bytes);
         else
-            tabs = location.format == Format::chromium ? ChromiumSessionFileReader::decode(bytes)
-                                                       : FirefoxSessionFileReader::decode(bytes);
+            tabs = firefoxTabs(location.path, bytes, digest);
     }
     ::close(fd);
     if (!tabs)
@@ -370,14 +372,33 @@ std::expected<BrowserSessionTabs, BrowserSessionReadError> BrowserSessionFiles::
                                             location.format == Format::chromium ? QStringLiteral("chromium")
                                                                                 : QStringLiteral("firefox")));
     QMutexLocker lock(&m_mutex);
-    ++m_decodes;
+    if (location.format == Format::chromium)
+        ++m_decodes;
     if (!m_cache.contains(location.path)) {
         while (m_cacheOrder.size() >= maximumCachedFiles)
             m_cache.remove(m_cacheOrder.takeFirst());
         m_cacheOrder.append(location.path);
     }
-    m_cache.insert(location.path, {identity, tabs});
+    m_cache.insert(location.path, {identity, tabs, digest});
     return tabs;
+}
+
+std::expected<BrowserSessionTabs, BrowserSessionReadError>
+BrowserSessionFiles::firefoxTabs(const QByteArray& path, QByteArrayView file, std::optional<size_t>& digest)
+{
+    const auto text = FirefoxSessionFileReader::decompress(file);
+    if (!text)
+        return std::unexpected(text.error());
+    digest = FirefoxSessionFileReader::contentDigest(*text);
+    {
+        // A rewrite with new times alone: the windows decoded last time.
+        QMutexLocker lock(&m_mutex);
+        const auto cached = m_cache.constFind(path);
+        if (cached != m_cache.cend() && cached->digest == digest && cached->tabs)
+            return cached->tabs;
+        ++m_decodes;
+    }
+    return FirefoxSessionFileReader::decodeText(*text);
 }
 
 QList<BrowserSessionWindow> BrowserSessionFiles::windows(qint32 ownerPID, const std::optional<QString>& bundleIdentifier)

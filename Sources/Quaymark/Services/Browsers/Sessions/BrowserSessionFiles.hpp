@@ -19,7 +19,7 @@ namespace quaymark {
 // profile its "profiles.ini" lists (in the home's or the configuration home's folder, Flatpak's
 // and Snap's). A process started on a profile of its own (Chromium's "--user-data-dir", Gecko's
 // "-profile" or "-P") is read from that profile alone; else, where a profile's lock names the
-// process, only that profile's files are read, and never a profile another running process locks. A file is decoded again only when its identity, size or time changed; decoded files are
+// process, only that profile's files are read, and never a profile another running process locks. A file is decoded again only when its identity, size or time changed (a Gecko file's text only when more than its times did); decoded files are
 // kept in a bounded cache. Paths are bytes throughout. Thread-safe; blocks on file reads, so it is
 // called off the main thread.
 class BrowserSessionFiles final : public BrowserSessionTabLookup {
@@ -66,16 +66,21 @@ public:
     // The profile folders a "profiles.ini" lists, relative ones only, each a plain path inside.
     static QList<QByteArray> listedProfiles(QByteArrayView profileList);
 
-    // Decoded files read so far, for tests of the cache.
+    // Files decoded so far (a Gecko file's text decoded), for tests of the cache.
     int decodeCount() const;
 
 private:
     struct Cached {
         FileStamp identity; // of the open file
         std::expected<BrowserSessionTabs, BrowserSessionReadError> tabs;
+        std::optional<size_t> digest; // of a Gecko file's text
     };
 
     std::expected<BrowserSessionTabs, BrowserSessionReadError> read(const Location& location);
+    // A Gecko file's windows; its text's digest into `digest`. A text that differs from the cached
+    // one of the path only in its times is not decoded again.
+    std::expected<BrowserSessionTabs, BrowserSessionReadError> firefoxTabs(const QByteArray& path, QByteArrayView file,
+                                                                           std::optional<size_t>& digest);
     void chromiumLocations(const QByteArray& root, QList<Location>& into) const;
     void firefoxLocations(const QByteArray& root, QList<Location>& into) const;
     QByteArray commandLine(qint32 pid) const;

@@ -10,6 +10,8 @@
 
 #include <lz4.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -125,12 +127,35 @@ std::expected<BrowserSessionTabs, BrowserSessionReadError> FirefoxSessionFileRea
     return result;
 }
 
-std::expected<BrowserSessionTabs, BrowserSessionReadError> FirefoxSessionFileReader::decode(QByteArrayView file)
+size_t FirefoxSessionFileReader::contentDigest(QByteArrayView text)
 {
-    const auto text = decompress(file);
-    if (!text)
-        return std::unexpected(text.error());
-    return decodeText(*text);
+    static constexpr QByteArrayView stamps[] = {"\"lastAccessed\":", "\"lastUpdate\":"};
+    constexpr qsizetype count = qsizetype(std::size(stamps));
+    // Each stamp's next place at or after the part being hashed (the text's end: none left).
+    qsizetype next[count];
+    const auto find = [&](qsizetype stamp, qsizetype from) {
+        const void* found = ::memmem(text.data() + from, size_t(text.size() - from), stamps[stamp].data(), size_t(stamps[stamp].size()));
+        next[stamp] = found ? qsizetype(static_cast<const char*>(found) - text.data()) : text.size();
+    };
+    for (qsizetype stamp = 0; stamp < count; ++stamp)
+        find(stamp, 0);
+    size_t digest = 0;
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype stamp = qsizetype(std::min_element(next, next + count) - next);
+        const qsizetype at = next[stamp];
+        digest = qHashBits(text.data() + from, size_t(at - from), digest);
+        if (at == text.size())
+            return digest;
+        // The key counts; its number does not.
+        digest = qHashMulti(digest, stamp);
+        from = at + stamps[stamp].size();
+        while (from < text.size() && (std::isdigit(uchar(text[from])) || text[from] == '.' || text[from] == '-'))
+            ++from;
+        for (qsizetype other = 0; other < count; ++other)
+            if (next[other] < from)
+                find(other, from);
+    }
 }
 
 } // namespace quaymark

@@ -28,11 +28,14 @@ public:
     static constexpr qsizetype maximumURLCharacters = 64 * 1024; // a longer address is left out
     static constexpr qsizetype maximumTitleCharacters = 4096;    // a longer title is left out
 
-    static std::expected<BrowserSessionTabs, BrowserSessionReadError> decode(QByteArrayView file);
     // The JSON text of the file.
     static std::expected<QByteArray, BrowserSessionReadError> decompress(QByteArrayView file);
     // The windows of the JSON text.
     static std::expected<BrowserSessionTabs, BrowserSessionReadError> decodeText(const QByteArray& text);
+    // A digest of the text without the times the browser stamps on every write (the session's
+    // "lastUpdate", each tab's "lastAccessed"): a rewrite at rest that changes nothing else has
+    // the same digest, and the same windows.
+    static size_t contentDigest(QByteArrayView text);
 };
 
 } // namespace quaymark

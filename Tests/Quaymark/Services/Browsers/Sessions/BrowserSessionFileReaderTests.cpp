@@ -32,6 +32,15 @@ QStringList urls(const BrowserSessionWindow& window)
 
 const QString page = QStringLiteral("http://127.0.0.1:18731/");
 
+// A Gecko file's windows, as the program reads them: its text, then the windows of the text.
+std::expected<BrowserSessionTabs, BrowserSessionReadError> decodeFile(QByteArrayView file)
+{
+    const auto text = FirefoxSessionFileReader::decompress(file);
+    if (!text)
+        return std::unexpected(text.error());
+    return FirefoxSessionFileReader::decodeText(*text);
+}
+
 // --- Chromium's command log -------------------------------------------------------------------
 
 QByteArray le32(qint32 value)
@@ -193,7 +202,7 @@ QByteArray mozLz4(const QByteArray& text, std::optional<quint32> statedSize = st
 
 TEST(FirefoxSessionFileReader, ReadsTheBrowsersOwnFile)
 {
-    const auto tabs = FirefoxSessionFileReader::decode(fixture("firefox-recovery.jsonlz4"));
+    const auto tabs = decodeFile(fixture("firefox-recovery.jsonlz4"));
     ASSERT_TRUE(tabs.has_value()) << qPrintable(browserSessionReadErrorName(tabs.error()));
     ASSERT_EQ(tabs->windows.size(), 1);
     const auto& window = tabs->windows.front();
@@ -239,7 +248,7 @@ TEST(FirefoxSessionFileReader, ReadsEntriesWindowsAndSelectionAsTheBrowserMeansT
          {{"a"}}, {-1}},
     };
     for (const Case& c : cases) {
-        const auto tabs = FirefoxSessionFileReader::decode(mozLz4(c.json));
+        const auto tabs = decodeFile(mozLz4(c.json));
         ASSERT_TRUE(tabs.has_value()) << c.name;
         ASSERT_EQ(tabs->windows.size(), c.windows.size()) << c.name;
         for (qsizetype w = 0; w < c.windows.size(); ++w) {
@@ -279,11 +288,11 @@ TEST(FirefoxSessionFileReader, RefusesBrokenFilesWithoutTrustingTheirSize)
         {"past the file cap", good + QByteArray(FirefoxSessionFileReader::maximumFileBytes, '\0'), BrowserSessionReadError::tooLarge},
     };
     for (const Case& c : cases) {
-        const auto tabs = FirefoxSessionFileReader::decode(c.bytes);
+        const auto tabs = decodeFile(c.bytes);
         ASSERT_FALSE(tabs.has_value()) << c.name;
         EXPECT_EQ(tabs.error(), c.error) << c.name;
     }
-    ASSERT_TRUE(FirefoxSessionFileReader::decode(good).has_value());
+    ASSERT_TRUE(decodeFile(good).has_value());
 }
 
 TEST(FirefoxSessionFileReader, LeavesOutTextsPastTheirCaps)
@@ -291,11 +300,41 @@ TEST(FirefoxSessionFileReader, LeavesOutTextsPastTheirCaps)
     const QString longURL = QStringLiteral("https://a.test/") + QString(FirefoxSessionFileReader::maximumURLCharacters, u'x');
     const QByteArray json = QByteArray(R"({"windows":[{"tabs":[{"entries":[{"url":")") + longURL.toUtf8()
         + R"(","title":"Kept"}]},{"entries":[{"url":"https://b.test/"}]}]}]})";
-    const auto tabs = FirefoxSessionFileReader::decode(mozLz4(json));
+    const auto tabs = decodeFile(mozLz4(json));
     ASSERT_TRUE(tabs.has_value());
     ASSERT_EQ(tabs->windows.size(), 1);
     EXPECT_EQ(urls(tabs->windows.front()), (QStringList{QString(), "https://b.test/"}));
     EXPECT_EQ(tabs->windows.front().tabs.front().title, QStringLiteral("Kept"));
 }
 
+TEST(FirefoxSessionFileReader, ATextsDigestLeavesOutTheTimesOfEachWriteAlone)
+{
+    const QByteArray text =
+        R"({"windows":[{"tabs":[{"entries":[{"url":"https://a.test/","title":"A"}],"lastAccessed":1798951324009,"index":1},)"
+        R"({"entries":[{"url":"https://b.test/","title":"B"}],"lastAccessed":1798951300000}]}],"session":{"lastUpdate":1798951324018}})";
+    const auto with = [&](const char* from, const char* to) { return QByteArray(text).replace(from, to); };
+    const struct {
+        const char* name;
+        QByteArray text;
+        bool same;
+    } cases[] = {
+        {"the same text", text, true},
+        {"a later write's time", with("1798951324018", "1798951339029"), true},
+        {"a tab's last access", with("1798951324009", "1798951339023"), true},
+        {"a time of fewer digits", with("1798951300000", "99"), true},
+        {"an address", with("https://b.test/", "https://c.test/"), false},
+        {"a title", with("\"title\":\"A\"", "\"title\":\"Z\""), false},
+        {"a tab's entry", with("\"index\":1", "\"index\":2"), false},
+        {"a number after the time", with("1798951324009,\"index\":1", "1798951324009,\"index\":3"), false},
+        {"the time's key renamed", with("\"lastUpdate\"", "\"lastUpdated\""), false},
+        {"a tab fewer", with(R"({"entries":[{"url":"https://b.test/","title":"B"}],"lastAccessed":1798951300000})", ""), false},
+    };
+    const size_t digest = FirefoxSessionFileReader::contentDigest(text);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FirefoxSessionFileReader::contentDigest(c.text) == digest, c.same);
+    }
+}
+
 } // namespace session_reader_test
+

@@ -6,10 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <lz4.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -163,6 +166,56 @@ TEST_F(BrowserSessionFilesTest, DecodesAFileAgainOnlyWhenItChanged)
     ASSERT_EQ(::utimensat(AT_FDCWD, path(file).constData(), times, 0), 0);
     EXPECT_TRUE(reader.windows(1, QStringLiteral("chromium")).isEmpty());
     EXPECT_EQ(reader.decodeCount(), 2);
+}
+
+// A Gecko session file of the text: the magic, the text's size, one LZ4 block.
+QByteArray mozLz4(const QByteArray& text)
+{
+    QByteArray block(LZ4_compressBound(int(text.size())), '\0');
+    block.resize(LZ4_compress_default(text.constData(), block.data(), int(text.size()), int(block.size())));
+    QByteArray size(4, '\0');
+    qToLittleEndian(quint32(text.size()), size.data());
+    return QByteArray("mozLz40\0", 8) + size + block;
+}
+
+// The browser rewrites its session every few seconds at rest, each write with new times: those
+// writes bring the windows of the last decode; one that changes a tab is decoded.
+TEST_F(BrowserSessionFilesTest, DecodesAGeckoFileAgainOnlyWhenMoreThanItsTimesChanged)
+{
+    const QString file = QStringLiteral(".mozilla/firefox/abc.default-esr/sessionstore-backups/recovery.jsonlz4");
+    write(".mozilla/firefox/profiles.ini", "[Profile0]\nName=default-esr\nIsRelative=1\nPath=abc.default-esr\n");
+    const auto session = [](const char* second, const char* accessed, const char* updated) {
+        return mozLz4(QByteArray(R"({"windows":[{"tabs":[{"entries":[{"url":"https://a.test/one"}],"lastAccessed":)") + accessed
+                      + R"(},{"entries":[{"url":"https://a.test/)" + second + R"("}],"lastAccessed":1}]}],"session":{"lastUpdate":)"
+                      + updated + "}}");
+    };
+    write(file, session("two", "1798951324009", "1798951324018"));
+    auto reader = files();
+    ASSERT_EQ(urls(reader.windows(1, QStringLiteral("firefox-esr"))), (QStringList{"one", "two"}));
+    ASSERT_EQ(reader.decodeCount(), 1);
+
+    const struct {
+        const char* write;
+        QByteArray bytes;
+        QStringList urls;
+        int decodes;
+    } writes[] = {
+        {"a later write at rest", session("two", "1798951339023", "1798951339029"), {"one", "two"}, 1},
+        {"another at rest", session("two", "1798951354031", "1798951354040"), {"one", "two"}, 1},
+        {"a tab's address changed", session("three", "1798951369002", "1798951369010"), {"one", "three"}, 2},
+        {"the changed tab at rest", session("three", "1798951384002", "1798951384011"), {"one", "three"}, 2},
+        {"back to the first address", session("two", "1798951399002", "1798951399011"), {"one", "two"}, 3},
+    };
+    for (qsizetype at = 0; at < qsizetype(std::size(writes)); ++at) {
+        const auto& rewrite = writes[at];
+        SCOPED_TRACE(rewrite.write);
+        write(file, rewrite.bytes);
+        // Each write with a time of its own, as the file's identity tells a write.
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(2000 + at), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path(file).constData(), times, 0), 0);
+        EXPECT_EQ(urls(reader.windows(1, QStringLiteral("firefox-esr"))), rewrite.urls);
+        EXPECT_EQ(reader.decodeCount(), rewrite.decodes);
+    }
 }
 
 TEST_F(BrowserSessionFilesTest, ReadsOnlyTheProfileThatTheProcessHoldsWhenALockSaysSo)
