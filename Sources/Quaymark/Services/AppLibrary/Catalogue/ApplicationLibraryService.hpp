@@ -132,8 +132,11 @@ private:
     // those the check's walk found.
     void refresh(bool force, bool followChange, std::optional<ScanStart> found = std::nullopt);
     struct CatalogCheck {
+        using Change = ApplicationCatalogScan::WalkChange;
         LaunchpadAppCatalogSignature signature;
         QList<LaunchpadAppCatalogEntry> entries; // in the walk's order
+        bool hadPrevious = false; // a signature was published before the check
+        Change change = Change::entries; // against what was published
     };
     void publishApps(QList<LaunchpadAppInfo> apps);
     void setLoading(bool loading);
@@ -144,7 +147,7 @@ private:
     // After folder events that named every changed entry, the check looks at those entries alone
     // (over the last walk's); otherwise it walks the folders.
     void startCatalogCheck(bool afterFolderEvents);
-    void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, CatalogCheck current);
+    void finishCatalogCheck(CatalogCheck check);
     void noteCatalogueFolderEvent();
     void updateCatalogueWatches();
     void noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow, const QStringList& touchedNames);
@@ -157,6 +160,7 @@ private:
     IconHooks m_iconHooks;
     QList<LaunchpadAppInfo> m_apps;
     quint64 m_appsRevision = 0; // raised by each publication of other rows
+    bool m_appsAreScans = false; // the list is a scan's as it published it (no row changed since but icons)
     bool m_isLoading = false;
     std::optional<Duration> m_lastRefreshAt;
     std::optional<quint64> m_refreshToken;
