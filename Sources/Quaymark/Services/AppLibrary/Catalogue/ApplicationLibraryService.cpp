@@ -261,14 +261,17 @@ void ApplicationLibraryService::publishPatch(SortedScan scan)
         m_apps.resize(kept);
     }
     QSet<QString> putBack;
+    QList<LaunchpadAppInfo> changedRows;
     for (auto& [row, record] : patch.inserted) {
         putBack.insert(record.id);
         QImage icon = iconOfRemoved.value(record.id);
         m_apps.insert(row, appOf(std::move(record), std::move(icon)));
+        changedRows.append(m_apps.at(row));
     }
     for (auto& [row, record] : patch.updated) {
         LaunchpadAppInfo& app = m_apps[row];
         app = appOf(std::move(record), std::move(app.icon));
+        changedRows.append(app);
     }
     QList<LaunchpadAppInfo> gone;
     for (const LaunchpadAppInfo& app : std::as_const(removed))
@@ -276,10 +279,11 @@ void ApplicationLibraryService::publishPatch(SortedScan scan)
             gone.append(app);
     ++m_appsRevision;
     Q_EMIT appsChanged();
-    finishScan(std::move(scan), gone);
+    finishScan(std::move(scan), gone, &changedRows);
 }
 
-void ApplicationLibraryService::finishScan(SortedScan scan, const QList<LaunchpadAppInfo>& gone)
+void ApplicationLibraryService::finishScan(SortedScan scan, const QList<LaunchpadAppInfo>& gone,
+                                           const QList<LaunchpadAppInfo>* changedRows)
 {
     m_catalogSignature = std::move(scan.signature);
     m_factsMemo = std::move(scan.memo);
@@ -291,7 +295,7 @@ void ApplicationLibraryService::finishScan(SortedScan scan, const QList<Launchpa
     setLoading(false);
     m_refreshToken.reset();
     if (scan.followed && m_iconHooks.preloadChangedIcons)
-        m_iconHooks.preloadChangedIcons(m_apps, scan.changedIDs, gone);
+        m_iconHooks.preloadChangedIcons(m_apps, changedRows ? *changedRows : m_apps, scan.changedIDs, gone);
     else
         preloadIcons(m_apps);
     runCheckAskedDuringWork();
