@@ -448,25 +448,45 @@ std::optional<FollowedRows> followChangedRows(const platform::ApplicationCatalog
     if ((oldEnd - head) + (newEnd - head) > mostChanged)
         return std::nullopt;
 
-    // The same batches of added dates.
+    // The batches of added dates: only the changed entries' own dates may join or leave one.
     std::vector<qint64> addedDates = memo.addedDates;
     const auto addedOf = [](const LaunchpadAppCatalogEntry& entry) {
         return entry.addedAt && entry.addedAt->isValid() ? std::optional(entry.addedAt->toMSecsSinceEpoch()) : std::nullopt;
     };
+    QHash<qint64, std::pair<qsizetype, qsizetype>> changedDates; // date -> entries of it that went, that came
     for (qsizetype i = head; i < oldEnd; ++i)
         if (const std::optional<qint64> date = addedOf(before.at(i))) {
             const auto at = std::lower_bound(addedDates.begin(), addedDates.end(), *date);
             if (at == addedDates.end() || *at != *date)
                 return std::nullopt;
             addedDates.erase(at);
+            ++changedDates[*date].first;
         }
     for (qsizetype i = head; i < newEnd; ++i)
-        if (const std::optional<qint64> date = addedOf(entries.at(i)))
+        if (const std::optional<qint64> date = addedOf(entries.at(i))) {
             addedDates.insert(std::upper_bound(addedDates.begin(), addedDates.end(), *date), *date);
-    if (ApplicationInstallDatePolicy::sortedAddedDatesToIgnore(addedDates, ApplicationInstallDatePolicy::minimumBatchSize,
-                                                               ApplicationInstallDatePolicy::maximumGap)
-        != memo.ignoredAddedDates)
-        return std::nullopt;
+            ++changedDates[*date].second;
+        }
+    QSet<qint64> ignored = ApplicationInstallDatePolicy::sortedAddedDatesToIgnore(
+        addedDates, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
+    if (ignored != memo.ignoredAddedDates) {
+        // A date whose batch changed is the changed entries' alone, before and after.
+        const auto counted = [](const std::vector<qint64>& dates, qint64 date) {
+            const auto [from, to] = std::equal_range(dates.cbegin(), dates.cend(), date);
+            return qsizetype(to - from);
+        };
+        const auto changedEntriesAlone = [&](qint64 date) {
+            const auto changed = changedDates.constFind(date);
+            return changed != changedDates.constEnd() && counted(memo.addedDates, date) == changed->first
+                && counted(addedDates, date) == changed->second;
+        };
+        for (const qint64 date : std::as_const(ignored))
+            if (!memo.ignoredAddedDates.contains(date) && !changedEntriesAlone(date))
+                return std::nullopt;
+        for (const qint64 date : std::as_const(memo.ignoredAddedDates))
+            if (!ignored.contains(date) && !changedEntriesAlone(date))
+                return std::nullopt;
+    }
 
     // The changed entries' reads: kept where the file is the same, else read anew.
     FollowedRows rows;
@@ -534,7 +554,7 @@ std::optional<FollowedRows> followChangedRows(const platform::ApplicationCatalog
         LaunchpadAppRecord record = *reads[n]->record;
         const LaunchpadAppCatalogEntry& entry = entries.at(head + qsizetype(n));
         const std::optional<qint64> date = addedOf(entry);
-        dateRecord(record, entry, date && memo.ignoredAddedDates.contains(*date), history);
+        dateRecord(record, entry, date && ignored.contains(*date), history);
         qsizetype row = firstNotBefore(record.name);
         for (qsizetype at = row; at < sortedBefore.size() && collator.compare(sortedBefore.at(at).name, record.name) == 0; ++at)
             if (!std::binary_search(rows.removed.cbegin(), rows.removed.cend(), at))
@@ -569,6 +589,7 @@ std::optional<FollowedRows> followChangedRows(const platform::ApplicationCatalog
     memo.walkReads.insert(memo.walkReads.begin() + head, reads.begin(), reads.end());
     memo.walk = entries;
     memo.addedDates = std::move(addedDates);
+    memo.ignoredAddedDates = std::move(ignored);
     return rows;
 }
 

@@ -57,9 +57,9 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
 // A scan after a change of a few entries of the walk the memo's scan made, told as the rows of the
 // list that scan published (`sortedBefore`, sorted by name for `sortedIn`) to remove and the records
 // to insert: the list comes out as a full scan and sort would make it. None where that cannot be
-// told from the changed entries alone (many changed, an id they hold held by another entry, a batch
-// of added dates or the history moved, a name equal to a kept row's, another locale); the memo is
-// then as it was. Otherwise the memo is the new scan's.
+// told from the changed entries alone (many changed, an id they hold held by another entry, the
+// batch of another entry's added date or the history moved, a name equal to a kept row's, another
+// locale); the memo is then as it was. Otherwise the memo is the new scan's.
 struct FollowedRows {
     std::vector<qsizetype> removed;                                  // rows of sortedBefore, ascending
     std::vector<std::pair<qsizetype, LaunchpadAppRecord>> inserted;  // rows of the list after, ascending
