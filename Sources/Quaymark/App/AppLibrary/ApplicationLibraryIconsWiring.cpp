@@ -57,8 +57,10 @@ void join(ApplicationLibraryService& library, ApplicationLibraryIcons& icons)
             library.setIcons(kept);
         icons.preloadIcons(apps);
     };
-    hooks.preloadChangedIcons = [&icons](const QList<LaunchpadAppInfo>& apps, const QSet<QString>& changedIDs,
-                                         const QList<LaunchpadAppInfo>& gone) { icons.catalogueChangeFollowed(apps, changedIDs, gone); };
+    hooks.preloadChangedIcons = [&icons](const QList<LaunchpadAppInfo>& apps, const QList<LaunchpadAppInfo>& changedRows,
+                                         const QSet<QString>& changedIDs, const QList<LaunchpadAppInfo>& gone) {
+        icons.catalogueChangeFollowed(apps, changedRows, changedIDs, gone);
+    };
     hooks.iconsForgotten = [&icons](const QStringList& ids) { icons.removeIcons(ids); };
     library.setIconHooks(std::move(hooks));
     QObject::connect(&icons, &ApplicationLibraryIcons::iconsLoaded, &library,

@@ -12,7 +12,12 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <limits>
+#include <span>
+#include <string_view>
 
 namespace quaymark {
 
@@ -63,6 +68,187 @@ bool tabPreviewCacheBool(const QJsonObject& object, const QString& name, bool& o
         ok = false;
     return value.toBool();
 }
+
+// One member's value in a flat object.
+struct TabPreviewFlatValue {
+    enum class Kind : char { absent, string, number, boolean, null };
+    Kind kind = Kind::absent;
+    std::string_view text;
+    double number = 0;
+    bool flag = false;
+};
+
+// Reads the JSON the cache writes: one object whose members are strings of printable ASCII
+// without escapes, numbers, booleans or null, each name once. `values` gets the members named in
+// `names` (in their order). False for any other text, which the JSON parser is left to read: a
+// record reads the same either way.
+bool tabPreviewParseFlatObject(QByteArrayView json, std::span<const std::string_view> names, std::span<TabPreviewFlatValue> values)
+{
+    const char* at = json.data();
+    const char* const end = at + json.size();
+    const auto space = [&] {
+        while (at < end && (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r'))
+            ++at;
+    };
+    const auto digits = [&] {
+        const char* from = at;
+        while (at < end && *at >= '0' && *at <= '9')
+            ++at;
+        return at > from;
+    };
+    const auto plainString = [&](std::string_view& text) {
+        const char* from = ++at;
+        for (; at < end; ++at) {
+            const auto c = static_cast<unsigned char>(*at);
+            if (c == '"') {
+                text = std::string_view(from, size_t(at - from));
+                ++at;
+                return true;
+            }
+            if (c == '\\' || c < 0x20 || c >= 0x80)
+                return false;
+        }
+        return false;
+    };
+    const auto word = [&](std::string_view expected) {
+        if (size_t(end - at) < expected.size() || std::string_view(at, expected.size()) != expected)
+            return false;
+        at += expected.size();
+        return true;
+    };
+    const auto number = [&](double& value) {
+        const char* from = at;
+        if (*at == '-')
+            ++at;
+        if (at < end && *at == '0')
+            ++at;
+        else if (!digits())
+            return false;
+        if (at < end && *at == '.') {
+            ++at;
+            if (!digits())
+                return false;
+        }
+        if (at < end && (*at == 'e' || *at == 'E')) {
+            ++at;
+            if (at < end && (*at == '+' || *at == '-'))
+                ++at;
+            if (!digits())
+                return false;
+        }
+        const auto [stop, error] = std::from_chars(from, at, value);
+        return error == std::errc() && stop == at && std::isfinite(value);
+    };
+    space();
+    if (at == end || *at != '{')
+        return false;
+    ++at;
+    space();
+    if (at < end && *at == '}') {
+        ++at;
+    } else {
+        for (;;) {
+            space();
+            std::string_view name;
+            if (at == end || *at != '"' || !plainString(name))
+                return false;
+            space();
+            if (at == end || *at != ':')
+                return false;
+            ++at;
+            space();
+            if (at == end)
+                return false;
+            TabPreviewFlatValue value;
+            using Kind = TabPreviewFlatValue::Kind;
+            if (*at == '"') {
+                if (!plainString(value.text))
+                    return false;
+                value.kind = Kind::string;
+            } else if (word("true")) {
+                value.kind = Kind::boolean;
+                value.flag = true;
+            } else if (word("false")) {
+                value.kind = Kind::boolean;
+            } else if (word("null")) {
+                value.kind = Kind::null;
+            } else if (number(value.number)) {
+                value.kind = Kind::number;
+            } else {
+                return false;
+            }
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i] == name) {
+                    if (values[i].kind != Kind::absent)
+                        return false;
+                    values[i] = value;
+                    break;
+                }
+            space();
+            if (at == end)
+                return false;
+            if (*at == ',') {
+                ++at;
+                continue;
+            }
+            if (*at != '}')
+                return false;
+            ++at;
+            break;
+        }
+    }
+    space();
+    return at == end;
+}
+
+// The typed reads of a flat object's members, as those of a QJsonObject below.
+struct TabPreviewFlatMembers {
+    std::span<const TabPreviewFlatValue> values;
+    bool ok = true;
+
+    using Kind = TabPreviewFlatValue::Kind;
+    static QString text(const TabPreviewFlatValue& value)
+    {
+        return QString::fromLatin1(value.text.data(), qsizetype(value.text.size()));
+    }
+    std::optional<QString> optionalString(size_t i)
+    {
+        const TabPreviewFlatValue& value = values[i];
+        if (value.kind == Kind::absent || value.kind == Kind::null)
+            return std::nullopt;
+        if (value.kind != Kind::string)
+            ok = false;
+        return text(value);
+    }
+    QString string(size_t i)
+    {
+        if (values[i].kind != Kind::string)
+            ok = false;
+        return text(values[i]);
+    }
+    qint64 integer(size_t i, qint64 low, qint64 high)
+    {
+        const double number = values[i].number;
+        if (values[i].kind != Kind::number || number != static_cast<double>(static_cast<qint64>(number))
+            || number < static_cast<double>(low) || number > static_cast<double>(high)) {
+            ok = false;
+            return 0;
+        }
+        return static_cast<qint64>(number);
+    }
+    double real(size_t i)
+    {
+        if (values[i].kind != Kind::number)
+            ok = false;
+        return values[i].number;
+    }
+    bool boolean(size_t i)
+    {
+        if (values[i].kind != Kind::boolean)
+            ok = false;
+        return values[i].flag;
+    }
+};
 
 } // namespace
 
@@ -215,6 +401,34 @@ QByteArray BrowserTabPreviewCache::encode(const DiskRecord& record)
 
 std::optional<BrowserTabPreviewCache::DiskRecord> BrowserTabPreviewCache::decodeDiskRecord(const QByteArray& json)
 {
+    // The record as the cache writes it is read without building a JSON document.
+    static constexpr std::array<std::string_view, 16> names{
+        "schemaVersion", "recordID", "browserKind", "ownerPID", "windowID", "tabID", "browserWindowID", "browserIdentifier",
+        "navigationFingerprint", "logicalIdentity", "title", "url", "capturedAt", "imageByteCount", "isPrivate", "imageFileName"};
+    std::array<TabPreviewFlatValue, names.size()> values;
+    if (tabPreviewParseFlatObject(json, names, values)) {
+        TabPreviewFlatMembers members{values};
+        DiskRecord record;
+        record.schemaVersion = static_cast<int>(members.integer(0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        record.recordID = members.optionalString(1);
+        record.browserKind = members.string(2);
+        record.ownerPID = static_cast<qint32>(members.integer(3, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+        record.windowID = static_cast<quint32>(members.integer(4, 0, std::numeric_limits<quint32>::max()));
+        record.tabID = members.string(5);
+        record.browserWindowID = members.optionalString(6);
+        record.browserIdentifier = members.optionalString(7);
+        record.navigationFingerprint = members.string(8);
+        record.logicalIdentity = members.string(9);
+        record.title = members.string(10);
+        record.url = members.optionalString(11);
+        record.capturedAt = fromReferenceSeconds(members.real(12));
+        record.imageByteCount = members.integer(13, std::numeric_limits<qint64>::min() / 2, std::numeric_limits<qint64>::max() / 2);
+        record.isPrivate = members.boolean(14);
+        record.imageFileName = members.string(15);
+        if (!members.ok)
+            return std::nullopt;
+        return record;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

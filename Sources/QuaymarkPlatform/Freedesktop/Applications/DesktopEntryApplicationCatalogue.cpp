@@ -251,8 +251,15 @@ QList<ApplicationCatalogueEntry> DesktopEntryApplicationCatalogue::entriesAfterC
     }
     QList<ApplicationCatalogueEntry> found;
     found.reserve(before.size() + ids.size());
+    // Few ids: each entry's is compared with them in turn, not hashed.
+    const QStringList changedIDs(ids.cbegin(), ids.cend());
+    const auto changedID = [&](const QString& id) {
+        if (changedIDs.size() > 8)
+            return ids.contains(id);
+        return std::any_of(changedIDs.cbegin(), changedIDs.cend(), [&](const QString& changed) { return changed == id; });
+    };
     for (const ApplicationCatalogueEntry& entry : before)
-        if (!ids.contains(entry.entryID)) {
+        if (!changedID(entry.entryID)) {
             found.append(entry);
             found.back().lastUsedAt.reset();
         }

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -120,6 +121,84 @@ TEST_F(BrowserTabPreviewCacheTest, DerivedNamesFollowTheirForms)
     EXPECT_EQ(BrowserTabPreviewCache::diskBaseName(QStringLiteral("?\?>")), QStringLiteral("Pz8-"));
     EXPECT_EQ(BrowserTabPreviewCache::diskBaseName(QStringLiteral("?\??")), QStringLiteral("Pz8_"));
     EXPECT_EQ(BrowserTabPreviewCache::diskBaseName(QStringLiteral("a")), QStringLiteral("YQ"));
+}
+
+// A record's text read back: the form the cache writes and any other JSON of the same members
+// give the same record; anything unsound gives none.
+TEST_F(BrowserTabPreviewCacheTest, ARecordsTextReadsTheSameWhateverItsJsonForm)
+{
+    BrowserTabPreviewCache::DiskRecord plain;
+    plain.recordID = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    plain.browserKind = QStringLiteral("chrome");
+    plain.ownerPID = 500;
+    plain.windowID = 4'000'000'000u;
+    plain.tabID = QStringLiteral("12");
+    plain.browserWindowID = QStringLiteral("3");
+    plain.browserIdentifier = QStringLiteral("com.google.Chrome");
+    plain.navigationFingerprint = QStringLiteral("https://a.example/page?q=1");
+    plain.logicalIdentity = QStringLiteral("com.google.Chrome|500|3|12");
+    plain.title = QStringLiteral("A page");
+    plain.url = plain.navigationFingerprint;
+    plain.capturedAt = QDateTime::fromMSecsSinceEpoch(1'800'000'000'250, Qt::UTC);
+    plain.imageByteCount = 64;
+    plain.imageFileName = QStringLiteral("Y29t-6F9619FF-8B86-D011-B42D-00C04FC964FF.preview");
+    BrowserTabPreviewCache::DiskRecord escaped = plain;
+    escaped.title = QStringLiteral("\"Quoted\" \\ tab\u00e9 \u2603 \U0001F600\n");
+    BrowserTabPreviewCache::DiskRecord bare = plain;
+    bare.recordID.reset();
+    bare.browserWindowID.reset();
+    bare.url.reset();
+    const QByteArray written = BrowserTabPreviewCache::encode(plain);
+    const auto replaced = [&](const char* from, const char* to) { return QByteArray(written).replace(from, to); };
+    const auto edited = [&](const std::function<void(QJsonObject&)>& edit) {
+        QJsonObject object = QJsonDocument::fromJson(written).object();
+        edit(object);
+        return QJsonDocument(object).toJson(QJsonDocument::Compact);
+    };
+    const struct {
+        const char* name;
+        QByteArray text;
+        std::optional<BrowserTabPreviewCache::DiskRecord> read;
+    } cases[] = {
+        {"as written", written, plain},
+        {"indented", QJsonDocument::fromJson(written).toJson(QJsonDocument::Indented), plain},
+        {"spaced", replaced(",\"", " ,\r\n\t\"").replace("\":", "\" : ").prepend("  ").append("\n"), plain},
+        {"escapes and characters past ASCII", BrowserTabPreviewCache::encode(escaped), escaped},
+        {"a solidus escaped", replaced("https://", "https:\\/\\/"), plain},
+        {"optional members left out", BrowserTabPreviewCache::encode(bare), bare},
+        {"optional members null", edited([](QJsonObject& o) {
+             for (const char* name : {"recordID", "browserWindowID", "url"})
+                 o.insert(QLatin1String(name), QJsonValue::Null);
+         }), bare},
+        {"an unknown member of any kind", edited([](QJsonObject& o) {
+             o.insert(QStringLiteral("extra"), QJsonObject{{QStringLiteral("deep"), QJsonArray{1, QStringLiteral("x")}}});
+             o.insert(QStringLiteral("more"), QJsonValue::Null);
+         }), plain},
+        {"a whole number with an exponent", replaced("\"ownerPID\":500", "\"ownerPID\":5.0e2"), plain},
+        {"a number with a fraction where a whole one belongs", replaced("\"ownerPID\":500", "\"ownerPID\":500.5"), std::nullopt},
+        {"a number past its range", replaced("\"windowID\":4000000000", "\"windowID\":4294967296"), std::nullopt},
+        {"a number JSON does not allow", replaced("\"ownerPID\":500", "\"ownerPID\":0500"), std::nullopt},
+        {"a string where a number belongs", replaced("\"ownerPID\":500", "\"ownerPID\":\"500\""), std::nullopt},
+        {"a number where a string belongs", replaced("\"tabID\":\"12\"", "\"tabID\":12"), std::nullopt},
+        {"a string where a flag belongs", replaced("\"isPrivate\":false", "\"isPrivate\":\"false\""), std::nullopt},
+        {"a required string null", replaced("\"title\":\"A page\"", "\"title\":null"), std::nullopt},
+        {"text after the object", written + "{}", std::nullopt},
+        {"cut short", written.chopped(1), std::nullopt},
+        {"a trailing comma", replaced("}", ",}"), std::nullopt},
+        {"an array", "[" + written + "]", std::nullopt},
+        {"empty", QByteArray(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<BrowserTabPreviewCache::DiskRecord> read = BrowserTabPreviewCache::decodeDiskRecord(c.text);
+        ASSERT_EQ(read.has_value(), c.read.has_value()) << c.text.toStdString();
+        if (read) {
+            EXPECT_EQ(BrowserTabPreviewCache::encode(*read), BrowserTabPreviewCache::encode(*c.read));
+            EXPECT_EQ(read->title, c.read->title);
+            EXPECT_EQ(read->windowID, c.read->windowID);
+            EXPECT_EQ(read->capturedAt, c.read->capturedAt);
+        }
+    }
 }
 
 TEST_F(BrowserTabPreviewCacheTest, StoringTwiceKeepsOneRecordAndTheNewImageOnly)

@@ -81,12 +81,18 @@ LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEnt
     return signature;
 }
 
-LaunchpadAppCatalogSignature catalogSignatureAfter(const LaunchpadAppCatalogSignature& previous,
-                                                   const QList<LaunchpadAppCatalogEntry>& before,
-                                                   const QList<LaunchpadAppCatalogEntry>& after)
+namespace {
+
+// The stretches of two walks between what they share at their start and end: [head, oldEnd) of
+// the one before, [head, newEnd) of the one after.
+struct WalkDifference {
+    qsizetype head = 0;
+    qsizetype oldEnd = 0;
+    qsizetype newEnd = 0;
+};
+
+WalkDifference walkDifference(const QList<LaunchpadAppCatalogEntry>& before, const QList<LaunchpadAppCatalogEntry>& after)
 {
-    // Past this many entries between the shared start and end, the signature is made whole.
-    constexpr qsizetype mostPatched = 64;
     const qsizetype common = std::min(before.size(), after.size());
     qsizetype head = 0;
     while (head < common && before.at(head) == after.at(head))
@@ -94,8 +100,34 @@ LaunchpadAppCatalogSignature catalogSignatureAfter(const LaunchpadAppCatalogSign
     qsizetype tail = 0;
     while (tail < common - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail))
         ++tail;
-    const qsizetype oldEnd = before.size() - tail;
-    const qsizetype newEnd = after.size() - tail;
+    return WalkDifference{head, before.size() - tail, after.size() - tail};
+}
+
+} // namespace
+
+WalkChange walkChange(const QList<LaunchpadAppCatalogEntry>& before, const QList<LaunchpadAppCatalogEntry>& after)
+{
+    const auto [head, oldEnd, newEnd] = walkDifference(before, after);
+    if (head == oldEnd && head == newEnd)
+        return WalkChange::none;
+    if (oldEnd != newEnd)
+        return WalkChange::entries;
+    for (qsizetype i = head; i < oldEnd; ++i) {
+        const LaunchpadAppCatalogEntry& a = before.at(i);
+        const LaunchpadAppCatalogEntry& b = after.at(i);
+        if (a.path != b.path || a.createdAt != b.createdAt || a.modifiedAt != b.modifiedAt || a.addedAt != b.addedAt)
+            return WalkChange::entries;
+    }
+    return WalkChange::lastUsed;
+}
+
+LaunchpadAppCatalogSignature catalogSignatureAfter(LaunchpadAppCatalogSignature previous,
+                                                   const QList<LaunchpadAppCatalogEntry>& before,
+                                                   const QList<LaunchpadAppCatalogEntry>& after)
+{
+    // Past this many entries between the shared start and end, the signature is made whole.
+    constexpr qsizetype mostPatched = 64;
+    const auto [head, oldEnd, newEnd] = walkDifference(before, after);
     if (previous.apps.size() != before.size() || (oldEnd - head) + (newEnd - head) > mostPatched)
         return catalogSignature(after);
     const auto at = [](const QList<LaunchpadAppSignature>& apps, const QString& path) {
@@ -104,7 +136,7 @@ LaunchpadAppCatalogSignature catalogSignatureAfter(const LaunchpadAppCatalogSign
             return utf8Before(listed.path, sought, hasOnlySurrogatePairs(listed.path), plain);
         }) - apps.cbegin();
     };
-    LaunchpadAppCatalogSignature signature = previous;
+    LaunchpadAppCatalogSignature signature = std::move(previous);
     for (qsizetype i = head; i < oldEnd; ++i) {
         const qsizetype found = at(signature.apps, before.at(i).path);
         if (found >= signature.apps.size() || signature.apps.at(found).path != before.at(i).path)
@@ -347,8 +379,9 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
         added.append(entry.addedAt);
     // Whether an entry's added date is taken hangs on the others' (a batch installed at once), and
     // the last use on the history: every record is dated anew.
-    const QSet<qint64> ignored = ApplicationInstallDatePolicy::metadataAddedDatesToIgnore(
-        added, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
+    std::vector<qint64> addedDates = ApplicationInstallDatePolicy::sortedAddedDates(added);
+    QSet<qint64> ignored = ApplicationInstallDatePolicy::sortedAddedDatesToIgnore(
+        addedDates, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
     std::vector<char> readAnew;
     std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> reads = catalogueReads(source, entries, previous.get(), readAnew);
     // The memo before, with the reads made anew put in; the scans make it only and never share a
@@ -362,15 +395,14 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
     if (memo->byPath.isEmpty())
         memo->byPath.reserve(entries.size());
     scan.snapshot.records.reserve(entries.size());
-    QSet<QString> seen;
-    seen.reserve(entries.size());
+    memo->idCounts.clear();
+    memo->idCounts.reserve(entries.size());
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const LaunchpadAppCatalogEntry& entry = entries.at(i);
         const CatalogueFactsMemo::Read& read = *reads[size_t(i)];
         if (readAnew[size_t(i)])
             ++scan.factsRead;
-        if (read.record && !seen.contains(read.record->id)) {
-            seen.insert(read.record->id);
+        if (read.record && memo->idCounts[read.record->id]++ == 0) {
             if (readAnew[size_t(i)])
                 scan.changedIDs.insert(read.record->id);
             LaunchpadAppRecord made = *read.record;
@@ -379,7 +411,7 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
             scan.snapshot.records.append(std::move(made));
         }
         if (readAnew[size_t(i)])
-            memo->byPath.insert(entry.path, std::move(reads[size_t(i)]));
+            memo->byPath.insert(entry.path, reads[size_t(i)]);
     }
     // Paths found once each: a memo larger than the walk keeps entries no longer found.
     if (memo->byPath.size() > entries.size()) {
@@ -389,9 +421,176 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
             found.insert(entry.path);
         memo->byPath.removeIf([&found](decltype(memo->byPath)::iterator kept) { return !found.contains(kept.key()); });
     }
+    memo->walk = entries;
+    memo->walkReads = std::move(reads);
+    memo->addedDates = std::move(addedDates);
+    memo->ignoredAddedDates = std::move(ignored);
+    memo->history = history;
     scan.memo = std::move(memo);
     scan.entries = entries;
     return scan;
+}
+
+std::optional<FollowedRows> followChangedRows(const platform::ApplicationCatalogueSource& source,
+                                              const ApplicationLaunchHistory::LaunchTimes& history, CatalogueFactsMemo& memo,
+                                              const QList<LaunchpadAppCatalogEntry>& entries,
+                                              const QList<LaunchpadAppInfo>& sortedBefore, const QLocale& sortedIn)
+{
+    // Past this many entries between what the walks share at their start and end, a scan costs less.
+    constexpr qsizetype mostChanged = 64;
+    const QList<LaunchpadAppCatalogEntry>& before = memo.walk;
+    if (size_t(before.size()) != memo.walkReads.size() || history != memo.history)
+        return std::nullopt;
+    const QCollator collator = nameCollator();
+    if (collator.locale() != sortedIn)
+        return std::nullopt;
+    const auto [head, oldEnd, newEnd] = walkDifference(before, entries);
+    if ((oldEnd - head) + (newEnd - head) > mostChanged)
+        return std::nullopt;
+
+    // The batches of added dates: only the changed entries' own dates may join or leave one.
+    std::vector<qint64> addedDates = memo.addedDates;
+    const auto addedOf = [](const LaunchpadAppCatalogEntry& entry) {
+        return entry.addedAt && entry.addedAt->isValid() ? std::optional(entry.addedAt->toMSecsSinceEpoch()) : std::nullopt;
+    };
+    QHash<qint64, std::pair<qsizetype, qsizetype>> changedDates; // date -> entries of it that went, that came
+    for (qsizetype i = head; i < oldEnd; ++i)
+        if (const std::optional<qint64> date = addedOf(before.at(i))) {
+            const auto at = std::lower_bound(addedDates.begin(), addedDates.end(), *date);
+            if (at == addedDates.end() || *at != *date)
+                return std::nullopt;
+            addedDates.erase(at);
+            ++changedDates[*date].first;
+        }
+    for (qsizetype i = head; i < newEnd; ++i)
+        if (const std::optional<qint64> date = addedOf(entries.at(i))) {
+            addedDates.insert(std::upper_bound(addedDates.begin(), addedDates.end(), *date), *date);
+            ++changedDates[*date].second;
+        }
+    QSet<qint64> ignored = ApplicationInstallDatePolicy::sortedAddedDatesToIgnore(
+        addedDates, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
+    if (ignored != memo.ignoredAddedDates) {
+        // A date whose batch changed is the changed entries' alone, before and after.
+        const auto counted = [](const std::vector<qint64>& dates, qint64 date) {
+            const auto [from, to] = std::equal_range(dates.cbegin(), dates.cend(), date);
+            return qsizetype(to - from);
+        };
+        const auto changedEntriesAlone = [&](qint64 date) {
+            const auto changed = changedDates.constFind(date);
+            return changed != changedDates.constEnd() && counted(memo.addedDates, date) == changed->first
+                && counted(addedDates, date) == changed->second;
+        };
+        for (const qint64 date : std::as_const(ignored))
+            if (!memo.ignoredAddedDates.contains(date) && !changedEntriesAlone(date))
+                return std::nullopt;
+        for (const qint64 date : std::as_const(memo.ignoredAddedDates))
+            if (!ignored.contains(date) && !changedEntriesAlone(date))
+                return std::nullopt;
+    }
+
+    // The changed entries' reads: kept where the file is the same, else read anew.
+    FollowedRows rows;
+    std::vector<std::shared_ptr<const CatalogueFactsMemo::Read>> reads;
+    std::vector<char> readAnew;
+    for (qsizetype i = head; i < newEnd; ++i) {
+        const LaunchpadAppCatalogEntry& entry = entries.at(i);
+        const auto kept = memo.byPath.constFind(entry.path);
+        if (kept != memo.byPath.constEnd() && sameEntryFile((*kept)->entry, entry)) {
+            reads.push_back(*kept);
+            readAnew.push_back(0);
+            continue;
+        }
+        CatalogueFactsMemo::Read made;
+        made.entry = entry;
+        made.entry.lastUsedAt.reset();
+        if (const std::optional<platform::ApplicationCatalogueFacts> facts = source.facts(entry))
+            made.record = undatedRecord(entry, *facts);
+        reads.push_back(std::make_shared<const CatalogueFactsMemo::Read>(std::move(made)));
+        readAnew.push_back(1);
+        ++rows.factsRead;
+    }
+    // Each id the changed entries held or hold is held by that one record alone, before and after.
+    QHash<QString, int> counts;
+    for (qsizetype i = head; i < oldEnd; ++i)
+        if (const auto& record = memo.walkReads[size_t(i)]->record)
+            counts[record->id] -= 1;
+    for (const auto& read : reads)
+        if (read->record)
+            counts[read->record->id] += 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const int was = memo.idCounts.value(it.key());
+        if (was > 1 || was + *it > 1)
+            return std::nullopt;
+    }
+    // The rows of the records that go, found by name.
+    const auto firstNotBefore = [&](const QString& name) {
+        return std::lower_bound(sortedBefore.cbegin(), sortedBefore.cend(), name, [&](const LaunchpadAppInfo& row, const QString& sought) {
+                   return collator.compare(row.name, sought) < 0;
+               }) - sortedBefore.cbegin();
+    };
+    for (qsizetype i = head; i < oldEnd; ++i) {
+        const std::optional<LaunchpadAppRecord>& record = memo.walkReads[size_t(i)]->record;
+        if (!record)
+            continue;
+        qsizetype row = firstNotBefore(record->name);
+        while (row < sortedBefore.size() && sortedBefore.at(row).id != record->id && collator.compare(sortedBefore.at(row).name, record->name) == 0)
+            ++row;
+        if (row >= sortedBefore.size() || sortedBefore.at(row).id != record->id || sortedBefore.at(row).appURL != record->appURL)
+            return std::nullopt;
+        rows.removed.push_back(row);
+    }
+    std::sort(rows.removed.begin(), rows.removed.end());
+    // The records that come, each before the first kept row not named before it; a name equal to
+    // a kept row's would be placed by the walk's order, which a full sort tells.
+    struct Placed {
+        qsizetype keptRow; // among the rows kept
+        qsizetype order;   // in the walk
+        LaunchpadAppRecord record;
+    };
+    std::vector<Placed> placed;
+    for (size_t n = 0; n < reads.size(); ++n) {
+        if (!reads[n]->record)
+            continue;
+        LaunchpadAppRecord record = *reads[n]->record;
+        const LaunchpadAppCatalogEntry& entry = entries.at(head + qsizetype(n));
+        const std::optional<qint64> date = addedOf(entry);
+        dateRecord(record, entry, date && ignored.contains(*date), history);
+        qsizetype row = firstNotBefore(record.name);
+        for (qsizetype at = row; at < sortedBefore.size() && collator.compare(sortedBefore.at(at).name, record.name) == 0; ++at)
+            if (!std::binary_search(rows.removed.cbegin(), rows.removed.cend(), at))
+                return std::nullopt;
+        const qsizetype removedBefore = std::lower_bound(rows.removed.cbegin(), rows.removed.cend(), row) - rows.removed.cbegin();
+        if (readAnew[n])
+            rows.changedIDs.insert(record.id);
+        placed.push_back(Placed{row - removedBefore, qsizetype(n), std::move(record)});
+    }
+    std::stable_sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+        if (a.keptRow != b.keptRow)
+            return a.keptRow < b.keptRow;
+        const int compared = collator.compare(a.record.name, b.record.name);
+        return compared != 0 ? compared < 0 : a.order < b.order;
+    });
+    for (size_t n = 0; n < placed.size(); ++n)
+        rows.inserted.emplace_back(placed[n].keptRow + qsizetype(n), std::move(placed[n].record));
+
+    // The memo becomes the new scan's.
+    for (qsizetype i = head; i < oldEnd; ++i)
+        memo.byPath.remove(before.at(i).path);
+    for (size_t n = 0; n < reads.size(); ++n)
+        memo.byPath.insert(entries.at(head + qsizetype(n)).path, reads[n]);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const int count = memo.idCounts.value(it.key()) + *it;
+        if (count > 0)
+            memo.idCounts.insert(it.key(), count);
+        else
+            memo.idCounts.remove(it.key());
+    }
+    memo.walkReads.erase(memo.walkReads.begin() + head, memo.walkReads.begin() + oldEnd);
+    memo.walkReads.insert(memo.walkReads.begin() + head, reads.begin(), reads.end());
+    memo.walk = entries;
+    memo.addedDates = std::move(addedDates);
+    memo.ignoredAddedDates = std::move(ignored);
+    return rows;
 }
 
 LaunchpadAppCatalogSnapshot scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,

@@ -28,6 +28,14 @@ struct CatalogueFactsMemo {
         std::optional<LaunchpadAppRecord> record; // undated; none: the entry is no application to list
     };
     QHash<QString, std::shared_ptr<const Read>> byPath; // never null; shared with the scans that keep it
+    // The scan's walk and each of its entries' reads, in its order; how many of those records hold
+    // each id; the added dates present, sorted, and those of a batch; the launch history it dated with.
+    QList<LaunchpadAppCatalogEntry> walk;
+    std::vector<std::shared_ptr<const Read>> walkReads;
+    QHash<QString, int> idCounts;
+    std::vector<qint64> addedDates;
+    QSet<qint64> ignoredAddedDates;
+    ApplicationLaunchHistory::LaunchTimes history;
 };
 
 struct FollowingScan {
@@ -46,13 +54,35 @@ FollowingScan scanApplicationCatalog(const platform::ApplicationCatalogueSource&
                                      std::shared_ptr<const CatalogueFactsMemo> previous,
                                      std::optional<QList<LaunchpadAppCatalogEntry>> found = std::nullopt,
                                      std::optional<LaunchpadAppCatalogSignature> signature = std::nullopt);
+// A scan after a change of a few entries of the walk the memo's scan made, told as the rows of the
+// list that scan published (`sortedBefore`, sorted by name for `sortedIn`) to remove and the records
+// to insert: the list comes out as a full scan and sort would make it. None where that cannot be
+// told from the changed entries alone (many changed, an id they hold held by another entry, the
+// batch of another entry's added date or the history moved, a name equal to a kept row's, another
+// locale); the memo is then as it was. Otherwise the memo is the new scan's.
+struct FollowedRows {
+    std::vector<qsizetype> removed;                                  // rows of sortedBefore, ascending
+    std::vector<std::pair<qsizetype, LaunchpadAppRecord>> inserted;  // rows of the list after, ascending
+    qsizetype factsRead = 0;
+    QSet<QString> changedIDs; // the records made from facts read anew
+};
+std::optional<FollowedRows> followChangedRows(const platform::ApplicationCatalogueSource& source,
+                                              const ApplicationLaunchHistory::LaunchTimes& history, CatalogueFactsMemo& memo,
+                                              const QList<LaunchpadAppCatalogEntry>& entries,
+                                              const QList<LaunchpadAppInfo>& sortedBefore, const QLocale& sortedIn);
 // Sorted by the path's plain byte order, so two scans of one state always compare equal.
 LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEntry>& entries);
 // catalogSignature(after), made from `previous`, the signature of `before`, where the two walks
 // differ in a few entries between what they share at their start and end; else made whole.
-LaunchpadAppCatalogSignature catalogSignatureAfter(const LaunchpadAppCatalogSignature& previous,
+// `previous` held nowhere else is patched in place.
+LaunchpadAppCatalogSignature catalogSignatureAfter(LaunchpadAppCatalogSignature previous,
                                                    const QList<LaunchpadAppCatalogEntry>& before,
                                                    const QList<LaunchpadAppCatalogEntry>& after);
+
+// What a walk tells after the walk before: the same entries, the same but for their last use, or
+// others. Walks of one state find their entries in one order.
+enum class WalkChange { none, lastUsed, entries };
+WalkChange walkChange(const QList<LaunchpadAppCatalogEntry>& before, const QList<LaunchpadAppCatalogEntry>& after);
 
 // One record; none when the display name comes out empty.
 std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, const platform::ApplicationCatalogueFacts& facts,

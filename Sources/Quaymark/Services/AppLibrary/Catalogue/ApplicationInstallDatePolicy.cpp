@@ -4,24 +4,29 @@
 
 namespace quaymark::ApplicationInstallDatePolicy {
 
-QSet<qint64> metadataAddedDatesToIgnore(const QList<std::optional<QDateTime>>& dates, int minimumBatchSize,
-                                        Duration maximumGap)
+std::vector<qint64> sortedAddedDates(const QList<std::optional<QDateTime>>& dates)
 {
-    QList<qint64> present;
+    std::vector<qint64> present;
+    present.reserve(size_t(dates.size()));
     for (const auto& date : dates)
         if (date && date->isValid())
-            present.append(date->toMSecsSinceEpoch());
-    QSet<qint64> ignored;
-    if (minimumBatchSize <= 1 || present.isEmpty())
-        return ignored;
+            present.push_back(date->toMSecsSinceEpoch());
     std::sort(present.begin(), present.end());
-    qsizetype start = 0;
-    for (qsizetype i = 1; i <= present.size(); ++i) {
-        if (i < present.size() && present.at(i) - present.at(i - 1) <= maximumGap.count())
+    return present;
+}
+
+QSet<qint64> sortedAddedDatesToIgnore(const std::vector<qint64>& present, int minimumBatchSize, Duration maximumGap)
+{
+    QSet<qint64> ignored;
+    if (minimumBatchSize <= 1 || present.empty())
+        return ignored;
+    size_t start = 0;
+    for (size_t i = 1; i <= present.size(); ++i) {
+        if (i < present.size() && present[i] - present[i - 1] <= maximumGap.count())
             continue;
-        if (i - start >= minimumBatchSize)
-            for (qsizetype j = start; j < i; ++j)
-                ignored.insert(present.at(j));
+        if (i - start >= size_t(minimumBatchSize))
+            for (size_t j = start; j < i; ++j)
+                ignored.insert(present[j]);
         start = i;
     }
     return ignored;

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <optional>
+#include <vector>
 
 namespace quaymark {
 
@@ -18,9 +19,10 @@ namespace ApplicationInstallDatePolicy {
 inline constexpr int minimumBatchSize = 8;
 inline constexpr Duration maximumGap{5000};
 
-// The dates (milliseconds since 1970) that belong to a batch.
-QSet<qint64> metadataAddedDatesToIgnore(const QList<std::optional<QDateTime>>& dates, int minimumBatchSize,
-                                        Duration maximumGap);
+// The dates (milliseconds since 1970) that belong to a batch, of the dates present, sorted.
+QSet<qint64> sortedAddedDatesToIgnore(const std::vector<qint64>& sorted, int minimumBatchSize, Duration maximumGap);
+// The valid dates given, sorted.
+std::vector<qint64> sortedAddedDates(const QList<std::optional<QDateTime>>& dates);
 
 // The install date: the date added unless it is ignored, else the creation date, else the
 // modification date, else the date added even when it belongs to a batch.

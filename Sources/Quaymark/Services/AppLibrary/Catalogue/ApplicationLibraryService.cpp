@@ -107,11 +107,37 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
     m_refreshToken = m_pool.start<SortedScan>(
         libraryScanKey,
         [catalogue, history, memo = std::move(memo), found = std::move(found), sortedBefore = std::move(sortedBefore),
-         sortedIn = m_sortedIn.value_or(QLocale::c()), revision = m_appsRevision]() mutable {
+         sortedIn = m_sortedIn.value_or(QLocale::c()), revision = m_appsRevision, fromScans = m_appsAreScans]() mutable {
             SortedScan scan;
             if (!catalogue)
                 return scan;
             scan.followed = memo != nullptr;
+            const ApplicationLaunchHistory::LaunchTimes times =
+                history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes();
+            // A list that scans alone made, after a change of a few entries: their rows alone change.
+            if (memo && sortedBefore && found && fromScans) {
+                auto own = memo.use_count() == 1 ? std::const_pointer_cast<ApplicationCatalogScan::CatalogueFactsMemo>(memo)
+                                                 : std::make_shared<ApplicationCatalogScan::CatalogueFactsMemo>(*memo);
+                memo.reset();
+                std::optional<ApplicationCatalogScan::FollowedRows> rows =
+                    ApplicationCatalogScan::followChangedRows(*catalogue, times, *own, found->entries, *sortedBefore, sortedIn);
+                if (rows) {
+                    RowPatch patch;
+                    patch.removed = std::move(rows->removed);
+                    patch.inserted = std::move(rows->inserted);
+                    scan.patch = std::move(patch);
+                    scan.patchedRevision = revision;
+                    sortedBefore.reset();
+                    scan.sortedIn = QuaymarkL10n::table().locale();
+                    scan.signature = std::move(found->signature);
+                    scan.memo = std::move(own);
+                    scan.entriesRead = rows->factsRead;
+                    scan.changedIDs = std::move(rows->changedIDs);
+                    scan.entries = std::move(found->entries);
+                    return scan;
+                }
+                memo = std::move(own);
+            }
             std::optional<QList<LaunchpadAppCatalogEntry>> entries;
             std::optional<LaunchpadAppCatalogSignature> signature;
             if (found) {
@@ -119,8 +145,7 @@ void ApplicationLibraryService::refresh(bool force, bool followChange, std::opti
                 signature = std::move(found->signature);
             }
             ApplicationCatalogScan::FollowingScan read = ApplicationCatalogScan::scanApplicationCatalog(
-                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes(),
-                std::move(memo), std::move(entries), std::move(signature));
+                *catalogue, times, std::move(memo), std::move(entries), std::move(signature));
             scan.sortedIn = QuaymarkL10n::table().locale();
             std::optional<std::vector<qsizetype>> keptFrom;
             if (sortedBefore)
@@ -236,14 +261,17 @@ void ApplicationLibraryService::publishPatch(SortedScan scan)
         m_apps.resize(kept);
     }
     QSet<QString> putBack;
+    QList<LaunchpadAppInfo> changedRows;
     for (auto& [row, record] : patch.inserted) {
         putBack.insert(record.id);
         QImage icon = iconOfRemoved.value(record.id);
         m_apps.insert(row, appOf(std::move(record), std::move(icon)));
+        changedRows.append(m_apps.at(row));
     }
     for (auto& [row, record] : patch.updated) {
         LaunchpadAppInfo& app = m_apps[row];
         app = appOf(std::move(record), std::move(app.icon));
+        changedRows.append(app);
     }
     QList<LaunchpadAppInfo> gone;
     for (const LaunchpadAppInfo& app : std::as_const(removed))
@@ -251,10 +279,11 @@ void ApplicationLibraryService::publishPatch(SortedScan scan)
             gone.append(app);
     ++m_appsRevision;
     Q_EMIT appsChanged();
-    finishScan(std::move(scan), gone);
+    finishScan(std::move(scan), gone, &changedRows);
 }
 
-void ApplicationLibraryService::finishScan(SortedScan scan, const QList<LaunchpadAppInfo>& gone)
+void ApplicationLibraryService::finishScan(SortedScan scan, const QList<LaunchpadAppInfo>& gone,
+                                           const QList<LaunchpadAppInfo>* changedRows)
 {
     m_catalogSignature = std::move(scan.signature);
     m_factsMemo = std::move(scan.memo);
@@ -262,10 +291,11 @@ void ApplicationLibraryService::finishScan(SortedScan scan, const QList<Launchpa
     m_lastWalk = std::move(scan.entries);
     m_lastScanEntriesRead = scan.entriesRead;
     m_lastRefreshAt = now();
+    m_appsAreScans = true;
     setLoading(false);
     m_refreshToken.reset();
     if (scan.followed && m_iconHooks.preloadChangedIcons)
-        m_iconHooks.preloadChangedIcons(m_apps, scan.changedIDs, gone);
+        m_iconHooks.preloadChangedIcons(m_apps, changedRows ? *changedRows : m_apps, scan.changedIDs, gone);
     else
         preloadIcons(m_apps);
     runCheckAskedDuringWork();
@@ -283,7 +313,9 @@ void ApplicationLibraryService::refreshIfApplicationCatalogChanged()
 void ApplicationLibraryService::startCatalogCheck(bool afterFolderEvents)
 {
     m_lastCatalogCheckAt = now();
-    const std::optional<LaunchpadAppCatalogSignature> previous = m_catalogSignature;
+    // The check holds the signature alone while it runs, so it patches it in place; it comes back
+    // with the check's result (a refresh that cancels the check publishes one of its own).
+    std::optional<LaunchpadAppCatalogSignature> previous = std::exchange(m_catalogSignature, std::nullopt);
     const auto catalogue = m_environment.catalogue;
     std::optional<QList<LaunchpadAppCatalogEntry>> before;
     QStringList changed;
@@ -296,35 +328,46 @@ void ApplicationLibraryService::startCatalogCheck(bool afterFolderEvents)
     m_changeNeedsWalk = false;
     m_checkToken = m_pool.start<CatalogCheck>(
         libraryCheckKey,
-        [catalogue, before = std::move(before), changed = std::move(changed), previous] {
+        [catalogue, before = std::move(before), changed = std::move(changed), previous = std::move(previous)]() mutable {
             CatalogCheck check;
+            check.hadPrevious = previous.has_value();
             if (!catalogue)
                 return check;
             if (!before) {
                 check.entries = catalogue->entries();
                 check.signature = ApplicationCatalogScan::catalogSignature(check.entries);
+                check.change = !previous                                  ? CatalogCheck::Change::entries
+                               : check.signature == *previous             ? CatalogCheck::Change::none
+                               : check.signature.sameIgnoringLastUsed(*previous) ? CatalogCheck::Change::lastUsed
+                                                                          : CatalogCheck::Change::entries;
                 return check;
             }
             // The signature of the walk before, patched where the entries changed.
             check.entries = catalogue->entriesAfterChanges(*before, changed);
-            check.signature = previous ? ApplicationCatalogScan::catalogSignatureAfter(*previous, *before, check.entries)
-                                       : ApplicationCatalogScan::catalogSignature(check.entries);
+            if (!previous) {
+                check.signature = ApplicationCatalogScan::catalogSignature(check.entries);
+                return check;
+            }
+            check.change = ApplicationCatalogScan::walkChange(*before, check.entries);
+            check.signature = check.change == CatalogCheck::Change::none
+                                  ? std::move(*previous)
+                                  : ApplicationCatalogScan::catalogSignatureAfter(std::move(*previous), *before, check.entries);
             return check;
         },
-        [this, previous](CatalogCheck current) { finishCatalogCheck(previous, std::move(current)); });
+        [this](CatalogCheck current) { finishCatalogCheck(std::move(current)); });
 }
 
-void ApplicationLibraryService::finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous,
-                                                   CatalogCheck check)
+void ApplicationLibraryService::finishCatalogCheck(CatalogCheck check)
 {
     LaunchpadAppCatalogSignature& current = check.signature;
     m_checkToken.reset();
     m_lastWalk = check.entries;
-    if (!previous) {
+    if (!check.hadPrevious) {
         refreshIfNeeded(true);
-    } else if (current == *previous) {
+    } else if (check.change == CatalogCheck::Change::none) {
         // Nothing changed.
-    } else if (current.sameIgnoringLastUsed(*previous)) {
+        m_catalogSignature = std::move(current);
+    } else if (check.change == CatalogCheck::Change::lastUsed) {
         m_catalogSignature = current;
         applyLastUsedDates(current);
     } else {
@@ -352,6 +395,7 @@ void ApplicationLibraryService::refreshAfterUninstalling(const LaunchpadAppInfo&
                         if (!ids.contains(listed.id))
                             kept.append(listed);
                     publishApps(std::move(kept));
+                    m_appsAreScans = false;
                     if (m_iconHooks.iconsForgotten)
                         m_iconHooks.iconsForgotten(ids);
                 }
@@ -368,6 +412,7 @@ void ApplicationLibraryService::updateLastUsedAt(const LaunchpadAppInfo& app)
         if (listed.id == app.id)
             listed.lastUsedAt = ApplicationCatalogScan::newestDate(listed.lastUsedAt, date);
     publishApps(std::move(apps));
+    m_appsAreScans = false;
 }
 
 void ApplicationLibraryService::applyLastUsedDates(const LaunchpadAppCatalogSignature& signature)
@@ -387,8 +432,10 @@ void ApplicationLibraryService::applyLastUsedDates(const LaunchpadAppCatalogSign
         app.lastUsedAt = date;
         changed = true;
     }
-    if (changed)
+    if (changed) {
         publishApps(std::move(apps));
+        m_appsAreScans = false;
+    }
 }
 
 void ApplicationLibraryService::preloadIcons(const QList<LaunchpadAppInfo>& apps)

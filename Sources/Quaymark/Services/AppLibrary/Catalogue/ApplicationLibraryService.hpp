@@ -56,10 +56,12 @@ public:
         std::function<void(quint64 generation)> iconLoadingReset;
         std::function<void(const QStringList& ids)> iconsForgotten;
         // After a refresh that followed a change of the catalogue, in place of preloadIcons: the
-        // new list, the ids of the applications whose entries were read anew (new or changed) and
-        // the rows of the list before that it no longer has; the others' icons stand. Empty:
-        // preloadIcons.
-        std::function<void(const QList<LaunchpadAppInfo>& apps, const QSet<QString>& changedIDs, const QList<LaunchpadAppInfo>& gone)>
+        // new list, its rows the refresh put in or changed (after a scan that was not patched into
+        // the list, all), the ids of the applications whose entries were read anew (new or
+        // changed) and the rows of the list before that it no longer has; the others' icons
+        // stand. Empty: preloadIcons.
+        std::function<void(const QList<LaunchpadAppInfo>& apps, const QList<LaunchpadAppInfo>& changedRows,
+                           const QSet<QString>& changedIDs, const QList<LaunchpadAppInfo>& gone)>
             preloadChangedIcons;
     };
 
@@ -132,19 +134,23 @@ private:
     // those the check's walk found.
     void refresh(bool force, bool followChange, std::optional<ScanStart> found = std::nullopt);
     struct CatalogCheck {
+        using Change = ApplicationCatalogScan::WalkChange;
         LaunchpadAppCatalogSignature signature;
         QList<LaunchpadAppCatalogEntry> entries; // in the walk's order
+        bool hadPrevious = false; // a signature was published before the check
+        Change change = Change::entries; // against what was published
     };
     void publishApps(QList<LaunchpadAppInfo> apps);
     void setLoading(bool loading);
     void publishScan(SortedScan scan);
     void publishPatch(SortedScan scan);
     // What every publication of a scan does after the list: the scan's state kept, the icons told.
-    void finishScan(SortedScan scan, const QList<LaunchpadAppInfo>& gone);
+    // `changedRows`: the rows a patch put in or changed; none: every row.
+    void finishScan(SortedScan scan, const QList<LaunchpadAppInfo>& gone, const QList<LaunchpadAppInfo>* changedRows = nullptr);
     // After folder events that named every changed entry, the check looks at those entries alone
     // (over the last walk's); otherwise it walks the folders.
     void startCatalogCheck(bool afterFolderEvents);
-    void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, CatalogCheck current);
+    void finishCatalogCheck(CatalogCheck check);
     void noteCatalogueFolderEvent();
     void updateCatalogueWatches();
     void noteCatalogueWatchEvent(const QString& folder, bool gone, bool overflow, const QStringList& touchedNames);
@@ -157,6 +163,7 @@ private:
     IconHooks m_iconHooks;
     QList<LaunchpadAppInfo> m_apps;
     quint64 m_appsRevision = 0; // raised by each publication of other rows
+    bool m_appsAreScans = false; // the list is a scan's as it published it (no row changed since but icons)
     bool m_isLoading = false;
     std::optional<Duration> m_lastRefreshAt;
     std::optional<quint64> m_refreshToken;

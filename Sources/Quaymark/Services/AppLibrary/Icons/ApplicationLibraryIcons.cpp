@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <utility>
 
 namespace quaymark {
 
 struct ApplicationLibraryIcons::IconLoadRun {
     quint64 generation = 0;
     QList<LoadedLaunchpadIcon> batch;
+    QList<LaunchpadIconTarget> unapplied; // taken, their icons not yet published
     bool renderedInBatch = false;
     std::atomic<bool> cancelled{false}; // read by the job off the main thread
 };
@@ -48,7 +50,11 @@ void ApplicationLibraryIcons::cancelRun()
 void ApplicationLibraryIcons::catalogueRefreshStarted()
 {
     ++m_iconLoadGeneration;
+    if (m_iconLoadTask)
+        m_pendingBeforeRefresh.append(m_iconLoadTask->unapplied);
     cancelRun();
+    for (const QString& id : pendingOrder())
+        m_pendingBeforeRefresh.append(LaunchpadIconTarget{id, m_pendingIconTargets.value(id)});
     m_pendingIconTargets.clear();
     m_pendingIconTargetOrder.clear();
     m_pendingIconTargetIndex = 0;
@@ -58,16 +64,21 @@ QHash<QString, QImage> ApplicationLibraryIcons::catalogueRefreshFinished(const Q
 {
     QHash<QString, QImage> retained = ApplicationIconPreloadPolicy::retainedIcons(published);
     m_iconCache.clear();
+    m_pendingBeforeRefresh.clear();
     return retained;
 }
 
-void ApplicationLibraryIcons::catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QSet<QString>& changedIDs,
-                                                      const QList<LaunchpadAppInfo>& gone)
+void ApplicationLibraryIcons::catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QList<LaunchpadAppInfo>& changedRows,
+                                                      const QSet<QString>& changedIDs, const QList<LaunchpadAppInfo>& gone)
 {
     for (const QString& id : changedIDs)
         m_iconCache.remove(id);
-    for (const LaunchpadAppInfo& app : gone)
+    QSet<QString> goneIDs;
+    for (const LaunchpadAppInfo& app : gone) {
         m_iconCache.remove(app.id);
+        goneIDs.insert(app.id);
+    }
+    const QList<LaunchpadIconTarget> waiting = std::exchange(m_pendingBeforeRefresh, {});
     // No catalogue told yet: the whole list is, as a preload tells it.
     if (m_retainedURLs.isEmpty() || published.isEmpty()) {
         preloadIcons(published);
@@ -76,9 +87,13 @@ void ApplicationLibraryIcons::catalogueChangeFollowed(const QList<LaunchpadAppIn
     for (const LaunchpadAppInfo& app : gone)
         if (m_retainedURLs.remove(app.appURL) && !m_retainAdded.remove(app.appURL))
             m_retainRemoved.insert(app.appURL);
+    // The unchanged rows' icons still to load keep their turn; the changed rows' come after.
+    for (const LaunchpadIconTarget& target : waiting)
+        if (!goneIDs.contains(target.id) && !changedIDs.contains(target.id))
+            enqueue(target.id, target.appURL, false);
     // A new application is among those without an icon in memory.
     QList<QUrl> unretained;
-    enqueueMissing(published, &unretained);
+    enqueueMissing(changedRows, &unretained);
     for (const QUrl& url : std::as_const(unretained)) {
         m_retainedURLs.insert(url);
         if (!m_retainRemoved.remove(url))
@@ -118,6 +133,7 @@ void ApplicationLibraryIcons::startLoadingOrRetain()
 
 void ApplicationLibraryIcons::preloadIcons(const QList<LaunchpadAppInfo>& apps)
 {
+    m_pendingBeforeRefresh.clear();
     QSet<QUrl> urls;
     urls.reserve(apps.size());
     for (const LaunchpadAppInfo& app : apps)
@@ -293,6 +309,7 @@ void ApplicationLibraryIcons::step(const std::shared_ptr<IconLoadRun>& run)
         finishIconLoad(run->batch, run->generation);
         return;
     }
+    run->unapplied.append(*target);
     // The job ends before this object does (its queue is drained first), so it may post to it.
     m_executor([this, run, loader = m_loader, target = *target] {
         if (run->cancelled)
@@ -312,6 +329,7 @@ void ApplicationLibraryIcons::loaded(const std::shared_ptr<IconLoadRun>& run, co
     run->batch.append(LoadedLaunchpadIcon{id, result.icon});
     if (run->batch.size() >= kBatchSize) {
         applyIcons(run->batch, run->generation);
+        run->unapplied.clear();
         const Duration pause = run->renderedInBatch || rendered ? kPauseAfterRenderedBatch : kPauseAfterCachedBatch;
         run->batch.clear();
         run->renderedInBatch = false;

@@ -52,17 +52,19 @@ public:
                             Executor executor = {}, QObject* parent = nullptr);
     ~ApplicationLibraryIcons() override;
 
-    // A refresh starts: the generation moves on, the loader stops, the queue empties.
+    // A refresh starts: the generation moves on, the loader stops, the queue empties (what it held
+    // is queued again after a followed change).
     void catalogueRefreshStarted();
     // The scan ended: the icons of the list still published, to give the new list; the memory
     // cache empties (the new list is queued again, mostly served from the disk cache).
     QHash<QString, QImage> catalogueRefreshFinished(const QList<LaunchpadAppInfo>& published);
     // A scan that followed a change ended: only the icons of the applications whose entries it
-    // read anew (`changedIDs`) and of those it no longer lists (`gone`) leave the memory cache; the
-    // icons not in memory are queued as preloadIcons queues them, and the disk cache is told the
-    // applications that came and went alone.
-    void catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QSet<QString>& changedIDs,
-                                 const QList<LaunchpadAppInfo>& gone);
+    // read anew (`changedIDs`) and of those it no longer lists (`gone`) leave the memory cache; of
+    // the rows it changed (`changedRows`, rows of `published`) the icons not in memory are queued
+    // as preloadIcons queues them, after what the queue held before the refresh, and the disk cache
+    // is told the applications that came and went alone.
+    void catalogueChangeFollowed(const QList<LaunchpadAppInfo>& published, const QList<LaunchpadAppInfo>& changedRows,
+                                 const QSet<QString>& changedIDs, const QList<LaunchpadAppInfo>& gone);
     // Queues the icons of the applications not in memory, in preload order, and starts the loader.
     // With the whole catalogue, the disk cache keeps only its applications.
     void preloadIcons(const QList<LaunchpadAppInfo>& apps);
@@ -118,6 +120,8 @@ private:
     QHash<QString, QUrl> m_pendingIconTargets;
     QStringList m_pendingIconTargetOrder;
     qsizetype m_pendingIconTargetIndex = 0;
+    // What the queue held when the refresh under way started, in its order.
+    QList<LaunchpadIconTarget> m_pendingBeforeRefresh;
     quint64 m_iconLoadGeneration = 0;
     QSet<QUrl> m_retainedURLs;
     std::optional<QList<QUrl>> m_catalogueToRetain;

@@ -16,9 +16,15 @@ QList<std::optional<QDateTime>> datesEvery(const QList<qint64>& offsetsMs)
     return dates;
 }
 
+// The dates of a batch among those given, as the scan finds them: sorted first.
+QSet<qint64> metadataAddedDatesToIgnore(const QList<std::optional<QDateTime>>& dates, int minimumBatchSize, Duration maximumGap)
+{
+    return ApplicationInstallDatePolicy::sortedAddedDatesToIgnore(ApplicationInstallDatePolicy::sortedAddedDates(dates),
+                                                                  minimumBatchSize, maximumGap);
+}
+
 TEST(ApplicationInstallDatePolicy, ABatchIsAChainOfAtLeastEightDatesAtMostFiveSecondsApart)
 {
-    using ApplicationInstallDatePolicy::metadataAddedDatesToIgnore;
     struct Case {
         const char* name;
         QList<qint64> offsets;

@@ -68,8 +68,17 @@ public:
         auto made = std::make_unique<ApplicationLibraryService>(std::move(environment));
         ApplicationLibraryService::IconHooks hooks;
         hooks.preloadIcons = [](const QList<LaunchpadAppInfo>&) {};
-        hooks.preloadChangedIcons = [this](const QList<LaunchpadAppInfo>&, const QSet<QString>& ids, const QList<LaunchpadAppInfo>& gone) {
+        hooks.preloadChangedIcons = [this](const QList<LaunchpadAppInfo>& apps, const QList<LaunchpadAppInfo>& rows,
+                                           const QSet<QString>& ids, const QList<LaunchpadAppInfo>& gone) {
             changedIcons = ids;
+            // Every application read anew is among the rows told changed, as the list shows it.
+            for (const LaunchpadAppInfo& app : apps) {
+                if (!ids.contains(app.id))
+                    continue;
+                EXPECT_TRUE(std::any_of(rows.cbegin(), rows.cend(), [&](const LaunchpadAppInfo& row) {
+                    return row.id == app.id && row.name == app.name && row.appURL == app.appURL;
+                })) << app.name.toStdString();
+            }
             goneIcons.clear();
             for (const LaunchpadAppInfo& app : gone)
                 goneIcons.insert(app.id);

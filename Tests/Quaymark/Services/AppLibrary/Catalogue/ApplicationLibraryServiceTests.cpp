@@ -312,8 +312,8 @@ TEST_F(ApplicationLibraryServiceTest, ARefreshAfterAFolderChangeReadsOnlyTheChan
     QList<QSet<QString>> changedPreloads;
     ApplicationLibraryService::IconHooks hooks;
     hooks.preloadIcons = [&wholePreloads](const QList<LaunchpadAppInfo>& published) { wholePreloads << int(published.size()); };
-    hooks.preloadChangedIcons = [&changedPreloads](const QList<LaunchpadAppInfo>&, const QSet<QString>& ids,
-                                                   const QList<LaunchpadAppInfo>&) { changedPreloads << ids; };
+    hooks.preloadChangedIcons = [&changedPreloads](const QList<LaunchpadAppInfo>&, const QList<LaunchpadAppInfo>&,
+                                                   const QSet<QString>& ids, const QList<LaunchpadAppInfo>&) { changedPreloads << ids; };
     service->setIconHooks(hooks);
     service->startWatchingCatalogue();
     runJobs();

@@ -301,7 +301,7 @@ TEST_F(ApplicationLibraryIconsTest, AFollowedChangeLoadsOnlyTheChangedApplicatio
     const LaunchpadAppInfo gone = apps.takeAt(29);
     const LaunchpadAppInfo fresh = iconApp(QStringLiteral("fresh"));
     apps << fresh;
-    m_icons.catalogueChangeFollowed(apps, {QStringLiteral("bundle:app00004"), QStringLiteral("bundle:fresh")}, {gone});
+    m_icons.catalogueChangeFollowed(apps, {apps.at(4), fresh}, {QStringLiteral("bundle:app00004"), QStringLiteral("bundle:fresh")}, {gone});
     EXPECT_FALSE(m_icons.hasCachedIcon(QStringLiteral("bundle:app00029")));
     EXPECT_FALSE(m_icons.hasCachedIcon(QStringLiteral("bundle:app00004")));
     drain();
@@ -322,11 +322,48 @@ TEST_F(ApplicationLibraryIconsTest, AFollowedChangeLoadsOnlyTheChangedApplicatio
 
     // A change that neither adds nor removes an application tells the disk cache nothing.
     m_icons.catalogueRefreshStarted();
-    m_icons.catalogueChangeFollowed(apps, {QStringLiteral("bundle:app00007")}, {});
+    m_icons.catalogueChangeFollowed(apps, {apps.at(7)}, {QStringLiteral("bundle:app00007")}, {});
     drain();
     EXPECT_TRUE(m_icons.hasCachedIcon(QStringLiteral("bundle:app00007")));
     EXPECT_EQ(m_loader->changes().size(), 1);
     EXPECT_EQ(m_loader->retained().size(), 1);
+}
+
+// Icons still to load when a followed change's refresh starts (queued, or loaded by the run it
+// stops and not yet published) load after it, in their order, but those of applications it took
+// away or read anew; the changed rows' icons come after them. Every listed application ends with
+// its icon.
+TEST_F(ApplicationLibraryIconsTest, IconsStillToLoadAtAFollowedChangeLoadAfterIt)
+{
+    QList<LaunchpadAppInfo> apps = iconApps(6);
+    m_icons.preloadIcons(apps);
+    ASSERT_TRUE(runJob());
+    ASSERT_EQ(m_loader->loadedIDs().size(), 1);
+    const QStringList waiting = QStringList{m_loader->loadedIDs().first()} + m_icons.pendingOrder();
+    ASSERT_EQ(waiting.size(), 6);
+
+    m_icons.catalogueRefreshStarted();
+    EXPECT_TRUE(m_icons.pendingOrder().isEmpty());
+    EXPECT_EQ(m_icons.cachedIconCount(), 0);
+    const LaunchpadAppInfo gone = apps.takeAt(5);
+    const LaunchpadAppInfo fresh = iconApp(QStringLiteral("fresh"));
+    apps << fresh;
+    m_icons.catalogueChangeFollowed(apps, {apps.at(2), fresh}, {apps.at(2).id, fresh.id}, {gone});
+    // The changed rows in preload order: undated, by name.
+    QStringList expected = waiting;
+    expected.removeAll(gone.id);
+    expected.removeAll(apps.at(2).id);
+    expected << apps.at(2).id << fresh.id;
+    drain();
+    EXPECT_EQ(m_loader->loadedIDs().mid(1), expected);
+    for (const LaunchpadAppInfo& app : std::as_const(apps))
+        EXPECT_TRUE(m_icons.hasCachedIcon(app.id)) << app.id.toStdString();
+    EXPECT_FALSE(m_icons.hasCachedIcon(gone.id));
+
+    // A whole refresh after it queues the list, not what waited before it.
+    m_icons.catalogueRefreshStarted();
+    m_icons.catalogueRefreshFinished(apps);
+    EXPECT_TRUE(m_icons.pendingOrder().isEmpty());
 }
 
 TEST_F(ApplicationLibraryIconsTest, AJobStillRunningWhenTheRefreshStartsPublishesNothing)
