@@ -28,7 +28,7 @@ namespace quaymark::testing {
 
 namespace {
 
-constexpr int kStartDeadlineMilliseconds = 120000;
+constexpr int kKWinStartDeadlineMilliseconds = 120000;
 const QString kSocketName = QStringLiteral("quaymark-kwin");
 
 bool writeFile(const QString& path, const QByteArray& text, mode_t mode)
@@ -164,7 +164,7 @@ KWinTestSession::KWinTestSession(Options options) : m_output(options.output)
     }
     const auto written = waitForCompositorReadyFile(m_kwin, m_runtime + QStringLiteral("/ready"),
                                                     root.filePath(QStringLiteral("kwin.log")), QStringLiteral("KWin"),
-                                                    kStartDeadlineMilliseconds);
+                                                    kKWinStartDeadlineMilliseconds);
     if (!written) {
         m_failure = written.error();
         return;

@@ -26,7 +26,7 @@ namespace quaymark::testing {
 
 namespace {
 
-constexpr int kStartDeadlineMilliseconds = 60000;
+constexpr int kSwayStartDeadlineMilliseconds = 60000;
 // The virtual pointer's event times, one clock for its motions and buttons.
 quint32 g_pointerTime = 0;
 
@@ -126,7 +126,7 @@ SwayTestSession::SwayTestSession(QSize output) : m_output(output)
     }
     const auto written = waitForCompositorReadyFile(m_sway, m_runtime + QStringLiteral("/ready"),
                                                     m_root.filePath(QStringLiteral("sway.log")), QStringLiteral("sway"),
-                                                    kStartDeadlineMilliseconds);
+                                                    kSwayStartDeadlineMilliseconds);
     if (!written) {
         m_failure = written.error();
         return;

@@ -15,17 +15,17 @@ using platform::Display;
 using ReasonKind = PanelDisplayReason::Kind;
 
 namespace {
-PanelController* g_shared = nullptr;
+PanelController* g_sharedPanelController = nullptr;
 }
 
 PanelController* PanelController::shared()
 {
-    return g_shared;
+    return g_sharedPanelController;
 }
 
 void PanelController::installShared(PanelController* controller)
 {
-    g_shared = controller;
+    g_sharedPanelController = controller;
 }
 
 PanelController::PanelController(platform::Displays& displays, Scheduler& scheduler, PanelWindowFactory makeWindow,
@@ -45,8 +45,8 @@ PanelController::PanelController(platform::Displays& displays, Scheduler& schedu
 
 PanelController::~PanelController()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedPanelController == this)
+        g_sharedPanelController = nullptr;
     m_panel.reset();
     delete m_pendingContent;
 }

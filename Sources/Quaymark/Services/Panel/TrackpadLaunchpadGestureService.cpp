@@ -14,7 +14,7 @@ using platform::MultitouchContact;
 using platform::MultitouchFrame;
 
 namespace {
-TrackpadLaunchpadGestureService* g_shared = nullptr;
+TrackpadLaunchpadGestureService* g_sharedGestureService = nullptr;
 
 const QString kSyntheticZero = QStringLiteral("synthetic_zero");
 
@@ -34,12 +34,12 @@ bool elapsedAtLeast(const std::optional<Duration>& since, Duration now, Duration
 
 TrackpadLaunchpadGestureService* TrackpadLaunchpadGestureService::shared()
 {
-    return g_shared;
+    return g_sharedGestureService;
 }
 
 void TrackpadLaunchpadGestureService::installShared(TrackpadLaunchpadGestureService* service)
 {
-    g_shared = service;
+    g_sharedGestureService = service;
 }
 
 TrackpadLaunchpadGestureService::TrackpadLaunchpadGestureService(Environment environment, QObject* parent)

@@ -15,7 +15,7 @@ namespace quaymark {
 
 namespace {
 
-SettingsWindowService* g_shared = nullptr;
+SettingsWindowService* g_sharedSettingsWindowService = nullptr;
 
 } // namespace
 
@@ -85,8 +85,8 @@ SettingsWindowService::SettingsWindowService(Environment environment, QObject* p
 
 SettingsWindowService::~SettingsWindowService()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedSettingsWindowService == this)
+        g_sharedSettingsWindowService = nullptr;
     if (m_window) {
         m_window->removeEventFilter(this);
         delete m_window.data();
@@ -95,12 +95,12 @@ SettingsWindowService::~SettingsWindowService()
 
 SettingsWindowService* SettingsWindowService::shared()
 {
-    return g_shared;
+    return g_sharedSettingsWindowService;
 }
 
 void SettingsWindowService::installShared(SettingsWindowService* service)
 {
-    g_shared = service;
+    g_sharedSettingsWindowService = service;
 }
 
 void SettingsWindowService::log(const QString& message) const

@@ -24,7 +24,7 @@ namespace {
 
 const QString kShortcutName = QStringLiteral("windowLayout");
 
-WindowLayoutController* g_shared = nullptr;
+WindowLayoutController* g_sharedWindowLayoutController = nullptr;
 
 bool isWindowLayoutPanel(const QObject* object)
 {
@@ -39,21 +39,21 @@ bool isWindowLayoutPanel(const QObject* object)
 WindowLayoutController::WindowLayoutController(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
-    if (!g_shared)
-        g_shared = this;
+    if (!g_sharedWindowLayoutController)
+        g_sharedWindowLayoutController = this;
 }
 
 WindowLayoutController::~WindowLayoutController()
 {
     removeEventMonitors();
     stopTicker();
-    if (g_shared == this)
-        g_shared = nullptr;
+    if (g_sharedWindowLayoutController == this)
+        g_sharedWindowLayoutController = nullptr;
 }
 
 WindowLayoutController* WindowLayoutController::shared()
 {
-    return g_shared;
+    return g_sharedWindowLayoutController;
 }
 
 void WindowLayoutController::start()

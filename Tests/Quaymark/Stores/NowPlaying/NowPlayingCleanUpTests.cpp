@@ -11,7 +11,7 @@ using namespace quaymark::NowPlayingMerge;
 
 namespace {
 
-const QDateTime t0(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+const QDateTime kReportedAt(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
 
 NowPlayingInfo track(const QString& id, const QString& title, bool playing = true)
 {
@@ -35,7 +35,7 @@ QStringList cleanUpIDs(const QList<NowPlayingInfo>& items)
 
 TEST(NowPlayingCleanUp, ItemsWithoutAnIdAreNamedByPositionAndRepeatsDropped)
 {
-    State state;
+    NowPlayingMerge::State state;
     NowPlayingInfo noContent = track("x", QString());
     noContent.duration = 0;
     const QList<NowPlayingInfo> items = cleanedUp(
@@ -46,7 +46,7 @@ TEST(NowPlayingCleanUp, ItemsWithoutAnIdAreNamedByPositionAndRepeatsDropped)
 
 TEST(NowPlayingCleanUp, ArtworkComesFromThePreviousItemOfTheSameTitle)
 {
-    State state;
+    NowPlayingMerge::State state;
     QImage cover(4, 4, QImage::Format_RGB32);
     cover.fill(Qt::red);
     NowPlayingInfo withCover = track("old", "Same Title");
@@ -62,8 +62,8 @@ TEST(NowPlayingCleanUp, ArtworkComesFromThePreviousItemOfTheSameTitle)
 
 TEST(NowPlayingCleanUp, TheHoldImposesItsStateWhileItLastsAndItsItemIsListed)
 {
-    const PlaybackStateHold playing{QStringLiteral("a"), true, t0.addSecs(2)};
-    const PlaybackStateHold paused{QStringLiteral("a"), false, t0.addSecs(2)};
+    const PlaybackStateHold playing{QStringLiteral("a"), true, kReportedAt.addSecs(2)};
+    const PlaybackStateHold paused{QStringLiteral("a"), false, kReportedAt.addSecs(2)};
     NowPlayingInfo slow = track("a", "Song", false);
     slow.playbackRate = 0.5;
     NowPlayingInfo fast = track("a", "Song", true);
@@ -77,11 +77,11 @@ TEST(NowPlayingCleanUp, TheHoldImposesItsStateWhileItLastsAndItsItemIsListed)
         double rate;
         bool expired;
     } cases[] = {
-        {"held play on a slow pause", playing, slow, t0, true, 1, false},
-        {"held play keeps a faster rate", playing, [&] { NowPlayingInfo i = fast; i.isPlaying = false; return i; }(), t0, true, 2, false},
-        {"held pause", paused, fast, t0, false, 0, false},
-        {"the report agrees", playing, fast, t0, true, 2, false},
-        {"over at its end", playing, slow, t0.addSecs(2), false, 0.5, true},
+        {"held play on a slow pause", playing, slow, kReportedAt, true, 1, false},
+        {"held play keeps a faster rate", playing, [&] { NowPlayingInfo i = fast; i.isPlaying = false; return i; }(), kReportedAt, true, 2, false},
+        {"held pause", paused, fast, kReportedAt, false, 0, false},
+        {"the report agrees", playing, fast, kReportedAt, true, 2, false},
+        {"over at its end", playing, slow, kReportedAt.addSecs(2), false, 0.5, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +93,7 @@ TEST(NowPlayingCleanUp, TheHoldImposesItsStateWhileItLastsAndItsItemIsListed)
     }
     // Its item absent: nothing changes, and the hold lasts until its time is up.
     bool expired = true;
-    EXPECT_EQ(cleanUpIDs(applyingHold({track("b", "Other")}, playing, t0, &expired)), QStringList{"b"});
+    EXPECT_EQ(cleanUpIDs(applyingHold({track("b", "Other")}, playing, kReportedAt, &expired)), QStringList{"b"});
     EXPECT_FALSE(expired);
 }
 

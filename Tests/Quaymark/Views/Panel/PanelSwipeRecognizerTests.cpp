@@ -11,12 +11,12 @@ using namespace quaymark;
 
 namespace {
 
-using Phase = PanelSwipeScroll::Phase;
+using SwipePhase = PanelSwipeScroll::Phase;
 
 // One scroll event of a case: its phase and deltas, and what else differs from a plain gesture
 // event over the list in its own window; `after` is the time that passes before it.
 struct SwipeStep {
-    Phase phase = Phase::changed;
+    SwipePhase phase = SwipePhase::changed;
     double dx = 0;
     double dy = 0;
     bool momentum = false;
@@ -35,15 +35,15 @@ struct SwipeCase {
 
 SwipeStep swipeBegan(double dx = 0, double dy = 0, bool inside = true)
 {
-    return {Phase::began, dx, dy, false, inside};
+    return {SwipePhase::began, dx, dy, false, inside};
 }
 SwipeStep swipeMoved(double dx, double dy = 0)
 {
-    return {Phase::changed, dx, dy};
+    return {SwipePhase::changed, dx, dy};
 }
 SwipeStep swipeEnded(int after = 0)
 {
-    SwipeStep step{Phase::ended};
+    SwipeStep step{SwipePhase::ended};
     step.after = after;
     return step;
 }
@@ -95,29 +95,29 @@ INSTANTIATE_TEST_SUITE_P(
                   {swipeBegan(0, 0, false), swipeMoved(80), swipeMoved(80), swipeEnded()},
                   {}},
         SwipeCase{"MomentumNeverReports",
-                  {{Phase::changed, 80, 0, true}, {Phase::changed, 80, 0, true}, {Phase::changed, 80, 0, true}},
+                  {{SwipePhase::changed, 80, 0, true}, {SwipePhase::changed, 80, 0, true}, {SwipePhase::changed, 80, 0, true}},
                   {}},
         SwipeCase{"MomentumAfterAGestureAddsNothing",
-                  {swipeBegan(), swipeMoved(30), {Phase::changed, 80, 0, true}, {Phase::changed, 80, 0, true}, swipeEnded()},
+                  {swipeBegan(), swipeMoved(30), {SwipePhase::changed, 80, 0, true}, {SwipePhase::changed, 80, 0, true}, swipeEnded()},
                   {}},
         SwipeCase{"AMouseWheelHasNoPhasesAndReportsNothing",
-                  {{Phase::none, 120}, {Phase::none, 120}, {Phase::none, 120}},
+                  {{SwipePhase::none, 120}, {SwipePhase::none, 120}, {SwipePhase::none, 120}},
                   {}},
         SwipeCase{"ChangesBeforeAnyBeganReportNothing", {swipeMoved(80), swipeMoved(80)}, {}},
         SwipeCase{"AnotherWindowsGestureReportsNothing",
-                  {{Phase::began, 0, 0, false, true, false}, {Phase::changed, 80, 0, false, true, false}},
+                  {{SwipePhase::began, 0, 0, false, true, false}, {SwipePhase::changed, 80, 0, false, true, false}},
                   {}},
         SwipeCase{"AnEndedGestureLetsTheNextOneReportAtOnce",
                   {swipeBegan(), swipeMoved(60), swipeEnded(), swipeBegan(), swipeMoved(-60), swipeEnded()},
                   {true, false}},
         SwipeCase{"WithoutItsEndTheNextSecondIsIgnored",
-                  {swipeBegan(), swipeMoved(60), {Phase::began, 0, 0, false, true, true, false, 900}, swipeMoved(-80), swipeMoved(-80)},
+                  {swipeBegan(), swipeMoved(60), {SwipePhase::began, 0, 0, false, true, true, false, 900}, swipeMoved(-80), swipeMoved(-80)},
                   {true}},
         SwipeCase{"AfterTheSecondAGestureReportsAgain",
-                  {swipeBegan(), swipeMoved(60), {Phase::began, 0, 0, false, true, true, false, 1000}, swipeMoved(-80)},
+                  {swipeBegan(), swipeMoved(60), {SwipePhase::began, 0, 0, false, true, true, false, 1000}, swipeMoved(-80)},
                   {true, false}},
         SwipeCase{"AGestureBegunInsideTheLockStaysSilentAfterIt",
-                  {swipeBegan(), swipeMoved(60), {Phase::began, 0, 0, false, true, true, false, 500}, {Phase::changed, -80, 0, false, true, true, false, 600}},
+                  {swipeBegan(), swipeMoved(60), {SwipePhase::began, 0, 0, false, true, true, false, 500}, {SwipePhase::changed, -80, 0, false, true, true, false, 600}},
                   {true}}),
     [](const ::testing::TestParamInfo<SwipeCase>& info) { return info.param.name; });
 

@@ -231,7 +231,7 @@ TEST(SettingsPermissionsController, AnAllowAnsweredInTheProgramsOwnPromptResumes
         int runs;
     } cases[] = {{true, true, 1}, {true, false, 1}, {false, true, 1}, {false, false, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "active when asked " << c.activeWhenAsked << ", when answered " << c.activeWhenAnswered);
+        SCOPED_TRACE(::testing::Message() << "active when asked " << c.activeWhenAsked << ", when answered " << c.activeWhenAnswered);
         Fixture f;
         f.release = true;
         f.desktop->setAutomationPermission(safari, platform::PermissionStatus::NotDetermined);
