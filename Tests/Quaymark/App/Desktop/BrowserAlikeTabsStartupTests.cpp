@@ -110,7 +110,12 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
     EXPECT_TRUE(runUntil([&] {
         const auto entries = closed->entries();
         return std::any_of(entries.cbegin(), entries.cend(), [&](const BrowserClosedTabStore::Entry& e) { return e.url == alikeURLs[1]; });
-    })) << "the closed tab is not in Recently Closed: " << describe();
+    })) << "the closed tab is not in Recently Closed: " << describe() << "; Recently Closed [" << [&] {
+        QStringList listed;
+        for (const BrowserClosedTabStore::Entry& entry : closed->entries())
+            listed << entry.title + QStringLiteral(" <") + entry.url + u'>';
+        return listed.join(QStringLiteral(", ")).toStdString();
+    }() << "]; rows' addresses " << addresses().toStdString();
     for (const BrowserClosedTabStore::Entry& entry : closed->entries()) {
         EXPECT_TRUE(entry.url != alikeURLs[0] && entry.url != alikeURLs[2]) << "a tab still open is recorded closed: " << entry.url.toStdString();
     }
