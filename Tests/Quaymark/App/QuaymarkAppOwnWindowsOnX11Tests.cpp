@@ -100,6 +100,31 @@ ArgbWindowPixels windowArgbPixels(const QByteArray& display, quint32 window)
 
 class QuaymarkAppOwnWindowsOnX11 : public ::testing::TestWithParam<PrivateX11Desktop::WindowManager> {
 protected:
+    // A right click where the pointer rests, and the pop-up it opens (a null frame where none
+    // showed in a minute), apart from `besides` and the pop-ups already there (some window managers
+    // keep override-redirect windows of their own; xfwm4 one off screen). `shown` gets the menu's
+    // pixels once they hold still: the menu takes the keyboard a moment after it shows (later on a
+    // busy machine), and each Down counts once the user sees its highlight move.
+    QRect rightClickForMenu(QImage& shown, const QRect& besides = {})
+    {
+        const QList<QRect> before = m_user.popupFrames();
+        m_user.pressButton(3, true);
+        m_user.pressButton(3, false);
+        QRect menu;
+        if (!processEventsUntil([&] {
+                for (const QRect& frame : m_user.popupFrames())
+                    if (!before.contains(frame) && frame != besides)
+                        menu = frame;
+                return !menu.isNull();
+            }, 60000))
+            return {};
+        shown = m_user.popupPixels(menu);
+        processEventsUntil([&] {
+            const QImage now = m_user.popupPixels(menu);
+            return std::exchange(shown, now) == now && !now.isNull();
+        }, 10000);
+        return menu;
+    }
     explicit QuaymarkAppOwnWindowsOnX11(bool startsDark = false)
         : m_desktop(QSize(1280, 800), {}, PrivateX11Desktop::NewWindows::focused, GetParam()), m_startsDark(startsDark)
     {
@@ -312,25 +337,10 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
     const QRect panel = panelBody();
     const QPoint empty(panel.left() + panel.width() / 2, panel.bottom() - 40);
     m_user.movePointerAlong({{0, 500}, {empty.x(), 500}, empty});
-    // Some window managers keep override-redirect windows of their own (xfwm4: one off screen).
-    const QList<QRect> before = m_user.popupFrames();
-    m_user.pressButton(3, true);
-    m_user.pressButton(3, false);
-    QRect menu;
-    ASSERT_TRUE(processEventsUntil([&] {
-        for (const QRect& frame : m_user.popupFrames())
-            if (!before.contains(frame))
-                menu = frame;
-        return !menu.isNull();
-    }, 60000)) << "no menu opened on the panel";
-    // New Shortcut, Show Files, Show Apps, the side's pin, Settings. The menu takes the keyboard a
-    // moment after it shows (later on a busy machine), and a key typed before goes to another
-    // window: each Down counts once the user sees the menu's highlight move.
-    QImage shown = m_user.popupPixels(menu);
-    processEventsUntil([&] {
-        const QImage now = m_user.popupPixels(menu);
-        return std::exchange(shown, now) == now && !now.isNull();
-    }, 10000);
+    QImage shown;
+    const QRect menu = rightClickForMenu(shown);
+    ASSERT_FALSE(menu.isNull()) << "no menu opened on the panel";
+    // New Shortcut, Show Files, Show Apps, the side's pin, Settings.
     for (int step = 0, presses = 0; step < 5; ++presses) {
         ASSERT_LT(presses, 20) << "the menu's highlight did not move for Down " << step + 1;
         m_user.press(ownKeysymDown);
@@ -382,23 +392,10 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, NewWindowOnTheXtermTilesMenuShowsAnotherXterm
     ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel(ownCardsName); }, 60000)) << "the cards did not open";
     QRect cards;
     processEventsUntil([&] { return std::exchange(cards, m_user.topLevelFrame(ownCardsName)) == cards && !cards.isEmpty(); }, 10000);
-    const QList<QRect> before = m_user.popupFrames();
-    m_user.pressButton(3, true);
-    m_user.pressButton(3, false);
-    QRect menu;
-    ASSERT_TRUE(processEventsUntil([&] {
-        for (const QRect& frame : m_user.popupFrames())
-            if (!before.contains(frame) && frame != cards)
-                menu = frame;
-        return !menu.isNull();
-    }, 60000)) << "no menu opened on the tile";
-    // New Window comes first: one Down once the menu has the keyboard, as the user sees the
-    // highlight move.
-    QImage shown = m_user.popupPixels(menu);
-    processEventsUntil([&] {
-        const QImage now = m_user.popupPixels(menu);
-        return std::exchange(shown, now) == now && !now.isNull();
-    }, 10000);
+    QImage shown;
+    const QRect menu = rightClickForMenu(shown, cards);
+    ASSERT_FALSE(menu.isNull()) << "no menu opened on the tile";
+    // New Window comes first: one Down once the menu has the keyboard.
     for (int presses = 0;; ++presses) {
         ASSERT_LT(presses, 20) << "the menu's highlight did not move for Down";
         m_user.press(ownKeysymDown);

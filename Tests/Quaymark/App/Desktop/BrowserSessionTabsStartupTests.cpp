@@ -188,6 +188,23 @@ protected:
                     listed << tab.title + u'=' + tab.url.value_or(QString());
         return listed;
     }
+    // A tab added through the notebook, until the program lists one: the application hears of
+    // the listener on its own time, so tabs are added again (at most ten) until one is listed.
+    bool addATabUntilListed()
+    {
+        int added = 0;
+        return quaymark::testing::processEventsUntil([&] {
+            for (const QString& tab : tabs())
+                if (tab.startsWith(QStringLiteral("Added=")))
+                    return true;
+            if (added < 10) {
+                session->send("add");
+                ++added;
+            }
+            QThread::msleep(200);
+            return false;
+        }, 60000);
+    }
 
     // The tab rows the panel shows for the browser.
     QList<BrowserTabRow*> rows() const
@@ -513,21 +530,9 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     }
 
     // A tab added: the tree's event brings it, the program's clock standing still (no tick can
-    // run). The application hears of the listener on its own time: tabs are added until one is
-    // listed.
+    // run).
     const auto announced = state->genericTabInventoryValues().browserTabAnnouncements;
-    int added = 0;
-    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
-        for (const QString& tab : tabs())
-            if (tab.startsWith(QStringLiteral("Added=")))
-                return true;
-        if (added < 10) {
-            session->send("add");
-            ++added;
-        }
-        QThread::msleep(200);
-        return false;
-    }, 60000)) << qPrintable(tabs().join(u'\n'));
+    EXPECT_TRUE(addATabUntilListed()) << qPrintable(tabs().join(u'\n'));
     EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced);
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
 }
@@ -603,18 +608,7 @@ TEST_F(BrowserSessionTabsStartup, EventsThatChangeNoTabNeverReachTheProgram)
     constexpr int busyMarks = 40; // two events each
     session->send("busy " + QByteArray::number(busyMarks));
     // A tab added after them, from the same application, comes after them on the bus.
-    int added = 0;
-    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
-        for (const QString& tab : tabs())
-            if (tab.startsWith(QStringLiteral("Added=")))
-                return true;
-        if (added < 10) {
-            session->send("add");
-            ++added;
-        }
-        QThread::msleep(200);
-        return false;
-    }, 60000)) << qPrintable(tabs().join(u'\n'));
+    ASSERT_TRUE(addATabUntilListed()) << qPrintable(tabs().join(u'\n'));
     EXPECT_LT(atspi->eventsHeard() - heard, quint64(busyMarks)) << "the busy marks reached the program";
     EXPECT_GT(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the added tab brought no read";
 }
