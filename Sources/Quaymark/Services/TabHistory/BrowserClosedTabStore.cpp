@@ -22,6 +22,28 @@ BrowserClosedTabStore*& closedTabSharedInstance()
     return store;
 }
 
+// A complete read that found no address for a tab keeps the one its browser's reference knew at
+// the same place under the same title, where no other tab of the read has it: a browser tells a
+// tab's address a moment after the tab is selected, and a close right after such a read would
+// otherwise go unrecorded.
+QList<BrowserClosedTabStore::OpenTab> keepingKnownAddresses(QList<BrowserClosedTabStore::OpenTab> read,
+                                                            const QList<BrowserClosedTabStore::OpenTab>& reference)
+{
+    if (read.size() != reference.size())
+        return read;
+    QSet<QString> held;
+    for (const BrowserClosedTabStore::OpenTab& tab : std::as_const(read))
+        if (!tab.url.trimmed().isEmpty())
+            held.insert(tab.url);
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const BrowserClosedTabStore::OpenTab& known = reference[i];
+        if (read[i].url.trimmed().isEmpty() && read[i].title == known.title && !known.url.trimmed().isEmpty()
+            && !held.contains(known.url))
+            read[i].url = known.url;
+    }
+    return read;
+}
+
 } // namespace browser_closed_tab_store_detail
 
 using namespace browser_closed_tab_store_detail;
@@ -81,7 +103,7 @@ void BrowserClosedTabStore::noteOpenTabs(const QList<OpenTab>& tabs, const QSet<
     for (const QString& bundle : completeBundles) {
         const auto read = current.constFind(bundle);
         if (read != current.constEnd())
-            next.insert(bundle, *read);
+            next.insert(bundle, keepingKnownAddresses(*read, next.value(bundle)));
         else
             next.remove(bundle);
     }

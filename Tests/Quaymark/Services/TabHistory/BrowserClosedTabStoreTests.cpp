@@ -134,6 +134,38 @@ TEST_F(ClosedTabStoreTest, ClosuresAreTheUnmatchedTabsUpToTheDropInCount)
     }
 }
 
+// A read between that found no address for a tab: the reference keeps the one it knew for the tab
+// at that place under that title, unless the read gives that address to another tab.
+TEST_F(ClosedTabStoreTest, AReadThatLostATabsAddressForAMomentKeepsTheKnownOneForItsClose)
+{
+    const auto named = [](const char* url, const char* title) {
+        return OpenTab{browserX, QString::fromLatin1(url), QString::fromLatin1(title), {}};
+    };
+    const struct {
+        const char* name;
+        QList<OpenTab> between;
+        QList<OpenTab> after;
+        QStringList closed;
+    } cases[] = {
+        {"alike titles, the middle one closed", {named("a", "Same"), named("", "Same"), named("c", "Same")},
+         {named("a", "Same"), named("c", "Same")}, {"b"}},
+        {"another title at that place", {named("a", "Same"), named("", "Other"), named("c", "Same")},
+         {named("a", "Same"), named("c", "Same")}, {}},
+        {"the address now another tab's", {named("a", "Same"), named("", "Same"), named("b", "Same")},
+         {named("a", "Same"), named("b", "Same")}, {}},
+        {"a tab more in the read", {named("a", "Same"), named("", "Same"), named("c", "Same"), named("d", "Same")},
+         {named("a", "Same"), named("c", "Same")}, {"d"}},
+    };
+    for (const auto& c : cases) {
+        restart();
+        store->noteOpenTabs({named("a", "Same"), named("b", "Same"), named("c", "Same")}, {browserX}, now());
+        store->noteOpenTabs(c.between, {browserX}, now());
+        EXPECT_TRUE(store->entries().isEmpty()) << c.name << ": a read of as many tabs closed none";
+        store->noteOpenTabs(c.after, {browserX}, now());
+        EXPECT_EQ(urlsOf(store->entries()), c.closed) << c.name;
+    }
+}
+
 TEST_F(ClosedTabStoreTest, TheFirstInventoryAndANewBrowserAreBaselines)
 {
     store->noteOpenTabs(tabs({"a", "b"}), {browserX}, now());
