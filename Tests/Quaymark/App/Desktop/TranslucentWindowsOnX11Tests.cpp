@@ -239,12 +239,7 @@ protected:
     // button pressed and let go through XTest, each once the program has what came before.
     static void rightClickAt(quaymark::testing::XTestKeyboard& user, QWidget* widget, QPoint at)
     {
-        // The window manager may still place the window once it shows: where no event came, the
-        // pointer goes again to where the widget is now.
-        bool arrived = false;
-        for (int attempt = 0; attempt < 3 && !arrived; ++attempt)
-            arrived = quaymark::testing::moveServerPointer(user, widget->mapToGlobal(at));
-        EXPECT_TRUE(arrived) << "the server told no pointer event there";
+        EXPECT_TRUE(quaymark::testing::moveServerPointer(user, widget->mapToGlobal(at))) << "the server told no pointer event there";
         for (const bool down : {true, false}) {
             user.pressButton(3, down);
             EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return QGuiApplication::mouseButtons().testFlag(Qt::RightButton) == down; }))
