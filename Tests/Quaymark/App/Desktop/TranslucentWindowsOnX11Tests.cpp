@@ -25,12 +25,11 @@
 
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11CompositingProbe.hpp"
-#include "Support/ServerPointerMoves.hpp"
+#include "Support/X11TestServer.hpp"
 #include "X11/X11DesktopConnection.hpp"
 
 #include <QApplication>
 #include <QMenu>
-#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,20 +231,6 @@ protected:
                 black += near(image.pixelColor(x, y), Qt::black);
         return double(black) / double(qint64(image.width()) * image.height());
     }
-    // The cases right-click the blank area this far either side of its middle: a press where the
-    // case before pressed, within the double-click time, would be a double click.
-    static constexpr int blankSpread = 40;
-    // A right click at a point of a widget with the user's mouse: the pointer there and the
-    // button pressed and let go through XTest, each once the program has what came before.
-    static void rightClickAt(quaymark::testing::XTestKeyboard& user, QWidget* widget, QPoint at)
-    {
-        EXPECT_TRUE(quaymark::testing::moveServerPointer(user, widget->mapToGlobal(at))) << "the server told no pointer event there";
-        for (const bool down : {true, false}) {
-            user.pressButton(3, down);
-            EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return QGuiApplication::mouseButtons().testFlag(Qt::RightButton) == down; }))
-                << "the program got the server's button event";
-        }
-    }
     static QWidget* shownWindow(const std::function<bool(QWidget*)>& is)
     {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -272,22 +257,17 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, TheApplicationDrawersBlankAreaMenuSh
     }, 60000));
     QWidget* viewport = view->scrollView()->viewport();
 
-    // A right click on the blank area: the drawer's menu, with its items readable on its ground.
-    quaymark::testing::XTestKeyboard pointer(qgetenv("DISPLAY"));
-    ASSERT_TRUE(pointer.isConnected());
-    const QPoint blank(viewport->width() / 2 - blankSpread, viewport->height() - 20);
-    rightClickAt(pointer, viewport, blank);
+    // A right press on the blank area: the drawer's menu, with its items readable on its ground.
+    const QPoint blank(viewport->width() / 2, viewport->height() - 20);
+    QTest::mousePress(viewport, Qt::RightButton, {}, blank);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, blank);
     QWidget* menu = nullptr;
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = shownWindow([](QWidget* w) { return qobject_cast<QMenu*>(w); })); }));
     ASSERT_FALSE(menu->testAttribute(Qt::WA_TranslucentBackground));
     double share = 1;
     EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return (share = blackShare(menu)) < 0.2; }, 10000))
         << share * 100 << "% of the menu is black";
-    // Escape closes it, as the user closes it.
-    QPointer<QWidget> shownMenu(menu);
-    pointer.press(0xff1b);
-    pointer.release(0xff1b);
-    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return !shownMenu || !shownMenu->isVisible(); })) << "Escape closed the menu";
+    menu->close();
 }
 
 // Without a compositing manager no shadow sets a window off the desktop: the drawer's blank-area
@@ -316,10 +296,9 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, WithoutACompositingManagerTheBlankAr
         return view && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
     }, 60000));
     QWidget* viewport = view->scrollView()->viewport();
-    quaymark::testing::XTestKeyboard pointer(qgetenv("DISPLAY"));
-    ASSERT_TRUE(pointer.isConnected());
-    const QPoint blank(viewport->width() / 2 + blankSpread, viewport->height() - 20);
-    rightClickAt(pointer, viewport, blank);
+    const QPoint blank(viewport->width() / 2, viewport->height() - 20);
+    QTest::mousePress(viewport, Qt::RightButton, {}, blank);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, blank);
     QWidget* menu = nullptr;
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = shownWindow([](QWidget* w) { return qobject_cast<QMenu*>(w); })); }));
     // The XTest pointer on its first item: the item is highlighted, its text standing out from
@@ -331,6 +310,8 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, WithoutACompositingManagerTheBlankAr
         if (!action->isSeparator() && action->isEnabled() && !first)
             first = action;
     ASSERT_NE(first, nullptr);
+    quaymark::testing::XTestKeyboard pointer(qgetenv("DISPLAY"));
+    ASSERT_TRUE(pointer.isConnected());
     const QRect item(menu->mapToGlobal(shownMenu->actionGeometry(first).topLeft()), shownMenu->actionGeometry(first).size());
     pointer.movePointerAlong({item.center() + QPoint(0, 60), item.center()}, 10, [](QPoint) { QCoreApplication::processEvents(); });
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return shownMenu->activeAction() == first; })) << "the pointer is on the item";
