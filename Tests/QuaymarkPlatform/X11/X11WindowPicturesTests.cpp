@@ -6,6 +6,8 @@
 #include "X11/X11WindowServer.hpp"
 #include "Support/X11TestDesktop.hpp"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -194,9 +196,22 @@ TEST_F(X11WindowPicturesTest, PicturesFollowTheFramesOfAWindowManagerThatComesAg
     ASSERT_TRUE(replacedWell) << "openbox --replace did not take over";
     EXPECT_TRUE(processEventsUntil(framed)) << "the picture does not follow the replacing window manager's frame: " << describe();
 
+    // A window manager just started may still be taking the window over when the request comes,
+    // and drop it: the request goes again each second until the window is minimised, as a user
+    // clicks again.
     const auto actions = X11WindowActions::connect(desktop.display());
     ASSERT_TRUE(actions->setMinimized(client.window, true));
-    EXPECT_TRUE(processEventsUntil([&] { return actions->facts(client.window)->minimized; })) << "the new window manager did not minimise";
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    EXPECT_TRUE(processEventsUntil([&] {
+        if (actions->facts(client.window)->minimized)
+            return true;
+        if (sinceRequest.elapsed() >= 1000) {
+            actions->setMinimized(client.window, true);
+            sinceRequest.restart();
+        }
+        return false;
+    })) << "the new window manager did not minimise";
 }
 
 } // namespace
