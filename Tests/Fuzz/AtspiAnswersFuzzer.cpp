@@ -158,6 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (event) {
         if ((event->subject && event->subject->isNull()) || event->detail.size() > 256)
             std::abort();
+        // A name the event carries keeps within the readers' cap on text.
+        if (event->text && event->text->size() > AtspiAnswers::maximumTextLength)
+            std::abort();
     }
     return 0;
 }

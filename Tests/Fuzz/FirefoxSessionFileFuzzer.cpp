@@ -1,7 +1,8 @@
 // libFuzzer target of the Gecko session file reader (built and run by scripts/fuzz). The first
 // input byte picks the part: an even byte the whole file (magic, stated size, LZ4 block, JSON),
 // an odd one the JSON text alone. Whatever is decoded keeps within the reader's caps, and a
-// decompressed text is exactly as long as the file says.
+// decompressed text is exactly as long as the file says. The text's digest without its time stamps
+// reads any text and gives one answer for it.
 
 #include "Services/Browsers/Sessions/FirefoxSessionFileReader.hpp"
 
@@ -41,11 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::memcpy(&stated, input.data() + 8, sizeof stated);
             if (text->size() != qsizetype(qFromLittleEndian(stated)))
                 __builtin_trap();
+            if (Reader::contentDigest(*text) != Reader::contentDigest(*text))
+                __builtin_trap();
             if (const auto tabs = Reader::decodeText(*text))
                 check(*tabs);
         }
-    } else if (const auto tabs = Reader::decodeText(input.toByteArray())) {
-        check(*tabs);
+    } else {
+        if (Reader::contentDigest(input) != Reader::contentDigest(input))
+            __builtin_trap();
+        if (const auto tabs = Reader::decodeText(input.toByteArray()))
+            check(*tabs);
     }
     return 0;
 }
