@@ -326,8 +326,10 @@ void PermissionFlowCoordinator::apply(const RawStates& rawStates,
         return;
     }
 
+    const bool resumes = intent == CheckIntent::resumeAction
+        || (intent == CheckIntent::presentationOnly && m_answersAwaited.value(request.context->id) > 0);
     const bool runs = intent == CheckIntent::initialAction
-        || (intent == CheckIntent::resumeAction && request.resumePolicy == PermissionResumePolicy::automaticOnce);
+        || (resumes && request.resumePolicy == PermissionResumePolicy::automaticOnce);
     // Answered: the request leaves without hearing onSuperseded.
     const PermissionActionRequest answered = request;
     endFlow();
@@ -350,6 +352,23 @@ void PermissionFlowCoordinator::endFlow()
 void PermissionFlowCoordinator::cancelPendingRequest()
 {
     endFlow();
+}
+
+std::shared_ptr<void> PermissionFlowCoordinator::holdResumeForAnswer()
+{
+    if (!m_pending || !m_pending->context)
+        return nullptr;
+    const QUuid context = m_pending->context->id;
+    ++m_answersAwaited[context];
+    const QPointer<PermissionFlowCoordinator> self(this);
+    return std::shared_ptr<void>(new QUuid(context), [self](void* held) {
+        const std::unique_ptr<QUuid> context(static_cast<QUuid*>(held));
+        if (!self)
+            return;
+        const auto it = self->m_answersAwaited.find(*context);
+        if (it != self->m_answersAwaited.end() && --it.value() <= 0)
+            self->m_answersAwaited.erase(it);
+    });
 }
 
 void PermissionFlowCoordinator::setPresentation(std::optional<PermissionFlowPresentation> presentation)

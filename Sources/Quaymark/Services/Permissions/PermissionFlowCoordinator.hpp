@@ -135,6 +135,12 @@ public:
     // Ends the flow without running anything (the permissions page, when the user leaves it).
     void cancelPendingRequest();
 
+    // The user is answering a prompt for a grant, and an allowed answer resumes the pending
+    // request: while the returned hold lives, a check that finds everything granted resumes it
+    // as that answer's check would, so one that only presents cannot end the flow unrun. None
+    // without a pending request.
+    [[nodiscard]] std::shared_ptr<void> holdResumeForAnswer();
+
     // One recheck of Full Disk Access after a file operation of this action was refused: still in
     // force, `onFullDiskAccessStillEffective` runs; else the permissions page shows it.
     void recheckFullDiskAccessAfterPOSIXPermissionFailure(std::shared_ptr<PermissionActionContext> context,
@@ -183,6 +189,8 @@ private:
     // A resume check not yet answered: a newer check that only presents takes its intent over, so
     // the waiting action still runs when the newer one finds everything granted.
     bool m_resumeUnanswered = false;
+    // The holds of answers on their way, by the context of the request they resume.
+    QHash<QUuid, int> m_answersAwaited;
     QList<QuaymarkPermission> m_missing;
 };
 

@@ -1,7 +1,8 @@
 // The started program on the demo desktop, where Safari's automation is undecided: a Safari
 // action blocked on it opens the settings window's Permissions page as the request, with the
 // guidance card and Safari's row marked; Authorize on that row asks the desktop, whose prompt
-// the user answers Allow; the row turns on, the action runs once and the page leaves the request.
+// the user answers Allow; the row turns on, the action runs once and the page leaves the request,
+// also where a check that only shows the guidance reads the grant before the answer is back.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
@@ -28,7 +29,19 @@ using namespace quaymark;
 
 namespace {
 
-class PermissionsPageOnTheDemoDesktop : public DemoDesktopStartup {
+struct AnswerCase {
+    const char* name;
+    // Right after the click on Allow, before the answer is back, a check that only shows the
+    // guidance (as the page's own status read ends with) reads the grant.
+    bool guidanceCheckReadsTheGrantFirst;
+};
+
+void PrintTo(const AnswerCase& answer, std::ostream* out)
+{
+    *out << answer.name;
+}
+
+class PermissionsPageOnTheDemoDesktop : public DemoDesktopStartup, public ::testing::WithParamInterface<AnswerCase> {
 protected:
     void SetUp() override
     {
@@ -82,7 +95,7 @@ protected:
     const QString safari = QStringLiteral("com.apple.Safari");
 };
 
-TEST_F(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowingOnTheRowResumesItOnce)
+TEST_P(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowingOnTheRowResumesItOnce)
 {
     int ran = 0;
     // A Safari action as the program's features gate it.
@@ -134,6 +147,10 @@ TEST_F(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowing
     const QString allow = QStringLiteral("Allow");
     ASSERT_TRUE(settleUntil([&] { return consentButton(allow) != nullptr; })) << "no consent prompt came up";
     consentButton(allow)->click();
+    if (GetParam().guidanceCheckReadsTheGrantFirst) {
+        flow->refresh(false, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
+        scheduler.advance(Duration(0));
+    }
 
     ASSERT_TRUE(settleUntil([&] { return ran == 1; })) << "the action never resumed";
     EXPECT_FALSE(flow->pendingRequest());
@@ -149,5 +166,9 @@ TEST_F(PermissionsPageOnTheDemoDesktop, ABlockedActionOpensTheRequestAndAllowing
     settleUntil([] { return false; }, 300);
     EXPECT_EQ(ran, 1) << "the action runs once";
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, PermissionsPageOnTheDemoDesktop,
+                         ::testing::Values(AnswerCase{"AnswerAlone", false}, AnswerCase{"GuidanceCheckReadsTheGrantFirst", true}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -210,4 +210,57 @@ TEST_F(PermissionFlowFixture, AResumeCheckSupersededByAPresentationCheckStillRun
     EXPECT_FALSE(flow->pendingRequest().has_value()) << "the all-clear still ends the flow";
 }
 
+// The user answers a prompt for the grant from the program in front; before that answer's own
+// check, a check that only shows the guidance reads the grant: it resumes the action by the
+// request's policy, while the hold lives and only for the request it was taken for.
+TEST_F(PermissionFlowFixture, AGuidanceCheckThatReadsAGrantWhoseAnswerIsAwaitedResumesTheAction)
+{
+    const struct {
+        const char* what;
+        PermissionResumePolicy policy;
+        bool holdGoneFirst;
+        int actions;
+    } cases[] = {
+        {"resumed once", PermissionResumePolicy::automaticOnce, false, 1},
+        {"a retry by hand", PermissionResumePolicy::manualRetry, false, 0},
+        {"the answer already in", PermissionResumePolicy::automaticOnce, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        EXPECT_EQ(flow->holdResumeForAnswer(), nullptr) << "no request to resume";
+        Trace t;
+        PermissionActionRequest r = request("Reload Tabs", {chrome}, t);
+        r.resumePolicy = c.policy;
+        desktop->setAutomationPermission("com.google.Chrome", platform::PermissionStatus::NotDetermined);
+        submit(std::move(r));
+        scheduler.runDue();
+        ASSERT_EQ(t.blocked, 1);
+        std::shared_ptr<void> hold = flow->holdResumeForAnswer();
+        ASSERT_NE(hold, nullptr);
+        desktop->setAutomationPermission("com.google.Chrome", platform::PermissionStatus::Allowed);
+        if (c.holdGoneFirst)
+            hold.reset();
+        flow->refresh(false, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
+        scheduler.runDue();
+        EXPECT_EQ(t.actions, c.actions);
+        EXPECT_FALSE(flow->pendingRequest().has_value());
+        flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+        scheduler.runDue();
+        EXPECT_EQ(t.actions, c.actions) << "the answer's own check finds nothing left to run";
+
+        // A hold taken for an earlier request does not reach the one that replaced it.
+        Trace u;
+        PermissionActionRequest other = request("Lock Screen", {chrome}, u);
+        other.resumePolicy = PermissionResumePolicy::automaticOnce;
+        desktop->setAutomationPermission("com.google.Chrome", platform::PermissionStatus::NotDetermined);
+        submit(std::move(other));
+        scheduler.runDue();
+        desktop->setAutomationPermission("com.google.Chrome", platform::PermissionStatus::Allowed);
+        flow->refresh(false, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
+        scheduler.runDue();
+        EXPECT_EQ(u.actions, 0);
+    }
+}
+
 } // namespace

@@ -462,6 +462,10 @@ QCoro::Task<void> SettingsPermissionsController::runAutomationRequest(Automation
     // The prompt is the program's own window here: the program counts as active when the user
     // asked from it, also in the moment between the prompt closing and this window taking focus.
     const bool activeWhenAsked = isProgramActive();
+    // Asked from the front, an allowed answer resumes the waiting action: a check that reads the
+    // grant before the answer is back here resumes it too.
+    const std::shared_ptr<void> resumeHold =
+        activeWhenAsked && coordinator() ? coordinator()->holdResumeForAnswer() : nullptr;
     const bool prepared = co_await targetPrepared(item);
     if (!prepared)
         co_return;
