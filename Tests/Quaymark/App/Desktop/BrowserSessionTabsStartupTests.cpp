@@ -23,6 +23,7 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include "AtspiStartupRequest.hpp"
+#include "Quaymark/Services/ForwardingAccessibility.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -92,6 +93,16 @@ QByteArray geckoSessionWrittenLater(const QByteArray& file)
     });
 }
 
+// A backend that tells every element's identity as an empty one.
+class UnnamedElementsAccessibility final : public ForwardingAccessibility {
+public:
+    using ForwardingAccessibility::ForwardingAccessibility;
+    std::optional<QString> elementIdentity(const AccessibilityElement& element) const override
+    {
+        return inner().elementIdentity(element) ? std::optional(QString()) : std::nullopt;
+    }
+};
+
 class BrowserSessionTabsStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
@@ -139,6 +150,8 @@ protected:
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
         platform = loaded->platform;
         atspi = loaded->atspi;
+        if (!identifiesElements())
+            platform.accessibility = std::make_shared<UnnamedElementsAccessibility>(platform.accessibility);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -146,6 +159,7 @@ protected:
         ASSERT_NE(state, nullptr);
     }
     virtual bool treeOnTheBus() const { return true; }
+    virtual bool identifiesElements() const { return true; }
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
@@ -271,6 +285,8 @@ protected:
             runFor(3s);
         }
     }
+
+    void newNamesReadTheTabsOnlyWhereTheShownTitleChanges();
 
     quaymark::testing::PrivateX11Desktop x11;
     QTemporaryDir home;
@@ -539,7 +555,8 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
 
 // A tab's new name that changes only the state a browser adds to it (Chromium's memory use, which
 // it updates at rest) reads nothing, the tick resting; one that changes its title reads the tabs.
-TEST_F(BrowserSessionTabsStartup, ATabsNewNameReadsTheTabsOnlyWhereItsShownTitleChanges)
+// Where the backend tells no element's identity, every new name reads the tabs: it names no tab.
+void BrowserSessionTabsStartup::newNamesReadTheTabsOnlyWhereTheShownTitleChanges()
 {
     ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
     const auto loop = state->refreshLoopValues();
@@ -563,7 +580,9 @@ TEST_F(BrowserSessionTabsStartup, ATabsNewNameReadsTheTabsOnlyWhereItsShownTitle
         return false;
     }, 60000)) << "no change of the tab's name was heard";
     ASSERT_TRUE(quaymark::testing::processEventsUntil(idle, 30000));
-    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the browser's state in a name read the tabs";
+    if (identifiesElements()) {
+        EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the browser's state in a name read the tabs";
+    }
 
     const struct {
         const char* name;
@@ -574,20 +593,23 @@ TEST_F(BrowserSessionTabsStartup, ATabsNewNameReadsTheTabsOnlyWhereItsShownTitle
         {"Renamed page", true, "Renamed page"},
         {"Renamed page - Memory usage - 30.4 MB", false, "Renamed page"},
         {"Renamed page - Memory usage - 30.9 MB", false, "Renamed page"},
+        // The first tab's title, on the second tab.
+        {"Alpha page", true, "Alpha page"},
         {"Delta page", true, "Delta page"},
     };
     for (const auto& rename : renames) {
         SCOPED_TRACE(rename.name);
+        const bool read = rename.read || !identifiesElements();
         const auto values = state->genericTabInventoryValues();
         session->send(QByteArray("rename 1 ") + rename.name);
         ASSERT_TRUE(session->waitForLine(QByteArray("renamed ") + rename.name));
         EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
             const auto now = state->genericTabInventoryValues();
-            return rename.read ? now.accessibilityReadsStarted > values.accessibilityReadsStarted
-                               : now.tabRenamesWithoutChange > values.tabRenamesWithoutChange;
+            return read ? now.accessibilityReadsStarted > values.accessibilityReadsStarted
+                        : now.tabRenamesWithoutChange > values.tabRenamesWithoutChange;
         }, 30000)) << "the new name was not told apart";
         ASSERT_TRUE(quaymark::testing::processEventsUntil(idle, 30000));
-        if (!rename.read) {
+        if (!read) {
             EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, values.accessibilityReadsStarted)
                 << "the browser's state in a name read the tabs";
         }
@@ -595,6 +617,21 @@ TEST_F(BrowserSessionTabsStartup, ATabsNewNameReadsTheTabsOnlyWhereItsShownTitle
             << qPrintable(drawnRows().join(u'\n'));
     }
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick ran for a tab's new name";
+}
+
+TEST_F(BrowserSessionTabsStartup, ATabsNewNameReadsTheTabsOnlyWhereItsShownTitleChanges)
+{
+    newNamesReadTheTabsOnlyWhereTheShownTitleChanges();
+}
+
+class BrowserUnnamedElementsSessionStartup : public BrowserSessionTabsStartup {
+protected:
+    bool identifiesElements() const override { return false; }
+};
+
+TEST_F(BrowserUnnamedElementsSessionStartup, ATabsNewNameReadsTheTabs)
+{
+    newNamesReadTheTabsOnlyWhereTheShownTitleChanges();
 }
 
 // A browser at rest with many tabs tells of pages that are busy and done again, none of which

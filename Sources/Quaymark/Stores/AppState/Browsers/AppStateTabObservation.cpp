@@ -325,7 +325,12 @@ void AppState::handleBrowserTabsAnnounced(qint32 pid)
 void AppState::handleBrowserTabRenamed(qint32 pid, const QString& element, const QString& name)
 {
     // A tab's new name that differs from the one listed only in what the browser adds to it (its
-    // memory use, a sleep state) shows as before: nothing is read.
+    // memory use, a sleep state) shows as before: nothing is read. An element without identity
+    // names no tab (every tab listed without one would match it): the browser is read.
+    if (element.isEmpty()) {
+        handleBrowserTabsAnnounced(pid);
+        return;
+    }
     for (const GenericWindowTabsInfo& window : std::as_const(m_tabs.genericTabsByWindowID)) {
         for (const GenericTabInfo& tab : window.allTabs()) {
             if (tab.element != element)
