@@ -218,12 +218,12 @@ TEST_F(PermissionFlowFixture, AGuidanceCheckThatReadsAGrantWhoseAnswerIsAwaitedR
     const struct {
         const char* what;
         PermissionResumePolicy policy;
-        bool holdGoneFirst;
         int actions;
+        bool holdGoneFirst;
     } cases[] = {
-        {"resumed once", PermissionResumePolicy::automaticOnce, false, 1},
-        {"a retry by hand", PermissionResumePolicy::manualRetry, false, 0},
-        {"the answer already in", PermissionResumePolicy::automaticOnce, true, 0},
+        {"resumed once", PermissionResumePolicy::automaticOnce, 1, false},
+        {"a retry by hand", PermissionResumePolicy::manualRetry, 0, false},
+        {"the answer already in", PermissionResumePolicy::automaticOnce, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
