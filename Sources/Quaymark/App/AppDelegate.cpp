@@ -389,8 +389,6 @@ void AppDelegate::startServices()
     m_applicationLibrary = ApplicationLibraryStartup::start(m_platform, m_scheduler, QuaymarkRuntimeStore::shared(), environment.fileEvents);
     if (environment.genericTabIconService)
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
-    if (m_tabPreviewCache)
-        environment.seams.tabPreviews = std::make_shared<BrowserTabPreviewCacheSeam>(m_tabPreviewCache, environment.notifications);
     if (SystemDockWiring* systemDock = SystemDockWiring::of(this))
         environment.seams.systemDock = systemDock->seam();
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), m_folders, fullDiskAccessGate(),

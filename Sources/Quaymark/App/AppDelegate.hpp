@@ -26,7 +26,6 @@ class BackgroundReads;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
 class ShortcutIconStore;
-class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
 class AppUninstallWindowService;
 class SystemMotionWiring;
@@ -101,8 +100,6 @@ public:
     {
         m_trashHelperSocket = TrashHelperSocket{std::move(path), trustedPeerUid};
     }
-    // The tab-preview cache in place of the shared one (tests keep it in a temporary folder).
-    void useTabPreviewCache(std::shared_ptr<BrowserTabPreviewCache> cache) { m_tabPreviewCache = std::move(cache); }
 
     bool isStarting() const { return m_isStarting; }
     // The screen-picture gate and store, the guidance window and the guide, with the services.
@@ -199,7 +196,6 @@ private:
     RemoteFaviconLoader::AddressPolicy m_remoteFaviconAddressPolicy;
     // The recent-activity icons by page title; outlives the preview drawer that reads it.
     std::unique_ptr<RecentActivityFaviconStore> m_recentActivityFavicons;
-    std::shared_ptr<BrowserTabPreviewCache> m_tabPreviewCache;
     // Outlives the panel, whose preview drawer and its view read the session.
     std::unique_ptr<WindowPreviewRuntime> m_windowPreviews;
     std::unique_ptr<ApplicationLibraryService> m_applicationLibrary;

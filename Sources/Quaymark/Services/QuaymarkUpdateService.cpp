@@ -12,7 +12,6 @@
 
 namespace quaymark {
 
-using platform::SoftwareUpdateChoice;
 using platform::SoftwareUpdateError;
 using platform::SoftwareUpdateItem;
 
@@ -50,12 +49,6 @@ QuaymarkAutomaticUserDriver::~QuaymarkAutomaticUserDriver()
     *m_alive = false;
 }
 
-QuaymarkUpdateAlert QuaymarkAutomaticUserDriver::upToDateAlert()
-{
-    return {QuaymarkUpdateAlert::Style::informational, text("about.update.dialog.title", "Software Update"),
-            text("about.update.latest", "Quaymark is up to date"), text("about.update.dialog.dismiss", "OK"), false};
-}
-
 QuaymarkUpdateAlert QuaymarkAutomaticUserDriver::errorAlert()
 {
     return {QuaymarkUpdateAlert::Style::warning, text("about.update.error.title", "Update Error!"),
@@ -63,29 +56,11 @@ QuaymarkUpdateAlert QuaymarkAutomaticUserDriver::errorAlert()
             text("about.update.error.dismiss", "Cancel Update"), false};
 }
 
-void QuaymarkAutomaticUserDriver::showUpdateFound(const SoftwareUpdateItem& item,
-                                                  std::function<void(SoftwareUpdateChoice)> reply)
-{
-    reply(item.isInformationOnly ? SoftwareUpdateChoice::dismiss : SoftwareUpdateChoice::install);
-}
-
-void QuaymarkAutomaticUserDriver::showUpdateNotFound(const SoftwareUpdateError& error, std::function<void()> acknowledgement)
-{
-    if (m_dismissFrameworkWindows)
-        m_dismissFrameworkWindows();
-    presentNextTurn(error.isNoUpdate() ? upToDateAlert() : errorAlert(), std::move(acknowledgement));
-}
-
 void QuaymarkAutomaticUserDriver::showUpdaterError(const SoftwareUpdateError&, std::function<void()> acknowledgement)
 {
     if (m_dismissFrameworkWindows)
         m_dismissFrameworkWindows();
     presentNextTurn(errorAlert(), std::move(acknowledgement));
-}
-
-void QuaymarkAutomaticUserDriver::showReadyToInstallAndRelaunch(std::function<void(SoftwareUpdateChoice)> reply)
-{
-    reply(SoftwareUpdateChoice::install);
 }
 
 void QuaymarkAutomaticUserDriver::presentNextTurn(QuaymarkUpdateAlert alert, std::function<void()> acknowledgement)

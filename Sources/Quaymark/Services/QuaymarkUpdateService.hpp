@@ -38,21 +38,14 @@ struct QuaymarkUpdateAlert {
 };
 using QuaymarkUpdateAlertPresenter = std::function<void(const QuaymarkUpdateAlert&, std::function<void()> closed)>;
 
-// Answers the framework's questions without asking the user: a found update is installed (an
-// information-only one dismissed), and the framework's no-update and error prompts become the
-// program's own alerts.
+// Shows the framework's error prompt as the program's own alert, without asking the user.
 class QuaymarkAutomaticUserDriver final : public platform::SoftwareUpdaterUserDriver {
 public:
     QuaymarkAutomaticUserDriver(QuaymarkUpdateAlertPresenter presenter, std::function<void()> dismissFrameworkWindows);
     ~QuaymarkAutomaticUserDriver() override;
 
-    void showUpdateFound(const platform::SoftwareUpdateItem& item,
-                         std::function<void(platform::SoftwareUpdateChoice)> reply) override;
-    void showUpdateNotFound(const platform::SoftwareUpdateError& error, std::function<void()> acknowledgement) override;
     void showUpdaterError(const platform::SoftwareUpdateError& error, std::function<void()> acknowledgement) override;
-    void showReadyToInstallAndRelaunch(std::function<void(platform::SoftwareUpdateChoice)> reply) override;
 
-    static QuaymarkUpdateAlert upToDateAlert();
     static QuaymarkUpdateAlert errorAlert();
 
 private:

@@ -28,9 +28,4 @@ std::expected<void, SqliteError> ChromeFaviconDatabaseWriter::addBitmap(qint64 i
         {iconID, lastUpdated, imageData.isNull() ? QVariant() : QVariant(imageData), width, width});
 }
 
-std::expected<void, SqliteError> ChromeFaviconDatabaseWriter::useWriteAheadLog()
-{
-    return m_writer.execute("pragma journal_mode=wal; pragma wal_autocheckpoint=0;");
-}
-
 } // namespace quaymark

@@ -15,8 +15,6 @@ public:
     // The icon's own address (the "favicons" table).
     std::expected<void, SqliteError> addIcon(qint64 iconID, const QString& iconURL);
     std::expected<void, SqliteError> addBitmap(qint64 iconID, int width, qint64 lastUpdated, const QByteArray& imageData);
-    // Puts the database in write-ahead-log mode (its later writes go to the "-wal" file).
-    std::expected<void, SqliteError> useWriteAheadLog();
 
 private:
     explicit ChromeFaviconDatabaseWriter(BrowserProfileDatabaseWriter writer) : m_writer(std::move(writer)) {}

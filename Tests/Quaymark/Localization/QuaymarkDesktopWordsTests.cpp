@@ -90,13 +90,14 @@ class OwnDesktopMacWords : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SettingsDrawerCatalog::resetForTesting();
+        // As at start-up: the desktop's words first, then the catalogue's environment.
         QuaymarkDesktopWords::setOwnDesktop(true, QStringLiteral("Files"));
+        SettingsDrawerCatalog::installEnvironment(SettingsDrawerCatalog::machineEnvironment());
     }
     void TearDown() override
     {
         QuaymarkDesktopWords::setOwnDesktop(false);
-        SettingsDrawerCatalog::resetForTesting();
+        SettingsDrawerCatalog::installEnvironment(SettingsDrawerCatalog::machineEnvironment());
     }
     static void expectNoMacWords(const QString& where, const QString& text)
     {

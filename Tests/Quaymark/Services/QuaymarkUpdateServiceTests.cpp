@@ -9,7 +9,6 @@
 
 using namespace quaymark;
 using namespace std::chrono_literals;
-using platform::SoftwareUpdateChoice;
 using platform::SoftwareUpdateError;
 using platform::SoftwareUpdateItem;
 using Kind = QuaymarkUpdateState::Kind;
@@ -181,38 +180,26 @@ TEST_F(QuaymarkUpdateServiceTest, FrameworkNotificationsDriveTheState)
     EXPECT_EQ(service->state(), QuaymarkUpdateState::of(Kind::networkDisabled));
 }
 
-TEST_F(QuaymarkUpdateServiceTest, DriverAnswersWithoutAskingAndShowsItsOwnAlerts)
+TEST_F(QuaymarkUpdateServiceTest, DriverShowsTheErrorAsItsOwnAlertAfterTheFrameworksWindows)
 {
     auto service = makeService();
     service->checkForUpdates();
     ASSERT_NE(framework.driver, nullptr);
     auto& driver = *framework.driver;
 
-    std::vector<SoftwareUpdateChoice> replies;
-    driver.showUpdateFound({"3.0", true}, [&](SoftwareUpdateChoice c) { replies.push_back(c); });
-    driver.showUpdateFound({"3.0", false}, [&](SoftwareUpdateChoice c) { replies.push_back(c); });
-    driver.showReadyToInstallAndRelaunch([&](SoftwareUpdateChoice c) { replies.push_back(c); });
-    EXPECT_EQ(replies, (std::vector{SoftwareUpdateChoice::dismiss, SoftwareUpdateChoice::install, SoftwareUpdateChoice::install}));
-    EXPECT_TRUE(alerts.empty());
-
     bool acknowledged = false;
-    driver.showUpdateNotFound(noUpdate, [&] { acknowledged = true; });
+    driver.showUpdaterError(serverDown, [&] { acknowledged = true; });
     EXPECT_EQ(framework.dismissals, 1);
     EXPECT_TRUE(alerts.empty()); // next turn of the main queue
     QCoreApplication::processEvents();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0], QuaymarkAutomaticUserDriver::upToDateAlert());
-    EXPECT_EQ(alerts[0].message, QStringLiteral("Quaymark is up to date"));
+    EXPECT_EQ(alerts[0], QuaymarkAutomaticUserDriver::errorAlert());
+    EXPECT_EQ(alerts[0].title, QStringLiteral("Update Error!"));
+    EXPECT_EQ(alerts[0].style, QuaymarkUpdateAlert::Style::warning);
+    EXPECT_FALSE(alerts[0].needsWindow);
     EXPECT_FALSE(acknowledged);
     pendingClose();
     EXPECT_TRUE(acknowledged);
-
-    driver.showUpdaterError(serverDown, [] {});
-    QCoreApplication::processEvents();
-    ASSERT_EQ(alerts.size(), 2u);
-    EXPECT_EQ(alerts[1].title, QStringLiteral("Update Error!"));
-    EXPECT_EQ(alerts[1].style, QuaymarkUpdateAlert::Style::warning);
-    EXPECT_FALSE(alerts[1].needsWindow);
 }
 
 TEST_F(QuaymarkUpdateServiceTest, DriverGoneBeforeItsTurnOnlyAcknowledges)
@@ -221,7 +208,7 @@ TEST_F(QuaymarkUpdateServiceTest, DriverGoneBeforeItsTurnOnlyAcknowledges)
     int presented = 0;
     {
         QuaymarkAutomaticUserDriver driver([&](const QuaymarkUpdateAlert&, std::function<void()>) { ++presented; }, {});
-        driver.showUpdateNotFound(serverDown, [&] { acknowledged = true; });
+        driver.showUpdaterError(serverDown, [&] { acknowledged = true; });
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(presented, 0);

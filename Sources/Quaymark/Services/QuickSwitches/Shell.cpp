@@ -3,7 +3,6 @@
 #include "Foundation/ProcessRunner.hpp"
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QStringDecoder>
 
 #include <qcoro/qcorofuture.h>
@@ -11,18 +10,6 @@
 namespace quaymark {
 
 namespace {
-
-QMutex& programMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
-QString& overriddenDefaultsProgram()
-{
-    static QString program;
-    return program;
-}
 
 QString utf8OrEmpty(const QByteArray& bytes)
 {
@@ -35,16 +22,7 @@ QString utf8OrEmpty(const QByteArray& bytes)
 
 QString Shell::defaultsProgram()
 {
-    QMutexLocker lock(&programMutex());
-    if (!overriddenDefaultsProgram().isEmpty())
-        return overriddenDefaultsProgram();
     return QCoreApplication::applicationDirPath() + QLatin1String("/quaymark-defaults");
-}
-
-void Shell::setDefaultsProgram(const QString& program)
-{
-    QMutexLocker lock(&programMutex());
-    overriddenDefaultsProgram() = program;
 }
 
 Shell::ProcessResult Shell::runBlocking(const QString& program, const QStringList& arguments, Duration limit)

@@ -36,10 +36,8 @@ public:
     // The pool priority of quick-switch work: what the user waits for.
     static constexpr int priority = 1;
 
-    // The preference tool: "quaymark-defaults" beside the program unless overridden.
+    // The preference tool: "quaymark-defaults" beside the program.
     static QString defaultsProgram();
-    // Empty restores the default.
-    static void setDefaultsProgram(const QString& program);
 
     static QCoro::Task<ProcessResult> run(QString program, QStringList arguments);
     // The same, blocking the calling worker thread.

@@ -294,20 +294,11 @@ void installEnvironment(Environment environment)
     auto& v = catalogValues();
     std::lock_guard lock(v.mutex);
     v.environment = std::move(environment);
-    // The tiles offered are the new environment's.
-    v.availableItems.reset();
-    v.provisionalItems.clear();
-}
-
-void resetForTesting()
-{
-    auto& v = catalogValues();
-    std::lock_guard lock(v.mutex);
-    v.environment.reset();
+    // Everything is the new environment's: the tiles offered, the mouse answer, and the tiles'
+    // and categories' words, which follow the desktop's words as they are now.
     v.items.reset();
     v.availableItems.reset();
     v.provisionalItems.clear();
-    v.defaultIndexByID.reset();
     v.categoryByItemID.reset();
     v.categories.reset();
     v.hasMouse.reset();

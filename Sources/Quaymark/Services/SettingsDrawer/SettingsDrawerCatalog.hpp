@@ -53,13 +53,11 @@ const QHash<QString, int>& defaultIndexByID();
 bool hasMouseDevice();
 
 // The environment the process values are computed with; without one, only the mouse is asked
-// (from the kernel's input device list) and no pane counts as installed. Takes effect for values
-// not computed yet.
+// (from the kernel's input device list) and no pane counts as installed. Forgets every value
+// computed before: the tiles, their words and the mouse are asked again.
 void installEnvironment(Environment environment);
 // The environment without a settings program: only the mouse, from the kernel's input device list.
 Environment machineEnvironment();
-// Forgets every computed value and the installed environment (tests).
-void resetForTesting();
 
 // The tiles of `all` that `environment` offers, order kept.
 QList<SettingsDrawerItem> availableItems(const QList<SettingsDrawerItem>& all, const Environment& environment);

@@ -118,7 +118,6 @@ public:
     void setGenericTabsByWindowID(QHash<quint32, GenericWindowTabsInfo> tabs);
     void recordBrowserTabActivity();
     void refreshGenericTabAudioStates();
-    void setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading);
     void updateVisibleLoadingBrowserTabs();
 
     // ---- Favicons --------------------------------------------------------------------------------
@@ -489,13 +488,6 @@ public:
                                                      const BrowserTabShortcutProcessIdentity& expectedProcess,
                                                      std::optional<quint64> interactionGeneration,
                                                      bool repeatAlreadyBegan);
-    // Where the close key hands a multi-tab selection, with the interaction generation the close
-    // runs under; unset (as in the program): the batch close of Chrome's or the other browser's
-    // tabs. Tests watch the handover through it.
-    using BrowserTabShortcutChromeBatchCloser = std::function<void(const QList<ChromeTabInfo>&, quint64 generation)>;
-    using BrowserTabShortcutGenericBatchCloser = std::function<void(const QList<GenericTabInfo>&, quint64 generation)>;
-    void setBrowserTabShortcutBatchClosers(BrowserTabShortcutChromeBatchCloser chrome,
-                                           BrowserTabShortcutGenericBatchCloser generic);
     // A Chrome permission check that a Chrome tab switch waits for under an interaction
     // generation: the tab keys on Chrome beep meanwhile. The hold ends with the check's answer and
     // also when another request replaces the check, so the keys never stay refused.

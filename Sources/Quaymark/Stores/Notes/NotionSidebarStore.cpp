@@ -285,11 +285,6 @@ FileWatchCoverage NotionSidebarStore::watchCoverage() const
     return m_watcher ? m_watcher->coverage() : FileWatchCoverage{};
 }
 
-void NotionSidebarStore::setMaximumWatchCount(int count)
-{
-    m_watchLimits.maximumWatchCount = count;
-}
-
 void NotionSidebarStore::filesDidChange()
 {
     Q_ASSERT(QThread::currentThread() == thread());

@@ -64,8 +64,6 @@ public:
     // The folders the watcher follows through watches of their own and those it polls every
     // 3 s; empty while nothing is watched.
     FileWatchCoverage watchCoverage() const;
-    // Folders the next watcher watches at most (the rest it polls at the unwatched interval).
-    void setMaximumWatchCount(int count);
 
     // One owner's wish: the store is active while any owner wants it.
     void setActive(bool active, const QUuid& owner, BusyTest isBusy);

@@ -51,9 +51,6 @@ struct TabActionValues {
     std::shared_ptr<BrowserTabInteractionSerialExecutor> browserTabInteractionExecutor =
         std::make_shared<BrowserTabInteractionSerialExecutor>(QStringLiteral("BrowserTabInteraction"));
     std::shared_ptr<BrowserTabShortcutService> browserTabShortcutService;
-    // Where the close key hands a multi-tab selection; unset: the tab keys close it themselves.
-    std::function<void(const QList<ChromeTabInfo>&, quint64)> chromeTabShortcutBatchCloser;
-    std::function<void(const QList<GenericTabInfo>&, quint64)> genericTabShortcutBatchCloser;
     std::optional<PendingChromeTabMovePresentation> pendingChromeTabMovePresentation;
     // A move of another browser's tab shown at once, laid over each scan until one shows it.
     std::optional<PendingGenericTabMovePresentation> pendingGenericTabMovePresentation;

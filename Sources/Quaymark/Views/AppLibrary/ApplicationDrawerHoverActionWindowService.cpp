@@ -136,7 +136,7 @@ void ApplicationDrawerHoverActionWindowService::runHideCheck(const QPointer<QWid
 
 bool ApplicationDrawerHoverActionWindowService::pointerNearAnchor() const
 {
-    const QPointF pointer = m_pointerLocation ? m_pointerLocation() : QPointF(QCursor::pos());
+    const QPointF pointer(QCursor::pos());
     return m_anchorFrame.adjusted(-anchorSlack, -anchorSlack, anchorSlack, anchorSlack).contains(pointer);
 }
 

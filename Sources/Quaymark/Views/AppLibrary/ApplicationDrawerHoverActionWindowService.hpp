@@ -39,8 +39,6 @@ public:
     void setActiveHandler(ActiveHandler handler) { m_activeHandler = std::move(handler); }
     // Where delayed hides are scheduled; none: a Qt scheduler of the service's own.
     void setScheduler(Scheduler* scheduler);
-    // The pointer's global position; none: the cursor's.
-    void setPointerLocation(std::function<QPointF()> location) { m_pointerLocation = std::move(location); }
 
     // Shows the actions on the icon rectangle of the anchor (its own coordinates); without actions,
     // or when the anchor has no visible window or screen, a protected hide.
@@ -76,7 +74,6 @@ private:
     ActiveHandler m_activeHandler;
     Scheduler* m_scheduler = nullptr;
     std::unique_ptr<QtScheduler> m_ownScheduler;
-    std::function<QPointF()> m_pointerLocation;
     QObject m_context; // the waits' and checks' owner
     QPointer<ApplicationDrawerHoverActionBar> m_panel;
     QPointer<QWidget> m_anchor;

@@ -40,14 +40,9 @@ BrowserTabActions* BrowserTabRowsController::actions() const
     return m_state ? m_state->browserTabActions() : nullptr;
 }
 
-void BrowserTabRowsController::setRemovalTransition(PanelRowRemovalTransition* transition)
-{
-    m_removal = transition;
-}
-
 PanelRowRemovalTransition& BrowserTabRowsController::removalTransition() const
 {
-    return m_removal ? *m_removal : PanelRowRemovalTransition::shared();
+    return PanelRowRemovalTransition::shared();
 }
 
 void BrowserTabRowsController::setSlotWidgetsEnabled(bool enabled)

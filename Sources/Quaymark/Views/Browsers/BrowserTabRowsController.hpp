@@ -36,8 +36,7 @@ public:
     void setCallbacks(RunningAppsViewCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     // Restarts the list's active-window refresh after the delay (the running-apps view's).
     void setActiveWindowRefresh(std::function<void(int delayMilliseconds)> refresh) { m_refresh = std::move(refresh); }
-    // The row-removal transition; the shared one when not set.
-    void setRemovalTransition(PanelRowRemovalTransition* transition);
+    // The row-removal transition: the shared one the panel's wiring installs.
     PanelRowRemovalTransition& removalTransition() const;
 
     // Whether the tab lists place an empty widget at each drop slot (for drop targets), or plain
@@ -69,7 +68,6 @@ private:
     QPointer<RunningAppsState> m_state;
     RunningAppsViewCallbacks m_callbacks;
     std::function<void(int)> m_refresh;
-    QPointer<PanelRowRemovalTransition> m_removal;
     BrowserTabRowListState m_list;
     bool m_slotWidgets = false;
 };

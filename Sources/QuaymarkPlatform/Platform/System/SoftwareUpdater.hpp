@@ -32,8 +32,6 @@ struct SoftwareUpdateError {
     bool operator==(const SoftwareUpdateError&) const = default;
 };
 
-enum class SoftwareUpdateChoice { install, dismiss };
-
 // Progress of the framework's work.
 class SoftwareUpdaterDelegate {
 public:
@@ -49,15 +47,12 @@ public:
     virtual void didFinishUpdateCycle(const std::optional<SoftwareUpdateError>& error) = 0;
 };
 
-// The framework's questions to the user. Requests not listed here (release notes, download
-// progress, installation progress) are shown by the framework's own windows.
+// What the framework tells the user through the program. The framework built here has no feed,
+// so it finds no update to offer or install: its only request is the error of a check.
 class SoftwareUpdaterUserDriver {
 public:
     virtual ~SoftwareUpdaterUserDriver() = default;
-    virtual void showUpdateFound(const SoftwareUpdateItem& item, std::function<void(SoftwareUpdateChoice)> reply) = 0;
-    virtual void showUpdateNotFound(const SoftwareUpdateError& error, std::function<void()> acknowledgement) = 0;
     virtual void showUpdaterError(const SoftwareUpdateError& error, std::function<void()> acknowledgement) = 0;
-    virtual void showReadyToInstallAndRelaunch(std::function<void(SoftwareUpdateChoice)> reply) = 0;
 };
 
 class SoftwareUpdater {

@@ -33,6 +33,7 @@
 #include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
+#include "Quaymark/App/TabPreviews/ProgramTabPreviewCache.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 
@@ -283,14 +284,14 @@ protected:
         systemLog->setEnabled(platform::SystemLogType::Debug, true);
         platform.systemLog = systemLog;
         QuaymarkDiagnostics::installStore(&log);
-        cache = std::make_shared<BrowserTabPreviewCache>(nullptr, profile.filePath(QStringLiteral("previews")),
-                                                         BrowserTabPreviewCache::defaultDiskByteLimit,
-                                                         BrowserTabPreviewCache::defaultMemoryByteLimit);
-        prepareDelegate = [this](AppDelegate& d) { d.useTabPreviewCache(cache); };
+        // The program keeps its tab previews in the cache folder it starts with: this test's own.
+        cacheHomeVariable.emplace("XDG_CACHE_HOME", QFile::encodeName(profile.filePath(QStringLiteral("cache"))));
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
+        cache = quaymark::testing::programTabPreviewCache(*state);
+        ASSERT_NE(cache, nullptr);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* found = top->findChild<PanelView*>())
                 panel = found;
@@ -692,6 +693,7 @@ protected:
     bool spacedProfile = false;   // set by a suite whose browser's profile folder has spaces in its path
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> configHomeVariable;
+    std::optional<quaymark::testing::ScopedEnvironmentVariable> cacheHomeVariable;
     QTemporaryDir profile;
     QProcess browser;
     AppState* state = nullptr;

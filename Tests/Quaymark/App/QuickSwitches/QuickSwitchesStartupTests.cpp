@@ -18,6 +18,7 @@
 #include "Services/QuickSwitches/VeroVavoroSwitches.hpp"
 #include "Services/SystemMotion/SystemMotionEffectsService.hpp"
 #include "Support/FakeDesktopTools.hpp"
+#include "Support/OwnPreferenceFolder.hpp"
 
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "QuaymarkPlatform/FakeSettingsPortal.hpp"
@@ -39,8 +40,7 @@ class QuickSwitchesStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tool.ok);
-        Shell::setDefaultsProgram(tool.program());
+        ASSERT_TRUE(preferences.ok);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
     }
@@ -48,7 +48,6 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
-        Shell::setDefaultsProgram(QString());
     }
 
     bool settleUntil(const std::function<bool()>& done)
@@ -156,7 +155,8 @@ protected:
         QDBusConnection::disconnectFromBus(QStringLiteral("scheme-client"));
     }
 
-    tool_fakes::FakeDefaultsTool tool;
+    // The preference tool beside the program keeps this test's values in a folder of its own.
+    quaymark::testing::OwnPreferenceFolder preferences;
     // The program's alerts on screen, "title:message".
     static QStringList alerts()
     {

@@ -50,8 +50,7 @@ protected:
     void SetUp() override
     {
         QuaymarkRuntimeStore::shared().setData(std::nullopt, SettingsDrawerRecentUseStore::key);
-        // The catalogue decides once per process: this start decides it over the demo desktop.
-        SettingsDrawerCatalog::resetForTesting();
+        // The start-up installs the catalogue's environment over the demo desktop afresh.
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         startDelegate();
@@ -67,7 +66,6 @@ protected:
         panel().openSettings = nullptr;
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().setData(std::nullopt, SettingsDrawerRecentUseStore::key);
-        SettingsDrawerCatalog::resetForTesting();
     }
     SettingsDrawerView* openDrawer()
     {

@@ -49,7 +49,6 @@ protected:
         ASSERT_TRUE(user->isConnected());
         // No recently used group: every group shown is a category.
         QuaymarkRuntimeStore::shared().setData(std::nullopt, SettingsDrawerRecentUseStore::key);
-        SettingsDrawerCatalog::resetForTesting();
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         // The screens and the pointer are the X server's, as the program takes them on a real display.
@@ -78,7 +77,6 @@ protected:
         }
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().setData(std::nullopt, SettingsDrawerRecentUseStore::key);
-        SettingsDrawerCatalog::resetForTesting();
     }
     PanelController& panel() { return delegate->mainPanel()->panel(); }
 

@@ -1,4 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/TabPreviews/ProgramTabPreviewCache.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
@@ -26,15 +27,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         // Chrome's tabs are read only while Full Disk Access is in force.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
-        // On the system clock: the cache's worker may outlive the fixture.
-        cache = std::make_shared<BrowserTabPreviewCache>(nullptr, dir.filePath(QStringLiteral("previews")),
-                                                         BrowserTabPreviewCache::defaultDiskByteLimit,
-                                                         BrowserTabPreviewCache::defaultMemoryByteLimit);
-        prepareDelegate = [this](AppDelegate& d) { d.useTabPreviewCache(cache); };
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
+        // The program's own cache, in this test's cache folder.
+        cache = quaymark::testing::programTabPreviewCache(*state);
+        ASSERT_NE(cache, nullptr);
     }
 
     // The active tab of a Chrome window, once the state reports it.

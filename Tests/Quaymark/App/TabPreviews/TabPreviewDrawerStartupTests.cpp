@@ -1,4 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/TabPreviews/ProgramTabPreviewCache.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Foundation/SerialQueue.hpp"
@@ -53,13 +54,12 @@ protected:
         desktop->setScheduler(&scheduler);
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        cache = std::make_shared<BrowserTabPreviewCache>(nullptr, dir.filePath(QStringLiteral("previews")),
-                                                         BrowserTabPreviewCache::defaultDiskByteLimit,
-                                                         BrowserTabPreviewCache::defaultMemoryByteLimit);
-        prepareDelegate = [this](AppDelegate& d) { d.useTabPreviewCache(cache); };
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
+        // The program's own cache, in this test's cache folder.
+        cache = quaymark::testing::programTabPreviewCache(*state);
+        ASSERT_NE(cache, nullptr);
         applyEffectiveFullDiskAccess();
         PanelController& panel = delegate->mainPanel()->panel();
         if (!panel.isShown())

@@ -1,7 +1,7 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Services/QuickSwitches/Shell.hpp"
 
-#include "Support/FakeDesktopTools.hpp"
+#include "Support/OwnPreferenceFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +33,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(tool.ok);
-        Shell::setDefaultsProgram(tool.program());
+        ASSERT_TRUE(QFile::exists(Shell::defaultsProgram())) << "the tool is built beside the test program";
     }
-    void TearDown() override
-    {
-        Shell::setDefaultsProgram(QString());
-        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
-    }
-    tool_fakes::FakeDefaultsTool tool;
+    void TearDown() override { SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30)); }
+    quaymark::testing::OwnPreferenceFolder tool;
 };
 
 // Readers give the fallback for a missing key, an unreadable answer and a blank text; a text is
@@ -57,7 +53,8 @@ TEST_F(ShellDefaultsTest, ReadersFallBackOnEveryFailure)
     tool.setValue(domain, QStringLiteral("style"), "  Dark\n");
     EXPECT_EQ(Shell::readStringDefaults(domain, QStringLiteral("style"), QStringLiteral("Light")), QStringLiteral("Dark"));
 
-    Shell::setDefaultsProgram(QStringLiteral("/nonexistent/quaymark-defaults"));
+    // A tool that can reach no store: the reader falls back, the write fails with its words.
+    tool.refuseWrites();
     EXPECT_TRUE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("odd"), true)));
     const auto write = QCoro::waitFor(Shell::writeBoolDefaults(domain, QStringLiteral("odd"), true));
     ASSERT_FALSE(write.has_value());
@@ -68,12 +65,14 @@ TEST_F(ShellDefaultsTest, AWriteCarriesTheToolsArgumentsAndItsFailure)
 {
     const QString domain = QStringLiteral("com.example.test");
     ASSERT_TRUE(QCoro::waitFor(Shell::writeBoolDefaults(domain, QStringLiteral("flag"), true)).has_value());
-    EXPECT_EQ(tool.calls().last(), QStringLiteral("write com.example.test flag -bool true"));
+    EXPECT_EQ(tool.value(domain, QStringLiteral("flag")), QByteArray("1")) << "stored as a boolean";
     EXPECT_TRUE(QCoro::waitFor(Shell::boolDefaults(domain, QStringLiteral("flag"), false)));
+    ASSERT_TRUE(QCoro::waitFor(Shell::writeBoolDefaults(domain, QStringLiteral("flag"), false)).has_value());
+    EXPECT_EQ(tool.value(domain, QStringLiteral("flag")), QByteArray("0"));
     tool.refuseWrites();
-    const auto refused = QCoro::waitFor(Shell::writeBoolDefaults(domain, QStringLiteral("flag"), false));
+    const auto refused = QCoro::waitFor(Shell::writeBoolDefaults(domain, QStringLiteral("flag"), true));
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().text.trimmed(), QStringLiteral("Could not write domain com.example.test"));
+    EXPECT_EQ(refused.error().text.trimmed(), QStringLiteral("Cannot write (com.example.test, flag)"));
 }
 
 // A child that never ends is killed at its time-out; one that writes far more than a pipe holds

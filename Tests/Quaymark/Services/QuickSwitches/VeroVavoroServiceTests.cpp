@@ -7,7 +7,7 @@
 
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Quaymark/Services/QuickSwitches/ScriptedSwitchRunner.hpp"
-#include "Support/FakeDesktopTools.hpp"
+#include "Support/OwnPreferenceFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,6 @@ protected:
     {
         ASSERT_TRUE(tool.ok);
         ASSERT_TRUE(dir.isValid());
-        Shell::setDefaultsProgram(tool.program());
         runtime = std::make_unique<QuaymarkRuntimeStore>(dir.filePath(QStringLiteral("runtime.json")));
         environment->scriptRunner = runner;
         environment->runtimeStore = runtime.get();
@@ -49,7 +48,6 @@ protected:
         for (QMessageBox* box : shownAlertBoxes())
             box->close();
         service.reset();
-        Shell::setDefaultsProgram(QString());
         SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
     }
 
@@ -60,7 +58,7 @@ protected:
     }
     int loads() const { return runner->count(op::volumeOutputMuted); }
 
-    tool_fakes::FakeDefaultsTool tool;
+    quaymark::testing::OwnPreferenceFolder tool;
     QTemporaryDir dir;
     ManualClock clock;
     NotificationCenter notifications;

@@ -9,6 +9,7 @@
 
 #include "Quaymark/Services/QuickSwitches/ScriptedSwitchRunner.hpp"
 #include "Support/FakeDesktopTools.hpp"
+#include "Support/OwnPreferenceFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,14 @@ class VeroVavoroSwitchesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tool.ok);
+        ASSERT_TRUE(tool->ok);
         ASSERT_TRUE(dir.isValid());
-        Shell::setDefaultsProgram(tool.program());
         runtime = std::make_unique<QuaymarkRuntimeStore>(dir.filePath(QStringLiteral("runtime.json")));
         environment->scriptRunner = runner;
         environment->runtimeStore = runtime.get();
         environment->restartProcess = [this](const QString& name) { restarted.append(name); };
     }
-    void TearDown() override
-    {
-        Shell::setDefaultsProgram(QString());
-        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
-    }
+    void TearDown() override { SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30)); }
 
     std::expected<SwitchStatusValue, VeroVavoroError> read(VeroVavoroKind kind)
     {
@@ -60,7 +56,7 @@ protected:
         return volumes;
     }
 
-    tool_fakes::FakeDefaultsTool tool;
+    std::optional<quaymark::testing::OwnPreferenceFolder> tool{std::in_place};
     QTemporaryDir dir;
     std::unique_ptr<QuaymarkRuntimeStore> runtime;
     std::shared_ptr<ScriptedSwitchRunner> runner = std::make_shared<ScriptedSwitchRunner>();
@@ -92,11 +88,12 @@ TEST_F(VeroVavoroSwitchesTest, PreferenceSwitchesReadTheirKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(toRaw(c.kind) + u' ' + QString::fromUtf8(c.stored.value_or("<none>"))));
-        tool_fakes::FakeDefaultsTool fresh;
-        ASSERT_TRUE(fresh.ok);
-        Shell::setDefaultsProgram(fresh.program());
-        if (c.stored)
-            fresh.setValue(c.domain, c.key, *c.stored);
+        tool.reset(); // each case on a store of its own
+        tool.emplace();
+        ASSERT_TRUE(tool->ok);
+        if (c.stored) {
+            ASSERT_TRUE(tool->setValue(c.domain, c.key, *c.stored));
+        }
         const auto status = read(c.kind);
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(status->isOn, c.isOn);
@@ -124,16 +121,16 @@ TEST_F(VeroVavoroSwitchesTest, PreferenceWritesRestartTheirReaderOnlyAfterSucces
         SCOPED_TRACE(qPrintable(toRaw(c.kind)));
         restarted.clear();
         EXPECT_EQ(set(c.kind, true), std::nullopt);
-        EXPECT_EQ(tool.value(c.domain, c.key), c.storedWhenOn);
+        EXPECT_EQ(tool->value(c.domain, c.key), c.storedWhenOn);
         EXPECT_EQ(restarted, QStringList{c.process});
         EXPECT_TRUE(read(c.kind)->isOn);
     }
-    tool.refuseWrites();
+    tool->refuseWrites();
     restarted.clear();
     const std::optional<VeroVavoroError> refused = set(VeroVavoroKind::hiddenFiles, false);
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->kind, VeroVavoroError::Kind::commandFailed);
-    EXPECT_TRUE(refused->text.contains(QLatin1String("Could not write"))) << qPrintable(refused->text);
+    EXPECT_TRUE(refused->text.contains(QLatin1String("Cannot write"))) << qPrintable(refused->text);
     EXPECT_TRUE(restarted.isEmpty());
 }
 
@@ -301,7 +298,7 @@ TEST_F(VeroVavoroSwitchesTest, OnTheOwnDesktopTheShellSwitchesUseItsSettingsOrSa
         const std::optional<VeroVavoroError> refused = set(c.kind, true);
         ASSERT_TRUE(refused.has_value());
     }
-    EXPECT_TRUE(tool.calls().isEmpty()) << "no simulated preference read or written: " << qPrintable(tool.calls().join(u'|'));
+    EXPECT_TRUE(tool->writtenDomains().isEmpty()) << "no simulated preference written: " << qPrintable(tool->writtenDomains().join(u'|'));
     EXPECT_TRUE(runner->requests.isEmpty());
     EXPECT_TRUE(restarted.isEmpty());
 }

@@ -38,8 +38,9 @@ Catalog::Environment machine(QSet<QString> panes = {}, QSet<QString> legacyPanes
 
 class SettingsDrawerCatalogTest : public ::testing::Test {
 protected:
-    void SetUp() override { Catalog::resetForTesting(); }
-    void TearDown() override { Catalog::resetForTesting(); }
+    // Each case starts as a launch does: the machine's environment installed afresh.
+    void SetUp() override { Catalog::installEnvironment(Catalog::machineEnvironment()); }
+    void TearDown() override { Catalog::installEnvironment(Catalog::machineEnvironment()); }
 };
 
 TEST_F(SettingsDrawerCatalogTest, QuickSwitchesComeFirstThenTheFixedTilesEachWithOneDefaultPlace)
@@ -179,7 +180,6 @@ TEST_F(SettingsDrawerCatalogTest, TheMachineIsAskedOncePerProcess)
     EXPECT_EQ(mouseQuestions, 1);
     EXPECT_TRUE(Catalog::supportsSettingsID("com.apple.preference.mouse"));
 
-    Catalog::resetForTesting();
     Catalog::installEnvironment(environment);
     EXPECT_TRUE(catalogIDs(Catalog::availableItems()).contains("mouse")) << "the next launch sees the mouse";
     EXPECT_EQ(mouseQuestions, 2);

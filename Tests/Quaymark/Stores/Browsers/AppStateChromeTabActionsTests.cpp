@@ -430,4 +430,26 @@ TEST_F(ChromeTabActionsFixture, ReloadingAsksForTheTabsIconAgain)
     }
 }
 
+// Close on a shortcut selection of several tabs closes them in the browser, under the generation
+// of the step that ends the selection: here every tab of a window, so the keys are given back.
+TEST_F(ChromeTabActionsFixture, CloseOnASelectionOfTabsClosesThemInTheBrowserAndEndsTheTarget)
+{
+    const QList<ChromeTabInfo> selected{cachedTab("1:10"), cachedTab("1:11")};
+    state().updateBrowserTabShortcutSelection(selected, selected.last());
+    ASSERT_TRUE(state().hasBrowserTabShortcutSelection());
+    const quint64 generation = state().browserTabShortcutSelectionState().generation;
+
+    state().performPanelBrowserTabShortcut(BrowserTabShortcutAction::close);
+
+    EXPECT_EQ(state().browserTabShortcutSelectionState().generation, generation + 1);
+    EXPECT_FALSE(state().hasBrowserTabShortcutSelection());
+    EXPECT_FALSE(state().browserTabShortcutBatchSelection().has_value());
+    EXPECT_TRUE(tabIDs(published().value("1")).isEmpty()) << "the rows go at once";
+    ASSERT_TRUE(waitFor([&] { return browserTabIDs("1").isEmpty(); })) << "the browser keeps the selected tabs";
+    ASSERT_NO_FATAL_FAILURE(waitForActionRead());
+    EXPECT_TRUE(tabIDs(published().value("1")).isEmpty());
+    EXPECT_EQ(tabIDs(published().value("2")), QStringList{"2:20"}) << "the other window is left alone";
+    EXPECT_EQ(beeps, 0);
+}
+
 } // namespace chrome_tab_actions_tests

@@ -396,23 +396,12 @@ TEST_F(TabShortcutTargetFixture, AReplacedPermissionCheckLetsTheChromeKeysRunAga
     EXPECT_FALSE(values().browserTabShortcutChromePermissionProbe.has_value());
 }
 
-// Close on a selection of several tabs hands them to the batch close under the generation of the
-// target that follows them (or of clearing, when none does) and moves the target first.
-TEST_F(TabShortcutTargetFixture, CloseOnASelectionHandsTheTabsToTheBatchClose)
+// Close on a selection of several tabs takes their rows out at once, moves the target to the tab
+// that follows them (or clears it, when none does) and ends the selection; the browser's side of
+// the batch is Chrome's tab actions' to test.
+TEST_F(TabShortcutTargetFixture, CloseOnASelectionTakesItsRowsOutAndMovesTheTargetOn)
 {
-    struct Closed {
-        QStringList tabIDs;
-        quint64 generation = 0;
-    };
-    std::optional<Closed> handed;
-    state().setBrowserTabShortcutBatchClosers(
-        [&](const QList<ChromeTabInfo>& tabs, quint64 generation) {
-            Closed closed{{}, generation};
-            for (const auto& tab : tabs)
-                closed.tabIDs << tab.chromeTabID;
-            handed = closed;
-        },
-        [&](const QList<GenericTabInfo>&, quint64) { ADD_FAILURE() << "no other browser's tabs were selected"; });
+    ASSERT_NO_FATAL_FAILURE(confirmCache());
     struct Row {
         QStringList selected; // the last one is focused
         std::optional<QString> next;
@@ -424,7 +413,7 @@ TEST_F(TabShortcutTargetFixture, CloseOnASelectionHandsTheTabsToTheBatchClose)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.selected.join(' ').toStdString());
-        handed.reset();
+        state().setChromeTabsByChromeWindowID({{"10", targetChromeWindow()}});
         QList<ChromeTabInfo> tabs;
         for (const QString& id : row.selected)
             tabs << chrome(id).asChrome()->tab;
@@ -433,9 +422,11 @@ TEST_F(TabShortcutTargetFixture, CloseOnASelectionHandsTheTabsToTheBatchClose)
 
         state().performPanelBrowserTabShortcut(BrowserTabShortcutAction::close);
 
-        ASSERT_TRUE(handed.has_value());
-        EXPECT_EQ(handed->tabIDs, row.selected);
-        EXPECT_EQ(handed->generation, selected + 1);
+        QStringList left;
+        for (const ChromeTabInfo& tab : state().chromeTabsByChromeWindowID().value("10").tabs)
+            left << tab.chromeTabID;
+        for (const QString& id : row.selected)
+            EXPECT_FALSE(left.contains(id)) << qPrintable(id) << " still listed";
         EXPECT_EQ(state().browserTabShortcutSelectionState().generation, selected + 1);
         EXPECT_EQ(targetTabID(), row.next);
         EXPECT_EQ(keysTaken, row.next.has_value()) << "with nothing left the keys are given back";
@@ -446,9 +437,7 @@ TEST_F(TabShortcutTargetFixture, CloseOnASelectionHandsTheTabsToTheBatchClose)
 // A press on a target whose tab is no longer listed clears it with a beep and sends nothing.
 TEST_F(TabShortcutTargetFixture, APressOnAGoneTabClearsTheTargetWithABeep)
 {
-    bool handed = false;
-    state().setBrowserTabShortcutBatchClosers([&](const QList<ChromeTabInfo>&, quint64) { handed = true; },
-                                              [&](const QList<GenericTabInfo>&, quint64) { handed = true; });
+    const quint64 actions = values().chromeTabActionGeneration;
     const auto tabs = QList<ChromeTabInfo>{chrome("B").asChrome()->tab, chrome("C").asChrome()->tab};
     state().updateBrowserTabShortcutSelection(tabs, tabs.first());
     ASSERT_TRUE(keysTaken);
@@ -460,7 +449,7 @@ TEST_F(TabShortcutTargetFixture, APressOnAGoneTabClearsTheTargetWithABeep)
     EXPECT_EQ(beeps, beepsBefore + 1);
     EXPECT_FALSE(state().hasBrowserTabShortcutSelection());
     EXPECT_FALSE(keysTaken);
-    EXPECT_FALSE(handed);
+    EXPECT_EQ(values().chromeTabActionGeneration, actions) << "no batch ran";
 }
 
 // A Chrome key whose tab Chrome's script cannot select: the target is cleared and Chrome's

@@ -92,8 +92,12 @@ TEST(AppStateTabs, LoadingMarksAppearAfterContinuousLoadingAndMarkTheTabUpdated)
 {
     Harness h;
     AppState& state = h.create();
-    state.setChromeTabsByChromeWindowID({{QStringLiteral("1"), chromeWindow("1", {{"10", "https://a.example"}})}});
-    state.setLoadingBrowserTabs({QStringLiteral("1:10")}, {});
+    // Chrome's reads find the tab, then find it loading, then loaded.
+    const ChromeWindowTabsInfo window = chromeWindow("1", {{"10", "https://a.example"}});
+    const QSet<QString> live{QStringLiteral("1")};
+    state.updateChromeTabs({{1u, window}}, {}, {}, {}, live);
+    EXPECT_TRUE(h.history->updated.isEmpty());
+    state.updateChromeTabs({{1u, window}}, {}, {}, {QStringLiteral("1:10")}, live);
     EXPECT_EQ(h.history->updated, QStringList{"com.google.Chrome|https://a.example"});
     h.scheduler.advance(500ms);
     state.updateVisibleLoadingBrowserTabs();
@@ -101,7 +105,7 @@ TEST(AppStateTabs, LoadingMarksAppearAfterContinuousLoadingAndMarkTheTabUpdated)
     h.scheduler.advance(400ms);
     state.updateVisibleLoadingBrowserTabs();
     EXPECT_EQ(state.visibleLoadingBrowserTabIDs(), QSet<QString>{"1:10"});
-    state.setLoadingBrowserTabs({}, {});
+    state.updateChromeTabs({{1u, window}}, {}, {}, {}, live);
     EXPECT_TRUE(state.visibleLoadingBrowserTabIDs().isEmpty());
     EXPECT_EQ(h.history->updated.size(), 1);
 }

@@ -305,28 +305,30 @@ struct FaviconRefreshBench : ::testing::Test {
         state->loadInitialRunningApps();
         return *state;
     }
-    // As a Chrome read's merge stores a map: observations first, then the map and its loading ids.
+    // Through a Chrome read's merge: the browser's whole list of windows and their loading tabs.
     void publishChrome(const QList<ChromeTabInfo>& tabs, const QSet<QString>& loading = {})
     {
-        const auto map = faviconRefreshChromeMap(tabs);
-        state->noteChromeTabMapWillChange(map, loading);
-        state->setChromeTabsByChromeWindowID(map);
-        state->setLoadingBrowserTabs(loading, state->tabValues().diaLoadingTabIDs);
-        state->scheduleBrowserTabFaviconSync();
+        QHash<quint32, ChromeWindowTabsInfo> byWindow;
+        QSet<QString> live;
+        for (const ChromeWindowTabsInfo& window : faviconRefreshChromeMap(tabs)) {
+            byWindow.insert(window.systemWindowID, window);
+            live.insert(window.chromeWindowID);
+        }
+        state->updateChromeTabs(byWindow, {}, {}, loading, live);
     }
+    // Through an accessibility read's merge: every window read, with its tabs and the loading ones.
     void publishGeneric(const QList<GenericTabInfo>& tabs, const QSet<QString>& diaLoading = {})
     {
-        QHash<quint32, GenericWindowTabsInfo> map;
+        AccessibilityTabsSnapshot read;
+        read.isAccessibilityTrusted = true;
         for (const GenericTabInfo& tab : tabs) {
-            GenericWindowTabsInfo& window = map[tab.windowID];
+            GenericWindowTabsInfo& window = read.tabsByWindowID[tab.windowID];
             window.id = tab.windowID;
             window.isPrivate = tab.isPrivate;
             window.tabs.append(tab);
+            read.observedWindowIDs.insert(tab.windowID);
         }
-        state->noteGenericTabMapWillChange(map, diaLoading);
-        state->setGenericTabsByWindowID(map);
-        state->setLoadingBrowserTabs(state->tabValues().chromeLoadingTabIDs, diaLoading);
-        state->scheduleBrowserTabFaviconSync();
+        state->updateGenericTabs(read, read.observedWindowIDs, false, diaLoading);
     }
     // Advances the clock, then waits until the passes that finished reach `passes`.
     void advanceToPass(Duration by, quint64 passes)

@@ -537,15 +537,20 @@ TEST_F(NotesStoreWatchFixture, AWatcherThatCannotBeMadeLeavesTheStorePollingEver
     EXPECT_EQ(reader->readCount, 2);
 }
 
-// A vault of more files and folders than the watch cap, on the real file events and clock.
+// A vault of more folders than the watch cap, on the real file events and clock: the root and
+// the first folders take every watch, the last few are polled.
 TEST(NotesStoreLargeVault, AChangeAnywhereInAVaultPastTheWatchCapIsReadLongBeforeTheSlowRead)
 {
     QTemporaryDir vault;
     const QString root = QDir::cleanPath(vault.path());
-    constexpr int folderCount = 12;
-    const auto folderAt = [&root](int i) { return root + QStringLiteral("/f%1").arg(i, 2, 10, QLatin1Char('0')); };
+    const int cap = FileWatchLimits().maximumWatchCount;
+    const int folderCount = cap + 4;
+    const auto folderAt = [&root](int i) { return root + QStringLiteral("/f%1").arg(i, 5, 10, QLatin1Char('0')); };
     for (int i = 0; i < folderCount; ++i) {
         ASSERT_TRUE(QDir().mkpath(folderAt(i)));
+        // Notes only where the test writes, so each listing stays short.
+        if (i != 0 && i != folderCount - 1)
+            continue;
         for (int n = 0; n < 3; ++n) {
             QFile note(folderAt(i) + QStringLiteral("/n%1.md").arg(n));
             ASSERT_TRUE(note.open(QIODevice::WriteOnly));
@@ -556,8 +561,6 @@ TEST(NotesStoreLargeVault, AChangeAnywhereInAVaultPastTheWatchCapIsReadLongBefor
     auto reader = std::make_shared<FakeNotesReader>();
     reader->watch = NotionSidebarChangeWatch{{root}, [](const QString& path) { return path.endsWith(QLatin1String(".md")); }};
     NotionSidebarStore store(kNotesPid, reader, scheduler, std::make_shared<platform::InotifyFileEvents>());
-    constexpr int cap = 5; // of 13 folders and 36 files
-    store.setMaximumWatchCount(cap);
     store.setActive(true, QUuid::createUuid(), [] { return false; });
     ASSERT_TRUE(waitUntil([&] { return reader->pendingReads.size() == 1; }));
     const NotionSidebarSnapshot snapshot = notesSnapshot(kNotesPid, {});
@@ -567,7 +570,7 @@ TEST(NotesStoreLargeVault, AChangeAnywhereInAVaultPastTheWatchCapIsReadLongBefor
     ASSERT_TRUE(waitUntil([&] {
         const FileWatchCoverage coverage = store.watchCoverage();
         return coverage.watched.size() + coverage.polled.size() == folderCount + 1;
-    }));
+    }, 60000));
     const FileWatchCoverage coverage = store.watchCoverage();
     EXPECT_EQ(coverage.watched.size(), cap);
     EXPECT_TRUE(coverage.watched.contains(folderAt(0)));

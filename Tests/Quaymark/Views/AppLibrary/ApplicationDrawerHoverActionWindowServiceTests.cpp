@@ -1,5 +1,6 @@
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QScreen>
 #include <QTest>
@@ -17,7 +18,6 @@ protected:
         auto& bar = service();
         bar.setScheduler(&scheduler);
         bar.setActiveHandler([this](bool active, bool protect) { activity.append({active, protect}); });
-        bar.setPointerLocation([this] { return pointer; });
         for (auto* view : {&first, &second}) {
             view->resize(200, 100);
             view->show();
@@ -31,7 +31,6 @@ protected:
         scheduler.runDue();
         bar.setScheduler(nullptr);
         bar.setActiveHandler({});
-        bar.setPointerLocation({});
     }
     static ApplicationDrawerHoverActionWindowService& service() { return ApplicationDrawerHoverActionWindowService::shared(); }
     QList<ApplicationDrawerHoverAction> actions(std::function<void()> onQuit = {})
@@ -42,15 +41,16 @@ protected:
     void showOnIcon()
     {
         service().show(actions(), &first, QRectF(10, 10, 48, 48));
-        pointer = iconGlobal().center();
+        movePointer(iconGlobal().center());
         ASSERT_TRUE(service().isVisible());
     }
+    // The pointer where the window system puts it: the bar reads the cursor.
+    static void movePointer(QPointF global) { QCursor::setPos(global.toPoint()); }
     QRectF iconGlobal() const { return QRectF(first.mapToGlobal(QPointF(10, 10)), QSizeF(48, 48)); }
 
     ManualScheduler scheduler;
     QWidget first;
     QWidget second;
-    QPointF pointer;
     QList<std::pair<bool, bool>> activity;
 };
 
@@ -149,7 +149,7 @@ TEST_F(HoverActionBarTest, OnlyADestructiveButtonUnderThePointerTurnsRed)
 TEST_F(HoverActionBarTest, AnotherViewsHideDoesNothingAndLeavesThePendingOne)
 {
     showOnIcon();
-    pointer = QPointF(-500, -500);
+    movePointer(QPointF(-500, -500));
     service().scheduleHide(&first, 0.18);
     service().scheduleHide(&second, 0.18);
     EXPECT_TRUE(service().isHidePending()) << "another grid cancels nothing";
@@ -164,10 +164,10 @@ TEST_F(HoverActionBarTest, APointerBackNearTheIconKeepsTheBar)
 {
     showOnIcon();
     service().scheduleHide(&first, 0.18);
-    pointer = iconGlobal().bottomRight() + QPointF(4, 4); // within 5 points
+    movePointer(iconGlobal().bottomRight() + QPointF(4, 4)); // within 5 points
     scheduler.advance(seconds(0.2));
     EXPECT_TRUE(service().isVisible());
-    pointer = iconGlobal().bottomRight() + QPointF(6, 0);
+    movePointer(iconGlobal().bottomRight() + QPointF(6, 0));
     service().scheduleHide(&first, 0.18);
     scheduler.advance(seconds(0.2));
     EXPECT_FALSE(service().isVisible());
@@ -176,7 +176,7 @@ TEST_F(HoverActionBarTest, APointerBackNearTheIconKeepsTheBar)
 TEST_F(HoverActionBarTest, ASecondHideWithThePointerAwayHidesAtOnce)
 {
     showOnIcon();
-    pointer = QPointF(-500, -500);
+    movePointer(QPointF(-500, -500));
     service().scheduleHide(&first, 0.18);
     service().scheduleHide(&first, 0.18);
     scheduler.runDue();
@@ -188,7 +188,7 @@ TEST_F(HoverActionBarTest, AShowOnAnotherIconSurvivesTheReplacedCheck)
     showOnIcon();
     service().scheduleHide(&first, 0.18);
     service().show(actions(), &first, QRectF(100, 10, 48, 48));
-    pointer = QPointF(first.mapToGlobal(QPointF(124, 34)));
+    movePointer(QPointF(first.mapToGlobal(QPointF(124, 34))));
     scheduler.runDue();
     EXPECT_TRUE(service().isVisible());
 }
@@ -196,7 +196,7 @@ TEST_F(HoverActionBarTest, AShowOnAnotherIconSurvivesTheReplacedCheck)
 TEST_F(HoverActionBarTest, ThePointerOnTheBarHoldsItAndLeavingItHidesAfterAWhile)
 {
     showOnIcon();
-    pointer = QPointF(-500, -500);
+    movePointer(QPointF(-500, -500));
     service().scheduleHide(&first, 0.18);
     service().setHoveringPanel(true);
     scheduler.runDue();
@@ -215,7 +215,7 @@ TEST_F(HoverActionBarTest, AnOutsideHideDuringThePanelExitWaitStillProtectsTheDr
     showOnIcon();
     service().setHoveringPanel(true);
     service().setHoveringPanel(false);
-    pointer = QPointF(-500, -500);
+    movePointer(QPointF(-500, -500));
     activity.clear();
     service().hide(false);
     scheduler.runDue();

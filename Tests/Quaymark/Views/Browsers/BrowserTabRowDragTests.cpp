@@ -159,11 +159,13 @@ protected:
         root.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
         pages.setScrollView(scroll);
-        controller()->setRemovalTransition(&transition);
+        // The transition every tab list uses, as the panel's wiring installs its own.
+        PanelRowRemovalTransition::installShared(&transition);
         QCoreApplication::processEvents();
         ASSERT_NE(list(chromePID, 0), nullptr);
         ASSERT_NE(list(chromePID, 1), nullptr);
     }
+    void TearDown() override { PanelRowRemovalTransition::installShared(nullptr); }
 
     BrowserTabRowsController* controller() const { return view->verticalList()->tabRows(); }
     BrowserTabDragState* dragState() const { return BrowserTabDragInstall::dragState(controller()); }

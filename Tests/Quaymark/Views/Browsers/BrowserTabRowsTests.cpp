@@ -129,7 +129,8 @@ protected:
         root.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
         pages.setScrollView(scroll);
-        controller()->setRemovalTransition(&transition);
+        // The transition every tab list uses, as the panel's wiring installs its own.
+        PanelRowRemovalTransition::installShared(&transition);
         QCoreApplication::processEvents();
     }
 
@@ -140,6 +141,7 @@ protected:
         delete scroll;
         scroll = nullptr;
         view = nullptr;
+        PanelRowRemovalTransition::installShared(nullptr);
     }
 
     void setChromeTabs(QList<ChromeTabInfo> tabs)

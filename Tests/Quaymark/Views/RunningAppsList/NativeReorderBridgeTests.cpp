@@ -5,6 +5,7 @@
 #include "Views/RunningAppsList/Drag/NativeReorderDrop.hpp"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -31,7 +32,6 @@ struct NativeReorderSourceFixture : ::testing::Test {
     void TearDown() override
     {
         source.finish(Qt::IgnoreAction);
-        NativeReorderSource::setInsideProgramTest({});
     }
     NativeReorderSource source;
     QList<Qt::DropAction> completions;
@@ -79,10 +79,14 @@ TEST_F(NativeReorderSourceFixture, ADropOutsideTheProgramIsIgnoredAndReadsNoData
         {"taken by another program", Qt::MoveAction, false, Qt::IgnoreAction},
         {"taken nowhere", Qt::IgnoreAction, false, Qt::IgnoreAction},
     };
+    // The pointer ends over a shown window of the program, or over no window of it.
     QWidget owner;
+    owner.setGeometry(300, 300, 200, 150);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     for (const NativeReorderEndCase& c : cases) {
         completions.clear();
-        NativeReorderSource::setInsideProgramTest([&c](QPointF) { return c.inside; });
+        QCursor::setPos(c.inside ? owner.geometry().center() : QPoint(5, 5));
         source.prepare(Qt::MoveAction, std::nullopt, nullptr, recordCompletion());
         auto* payload = new QMimeData;
         payload->setData(kBridgeType, "42");

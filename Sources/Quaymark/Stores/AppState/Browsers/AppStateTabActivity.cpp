@@ -116,13 +116,6 @@ void AppState::refreshGenericTabAudioStates()
     recordBrowserTabActivity();
 }
 
-void AppState::setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading)
-{
-    m_tabs.chromeLoadingTabIDs = std::move(chromeLoading);
-    m_tabs.diaLoadingTabIDs = std::move(diaLoading);
-    updateVisibleLoadingBrowserTabs();
-}
-
 void AppState::updateVisibleLoadingBrowserTabs()
 {
     const QDateTime at = now();

@@ -489,29 +489,16 @@ void AppState::completeBrowserTabShortcut(const BrowserTabShortcutRepeatRequest&
 
 // --- Multi-tab close --------------------------------------------------------------------------------
 
-void AppState::setBrowserTabShortcutBatchClosers(BrowserTabShortcutChromeBatchCloser chrome,
-                                                 BrowserTabShortcutGenericBatchCloser generic)
-{
-    m_tabActions.chromeTabShortcutBatchCloser = std::move(chrome);
-    m_tabActions.genericTabShortcutBatchCloser = std::move(generic);
-}
-
 void AppState::closeBrowserTabShortcutBatch(const BrowserTabShortcutBatchSelection& batch,
                                             const BrowserTabShortcutProcessIdentity& process, quint64 generation)
 {
     Q_UNUSED(process); // the batch checks each tab against the lists under the generation instead
     if (const auto* chromeTabs = std::get_if<BrowserTabShortcutBatchSelection::Chrome>(&batch.tabs)) {
-        if (m_tabActions.chromeTabShortcutBatchCloser)
-            m_tabActions.chromeTabShortcutBatchCloser(*chromeTabs, generation);
-        else
-            performChromeTabBatch(BrowserTabBatchAction::close, *chromeTabs, generation);
+        performChromeTabBatch(BrowserTabBatchAction::close, *chromeTabs, generation);
         return;
     }
     const auto& genericTabs = std::get<BrowserTabShortcutBatchSelection::Generic>(batch.tabs);
-    if (m_tabActions.genericTabShortcutBatchCloser)
-        m_tabActions.genericTabShortcutBatchCloser(genericTabs, generation);
-    else
-        performGenericTabBatch(BrowserTabBatchAction::close, genericTabs, generation);
+    performGenericTabBatch(BrowserTabBatchAction::close, genericTabs, generation);
 }
 
 // --- Chrome permission checks ------------------------------------------------------------------------

@@ -22,12 +22,6 @@ bool s_nativeReorderDragActive = false;
 NativeReorderSource* s_activeNativeReorderSource = nullptr;
 quint64 s_nativeReorderDragSequence = 0;
 
-std::function<bool(QPointF)>& nativeReorderInsideTest()
-{
-    static std::function<bool(QPointF)> test;
-    return test;
-}
-
 // The window of this program under a screen point that takes input; none over other programs.
 QWidget* nativeReorderProgramWindowAt(QPointF globalPoint)
 {
@@ -193,14 +187,7 @@ quint64 NativeReorderSource::dragSequence()
 
 bool NativeReorderSource::isInsideProgram(QPointF globalPoint)
 {
-    if (nativeReorderInsideTest())
-        return nativeReorderInsideTest()(globalPoint);
     return nativeReorderProgramWindowAt(globalPoint) != nullptr;
-}
-
-void NativeReorderSource::setInsideProgramTest(std::function<bool(QPointF)> test)
-{
-    nativeReorderInsideTest() = std::move(test);
 }
 
 void NativeReorderSource::prepare(Qt::DropActions dragOperations, std::optional<QPixmap> previewImage, QWidget* window,

@@ -51,9 +51,8 @@ public:
     static quint64 dragSequence();
 
     // Whether a screen point lies over a window of this program that takes input (the floating
-    // preview does not count). Tests may replace the answer.
+    // preview does not count).
     static bool isInsideProgram(QPointF globalPoint);
-    static void setInsideProgramTest(std::function<bool(QPointF)> test);
 
     // Drop targets outside the program are offered nothing.
     Qt::DropActions operationsFor(bool destinationInsideProgram) const

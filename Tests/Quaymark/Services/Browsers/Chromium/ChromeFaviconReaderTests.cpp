@@ -1,5 +1,6 @@
 #include "Services/Browsers/Chromium/ChromeFaviconReader.hpp"
 
+#include "Storage/BrowserProfileDatabaseWriter.hpp"
 #include "Storage/ChromeFaviconDatabaseWriter.hpp"
 #include "Storage/SqliteDatabase.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
@@ -191,11 +192,13 @@ TEST_F(ChromeFaviconReaderTest, ReadsWhatOnlyTheWriteAheadLogHoldsAndLeavesNoCop
 {
     const QDir profile(QDir(chrome()).filePath(QStringLiteral("Default")));
     ASSERT_TRUE(QDir().mkpath(profile.path()));
-    auto writer = ChromeFaviconDatabaseWriter::create(profile.filePath(QStringLiteral("Favicons")));
+    auto writer = BrowserProfileDatabaseWriter::create(profile.filePath(QStringLiteral("Favicons")),
+                                                       BrowserProfileDatabaseWriter::Layout::ChromiumFavicons);
     ASSERT_TRUE(writer.has_value());
-    ASSERT_TRUE(writer->useWriteAheadLog());
-    ASSERT_TRUE(writer->addMapping(QStringLiteral("https://wal.example/"), 1));
-    ASSERT_TRUE(writer->addBitmap(1, 16, 0, "in-the-log"));
+    ASSERT_TRUE(writer->execute("pragma journal_mode=wal; pragma wal_autocheckpoint=0;"));
+    ASSERT_TRUE(writer->run("insert into icon_mapping (page_url, icon_id) values (?, ?)", {QStringLiteral("https://wal.example/"), 1}));
+    ASSERT_TRUE(writer->run("insert into favicon_bitmaps (icon_id, last_updated, image_data, width, height) values (?, ?, ?, ?, ?)",
+                            {1, 0, QByteArray("in-the-log"), 16, 16}));
     // The browser still has the database open: the rows are in "Favicons-wal" only.
     ASSERT_TRUE(QFileInfo::exists(profile.filePath(QStringLiteral("Favicons-wal"))));
 
