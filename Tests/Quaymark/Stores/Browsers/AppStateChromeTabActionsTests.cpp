@@ -186,7 +186,7 @@ TEST_F(ChromeTabCloseHistory, AClosedTabIsListedOnceAReadConfirmsTheListTheClose
     ASSERT_TRUE(closedURLs().isEmpty());
     state().close(cachedTab("1:10"));
     ASSERT_TRUE(waitFor([&] { return browserTabIDs("1") == QStringList{"11"}; }));
-    ASSERT_NO_FATAL_FAILURE(waitForActionRead());
+    ASSERT_NO_FATAL_FAILURE(waitForActionAnswer());
     const auto before = published();
     for (int read = 0; read < 2; ++read) {
         ASSERT_NO_FATAL_FAILURE(readChrome());

@@ -8,6 +8,7 @@
 #include "Quaymark/Stores/TabActionsFixture.hpp"
 
 #include "Diagnostics/DiagnosticLogStore.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
 
 #include <QTimeZone>
@@ -220,6 +221,14 @@ struct ChromeTabActionsFixture : ::testing::Test {
     {
         ASSERT_TRUE(waitFor([&] { return !values().isRefreshingChromeTabs; }));
         h.deliver();
+    }
+    // Waits until the answer of an action has been taken in: the browser shows it done while the
+    // pool's job that asked it still has to return, and its answer comes on the main thread after.
+    void waitForActionAnswer()
+    {
+        ASSERT_TRUE(SerialQueue::waitForSharedPoolWork(std::chrono::seconds(10))) << "the action's job did not end";
+        h.deliver();
+        ASSERT_NO_FATAL_FAILURE(waitForActionRead());
     }
 };
 
