@@ -28,6 +28,60 @@
 
 using namespace quaymark;
 
+namespace {
+
+int threadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Polls until the condition holds or a generous deadline passes.
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace
+
+// Four threads made busy at once, then a steady trickle of one small job at a time: the trickle
+// needs one thread, and the other three, left waiting, retire (a pool that hands each job to its
+// longest-waiting thread keeps all four awake forever).
+// (First of the suite: it starts from a pool without threads, which the later cases leave behind.)
+TEST(SerialQueue, UnderASteadyTrickleOfWorkTheSharedPoolShrinksToOneThread)
+{
+    ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> started{0};
+    for (int i = 0; i < 4; ++i)
+        SerialQueue::runConcurrently([&started, released] {
+            ++started;
+            released.wait();
+        });
+    ASSERT_TRUE(eventually([&] { return started.load() == 4; }));
+    EXPECT_EQ(SerialQueue::sharedPoolThreads(), 4);
+    release.set_value();
+    ASSERT_TRUE(SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30)));
+
+    // Three retirement periods of trickle at most; the count is read between jobs.
+    const auto deadline = std::chrono::steady_clock::now() + 3 * SerialQueue::idleThreadRetirement + std::chrono::seconds(30);
+    int threads = SerialQueue::sharedPoolThreads();
+    while (threads > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::promise<void> done;
+        SerialQueue::runConcurrently([&done] { done.set_value(); });
+        done.get_future().wait();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        threads = SerialQueue::sharedPoolThreads();
+    }
+    EXPECT_EQ(threads, 1) << "idle threads kept awake by work another thread could have done";
+}
+
 TEST(SerialQueue, RunsJobsOneAtATimeInQueueOrder)
 {
     SerialQueue queue("test");
@@ -132,27 +186,6 @@ TEST(SerialQueue, AJobThatEndsItsOwnQueueFinishesAndWhatFollowsItRuns)
     }
 }
 
-namespace {
-
-int threadsOfThisProcess()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// Polls until the condition holds or a generous deadline passes.
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-} // namespace
-
 TEST(SerialQueue, StrandsShareThePoolAndEachKeepsItsOrder)
 {
     constexpr int queueCount = 12;
@@ -219,35 +252,10 @@ TEST(SerialQueue, AJobWaitingForAnotherQueuesJobFinishesWhileManyQueuesAreBusy)
     }
 }
 
-// A burst of jobs each of which waits until every one of them has started: the pool, which wakes
-// one thread a burst and lets each woken thread wake the next, still runs them all side by side,
-// from a pool without a thread (each one started) and from one whose threads all idle (each woken).
-TEST(SerialQueue, ABurstOfJobsThatWaitForEachOtherAllRunAtOnce)
-{
-    constexpr int burst = 12;
-    ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
-    for (const char* pool : {"without a thread", "with idle threads"}) {
-        SCOPED_TRACE(pool);
-        const auto started = std::make_shared<std::atomic<int>>(0);
-        const auto sawEveryOne = std::make_shared<std::atomic<int>>(0);
-        const auto finished = std::make_shared<std::atomic<int>>(0);
-        for (int i = 0; i < burst; ++i)
-            SerialQueue::runConcurrently([started, sawEveryOne, finished] {
-                ++*started;
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                while (started->load() < burst && std::chrono::steady_clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (started->load() == burst)
-                    ++*sawEveryOne;
-                ++*finished;
-            });
-        ASSERT_TRUE(eventually([&] { return finished->load() == burst; }));
-        EXPECT_EQ(sawEveryOne->load(), burst);
-        EXPECT_GE(SerialQueue::sharedPoolThreads(), burst);
-    }
-}
-
-TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle)
+// The shared pool's idle threads, in a process of their own (a suite is one): each case starts
+// with no pool thread, and these run where the one before left none, so none waits out another's
+// idle threads. The burst comes last: it leaves its threads to retire.
+TEST(SerialQueueIdleThreads, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle)
 {
     ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
     const int atRest = threadsOfThisProcess();
@@ -273,7 +281,7 @@ TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle
 // A job every few seconds: the pool's only thread, the shared pool's or a dedicated queue's,
 // outlives the usual retirement and takes the next job (its thread-local mark is still set), and
 // the shared pool's still ends once no job comes for long.
-TEST(SerialQueue, ThePoolsOnlyThreadWaitsForTheNextJobLongerAndStillRetires)
+TEST(SerialQueueIdleThreads, ThePoolsOnlyThreadWaitsForTheNextJobLongerAndStillRetires)
 {
     static thread_local bool marked = false;
     for (const auto kind : {SerialQueue::Kind::dedicated, SerialQueue::Kind::pooled}) {
@@ -298,36 +306,32 @@ TEST(SerialQueue, ThePoolsOnlyThreadWaitsForTheNextJobLongerAndStillRetires)
     EXPECT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
 }
 
-// Four threads made busy at once, then a steady trickle of one small job at a time: the trickle
-// needs one thread, and the other three, left waiting, retire (a pool that hands each job to its
-// longest-waiting thread keeps all four awake forever).
-TEST(SerialQueue, UnderASteadyTrickleOfWorkTheSharedPoolShrinksToOneThread)
+// A burst of jobs each of which waits until every one of them has started: the pool, which wakes
+// one thread a burst and lets each woken thread wake the next, still runs them all side by side,
+// from a pool without a thread (each one started) and from one whose threads all idle (each woken).
+TEST(SerialQueueIdleThreads, ABurstOfJobsThatWaitForEachOtherAllRunAtOnce)
 {
+    constexpr int burst = 12;
     ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> started{0};
-    for (int i = 0; i < 4; ++i)
-        SerialQueue::runConcurrently([&started, released] {
-            ++started;
-            released.wait();
-        });
-    ASSERT_TRUE(eventually([&] { return started.load() == 4; }));
-    EXPECT_EQ(SerialQueue::sharedPoolThreads(), 4);
-    release.set_value();
-    ASSERT_TRUE(SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30)));
-
-    // Three retirement periods of trickle at most; the count is read between jobs.
-    const auto deadline = std::chrono::steady_clock::now() + 3 * SerialQueue::idleThreadRetirement + std::chrono::seconds(30);
-    int threads = SerialQueue::sharedPoolThreads();
-    while (threads > 1 && std::chrono::steady_clock::now() < deadline) {
-        std::promise<void> done;
-        SerialQueue::runConcurrently([&done] { done.set_value(); });
-        done.get_future().wait();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        threads = SerialQueue::sharedPoolThreads();
+    for (const char* pool : {"without a thread", "with idle threads"}) {
+        SCOPED_TRACE(pool);
+        const auto started = std::make_shared<std::atomic<int>>(0);
+        const auto sawEveryOne = std::make_shared<std::atomic<int>>(0);
+        const auto finished = std::make_shared<std::atomic<int>>(0);
+        for (int i = 0; i < burst; ++i)
+            SerialQueue::runConcurrently([started, sawEveryOne, finished] {
+                ++*started;
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (started->load() < burst && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (started->load() == burst)
+                    ++*sawEveryOne;
+                ++*finished;
+            });
+        ASSERT_TRUE(eventually([&] { return finished->load() == burst; }));
+        EXPECT_EQ(sawEveryOne->load(), burst);
+        EXPECT_GE(SerialQueue::sharedPoolThreads(), burst);
     }
-    EXPECT_EQ(threads, 1) << "idle threads kept awake by work another thread could have done";
 }
 
 namespace {

@@ -64,6 +64,27 @@ std::optional<quint32> windowProperty(const QByteArray& display, std::optional<q
     return value;
 }
 
+// Whether the display's root window has the property at all (an empty list counts).
+bool rootPropertySet(const QByteArray& display, const char* name)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    bool set = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property =
+                xcb_get_property_reply(connection, xcb_get_property(connection, 0, root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+            set = property && property->type != XCB_ATOM_NONE;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return set;
+}
+
 // The check window of the display's running window manager: the root names it and it names itself.
 quint32 announcedCheck(const QByteArray& display)
 {
@@ -289,7 +310,14 @@ PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArgu
     }
     const QByteArray display = m_server.display();
     const bool compositing = windowManager == WindowManager::xfwm4Compositing;
-    if (!processEventsUntil([&] { return windowManagerRuns(display) && (!compositing || selectionOwned(display, "_NET_WM_CM_S0")); }, 30000)) {
+    // openbox names its check window before it takes map requests (one made meanwhile is lost): it
+    // is ready once it has listed the windows already there (an empty client list). xfwm4 lists
+    // none until a window comes.
+    const auto ready = [&] {
+        return windowManagerRuns(display) && (xfwm4 || rootPropertySet(display, "_NET_CLIENT_LIST"))
+               && (!compositing || selectionOwned(display, "_NET_WM_CM_S0"));
+    };
+    if (!processEventsUntil(ready, 30000)) {
         m_skipReason = QStringLiteral("%1 did not announce itself (state %2, exit %3, display %4)").arg(name).arg(int(m_windowManager->state())).arg(m_windowManager->exitCode()).arg(QString::fromLatin1(display));
         return;
     }
@@ -302,12 +330,11 @@ PrivateX11Desktop::~PrivateX11Desktop()
         client->kill();
         client->waitForFinished(10000);
     }
+    // Killed, not asked to end: fluxbox saves its settings on the way out with a sync that waits
+    // for the whole disk's writes (seconds on a busy machine).
     if (m_windowManager->state() != QProcess::NotRunning) {
-        m_windowManager->terminate();
-        if (!m_windowManager->waitForFinished(10000)) {
-            m_windowManager->kill();
-            m_windowManager->waitForFinished(10000);
-        }
+        m_windowManager->kill();
+        m_windowManager->waitForFinished(10000);
     }
     m_settings.reset();
 }

@@ -255,6 +255,23 @@ bool kwinActivate(const KWinTestSession& kwin, quaymark::platform::WaylandToplev
     }, 60000);
 }
 
+// The points the pointer tries over the panel's tiles (its area on screen), row by row, 24 px
+// apart: nearest first to the row where the first run lays out its first tiles (157 px below the
+// panel's top, as on X11), as each point without a tile is waited on for a moment.
+QList<QPoint> tileScanPoints(const QRect& area)
+{
+    const int firstTiles = area.top() - 16 + 157;
+    QList<int> rows;
+    for (int y = area.top() + 40; y < area.top() + 300; y += 24)
+        rows << y;
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return std::abs(a - firstTiles) < std::abs(b - firstTiles); });
+    QList<QPoint> points;
+    for (const int y : std::as_const(rows))
+        for (int x = area.left() + 8; x < area.right(); x += 24)
+            points << QPoint(x, y);
+    return points;
+}
+
 TEST(KWinOwnWindowsStartup, TheEdgeStripIsThereAtTheBandPastTheWindowManager)
 {
     KWinTestSession kwin;
@@ -398,16 +415,16 @@ TEST(KWinOwnWindowsStartup, ThePanelAndAWindowCardsDrawerShowWhileAnotherProgram
     const QRect area = panel->frame.intersected(QRect(0, 0, 1280, 800)).adjusted(16, 16, -16, -16);
     std::optional<KWinClient> drawer;
     QPoint last(0, 400);
-    for (int y = area.top() + 40; y < area.top() + 300 && !drawer; y += 24)
-        for (int x = area.left() + 8; x < area.right() && !drawer; x += 24) {
-            const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
-            kwin.movePointerAlong({last, QPoint(x, y)}, 6, 10);
-            last = QPoint(x, y);
-            if (!processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 1500))
-                continue;
-            // A tile: its cards come, if it is a running application's.
-            processEventsUntil([&] { return (drawer = client(QStringLiteral("windowPreview"))).has_value(); }, 5000);
-        }
+    for (const QPoint point : tileScanPoints(area)) {
+        const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
+        kwin.movePointerAlong({last, point}, 6, 10);
+        last = point;
+        if (!processEventsUntil([&] { return kwinFileBytes(trace).count("enter tile.") > entered; }, 1500))
+            continue;
+        // A tile: its cards come, if it is a running application's.
+        if (processEventsUntil([&] { return (drawer = client(QStringLiteral("windowPreview"))).has_value(); }, 5000))
+            break;
+    }
     const QPoint cardsTile = last;
     ASSERT_TRUE(drawer.has_value()) << "no window cards: " << kwinClientsText(kwinClients(kwin.x11Display()));
     EXPECT_TRUE(processEventsUntil([&] { return shown(QStringLiteral("windowPreview")); }, 30000))
@@ -563,9 +580,7 @@ TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowCloses)
             QList<QPoint> points;
             if (cardsTile)
                 points << *cardsTile;
-            for (int y = area.top() + 40; y < area.top() + 300; y += 24)
-                for (int x = area.left() + 8; x < area.right(); x += 24)
-                    points << QPoint(x, y);
+            points << tileScanPoints(area);
             for (const QPoint point : std::as_const(points)) {
                 const qsizetype entered = kwinFileBytes(trace).count("enter tile.");
                 kwin.movePointerAlong({last, point}, 6, 10);

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -52,6 +53,19 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The rows the pointer tries over the panel's upper tiles (its window's frame), 20 px apart:
+// nearest first to the row where the first run lays out its first tiles (157 px below the top of
+// the panel on screen), as each point without a tile is waited on for a moment.
+QList<int> tileScanRows(const QRect& panel)
+{
+    const int firstTiles = std::max(panel.top(), 0) + 157;
+    QList<int> rows;
+    for (int y = panel.top() + 150; y < panel.top() + 420; y += 20)
+        rows << y;
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return std::abs(a - firstTiles) < std::abs(b - firstTiles); });
+    return rows;
 }
 
 class WaylandOwnWindowsOnSway : public ::testing::Test {
@@ -405,9 +419,10 @@ TEST_F(WaylandOwnWindowsOnSway, ACardDrawerLeftForAWaylandWindowClosesWithThePan
         // between tiles: the scan goes on from there.
         SwayTestSession::X11Window drawer;
         bool entered = false;
-        for (int y = panel.frame.top() + 150; !entered && y < panel.frame.top() + 420; y += 20)
+        const QList<int> rows = tileScanRows(panel.frame);
+        for (auto y = rows.cbegin(); !entered && y != rows.cend(); ++y)
             for (int x = panel.frame.left() + 40; !entered && x < panel.frame.right() - 20; x += 23) {
-                ASSERT_TRUE(pointerReachesX11At(QPoint(x, y))) << windowsText();
+                ASSERT_TRUE(pointerReachesX11At(QPoint(x, *y))) << windowsText();
                 if (!processEventsUntil([&] { return single(QStringLiteral("windowPreview"), drawer) && drawer.frame.width() > 100; }, 1500))
                     continue;
                 entered = pointerReachesX11At(drawer.frame.center())
@@ -492,12 +507,13 @@ TEST_F(WaylandOwnWindowsOnSway, ANewWindowInFrontLeadsItsApplicationsCards)
         if (!footTile) {
             if (!openPanel() || !pointerReachesX11At(panel.frame.center()))
                 return "the edge opens no panel";
-            for (int y = panel.frame.top() + 150; !footTile && y < panel.frame.top() + 420; y += 20)
+            const QList<int> rows = tileScanRows(panel.frame);
+            for (auto y = rows.cbegin(); !footTile && y != rows.cend(); ++y)
                 for (int x = panel.frame.left() + 40; !footTile && x < panel.frame.right() - 20; x += 23) {
-                    if (!pointerReachesX11At(QPoint(x, y)))
-                        return "X has no pointer at " + pointText(QPoint(x, y));
+                    if (!pointerReachesX11At(QPoint(x, *y)))
+                        return "X has no pointer at " + pointText(QPoint(x, *y));
                     if (processEventsUntil([&] { return lastTileEntered().contains("org.example.Term"); }, 300))
-                        footTile = QPoint(x, y);
+                        footTile = QPoint(x, *y);
                 }
             if (!footTile)
                 return "the hover trace names no foot tile";
