@@ -1,7 +1,14 @@
 // The application drawer as a user meets it on the demo desktop: it opens with the library's
 // applications, their icons shimmer until the loader brings them, typed initials put the
-// application first, and a click on its icon opens it and records the launch.
+// application first, and a click on its icon opens it and records the launch. On a real X server,
+// the keys typed into the drawer the panel's shortcut opened move its selection, open it and clear
+// the search, then close the drawer.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerContentStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
+
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
+#include "Qt/QtDisplays.hpp"
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 
 namespace quaymark {
 namespace {
@@ -272,60 +279,6 @@ TEST_F(ApplicationDrawerContentStartupTest, TheRunningToggleSwitchesToWhatRunsAn
     NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification);
     EXPECT_FALSE(view->isShowingRunning());
     EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
-}
-
-TEST_F(ApplicationDrawerContentStartupTest, ArrowsMoveTheSelectionReturnOpensItAndEscapeClearsThenCloses)
-{
-    ApplicationLibraryService* library = delegate->applicationLibrary();
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
-    ASSERT_TRUE(runUntil([&] { return view->searchField()->hasFocus() || QApplication::focusWidget() == nullptr; }));
-
-    QTest::keyClicks(view->searchField(), QStringLiteral("s"));
-    ASSERT_TRUE(runUntil([&] { return view->searchResultApps().size() >= 3; })) << "several applications begin with an s";
-    const int count = int(view->searchResultApps().size());
-    const int columns = view->value().columnCount;
-    ASSERT_EQ(view->selectedSearchIndex(), 0);
-    QTest::keyClick(view->searchField(), Qt::Key_Right);
-    EXPECT_EQ(view->selectedSearchIndex(), 1);
-    EXPECT_EQ(view->value().selectedAppID, view->searchResultApps().at(1).id) << "the list marks the selection";
-    QTest::keyClick(view->searchField(), Qt::Key_Left);
-    QTest::keyClick(view->searchField(), Qt::Key_Left);
-    EXPECT_EQ(view->selectedSearchIndex(), 0) << "no wrap-around";
-    QTest::keyClick(view->searchField(), Qt::Key_Down);
-    EXPECT_EQ(view->selectedSearchIndex(), std::min(columns, count - 1)) << "Down moves by a row";
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(view->searchField()->text().isEmpty()) << "Escape with text clears it";
-    EXPECT_TRUE(drawers->application().isPanelVisible()) << "and keeps the drawer";
-    EXPECT_EQ(view->selectedSearchIndex(), 0);
-
-    // Return opens the selected result on the demo desktop.
-    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
-    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
-    const auto isRunning = [&] {
-        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
-            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
-                return true;
-        return false;
-    };
-    ASSERT_FALSE(isRunning());
-    QTest::keyClick(view->searchField(), Qt::Key_Return);
-    ASSERT_TRUE(runUntil(isRunning)) << "Return opened the selected application";
-    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "an open closes the drawer";
-    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover())) << "and the panel";
-
-    // Escape clears, a second Escape closes the drawer and the panel.
-    view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
-    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp().has_value(); }));
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(view->searchField()->text().isEmpty());
-    EXPECT_TRUE(drawers->application().isPanelVisible());
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "the drawer closed";
-    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover()));
 }
 
 TEST_F(ApplicationDrawerContentStartupTest, ASearchWithNoResultOffersTheStoreSearchOnTheSimulatedDesktop)
@@ -720,6 +673,107 @@ TEST_F(ApplicationDrawerContentStartupTest, TheAppMenusPinInQuickAppsPinsAndBuil
     pin();
     ASSERT_TRUE(runUntil([&] { return pinnedNames().contains(calculator->name); })) << "the pinned section shows it";
     EXPECT_EQ(state->settings().shortcuts.size(), before.shortcuts.size() + 1);
+}
+
+// On a real X server: the screens and the pointer are the server's, the drawer is opened by a
+// click on the panel's Apps shortcut, and every key goes through XTest to the window the server
+// gives the keyboard to. Runs as ApplicationDrawerContentOnX11 under Xvfb and openbox (skipped
+// elsewhere).
+class ApplicationDrawerContentOnX11 : public ApplicationDrawerContentStartupTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ApplicationDrawerContentOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        ApplicationDrawerContentStartupTest::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+    // The panel shown (its hot key's action), a click on its Apps shortcut, and the drawer's view
+    // once its window holds the keyboard and its search field the keys; none when not.
+    ApplicationDrawerView* clickAppsShortcut()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        const auto tile = [] { return MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(DrawerShortcutKind::application)); };
+        if (!runUntil([&] { return panel.isShown() && tile().has_value(); }))
+            return nullptr;
+        user.moveAlong(tile()->center().toPoint());
+        user.click();
+        ApplicationDrawerController& application = drawers->application();
+        ApplicationDrawerView* view = nullptr;
+        runUntil([&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+                    view = candidate;
+            return application.isPanelVisible() && view;
+        });
+        if (!view || !user.holdsTheKeyboard(view->window()->windowHandle()) || !runUntil([&] { return view->searchField()->hasFocus(); }))
+            return nullptr;
+        return view;
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+};
+
+TEST_F(ApplicationDrawerContentOnX11, ArrowsMoveTheSelectionReturnOpensItAndEscapeClearsThenCloses)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    using User = quaymark::testing::X11StartupUser;
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+
+    user.type(QStringLiteral("s"));
+    ASSERT_TRUE(runUntil([&] { return view->searchResultApps().size() >= 3; })) << "several applications begin with an s";
+    const int count = int(view->searchResultApps().size());
+    const int columns = view->value().columnCount;
+    ASSERT_EQ(view->selectedSearchIndex(), 0);
+    user.key(User::keysymRight);
+    EXPECT_TRUE(runUntil([&] { return view->selectedSearchIndex() == 1; })) << view->selectedSearchIndex();
+    EXPECT_EQ(view->value().selectedAppID, view->searchResultApps().at(1).id) << "the list marks the selection";
+    user.key(User::keysymLeft);
+    user.key(User::keysymLeft);
+    EXPECT_EQ(view->selectedSearchIndex(), 0) << "no wrap-around";
+    user.key(User::keysymDown);
+    EXPECT_TRUE(runUntil([&] { return view->selectedSearchIndex() == std::min(columns, count - 1); })) << "Down moves by a row";
+    user.key(User::keysymEscape);
+    EXPECT_TRUE(runUntil([&] { return view->searchField()->text().isEmpty(); })) << "Escape with text clears it";
+    EXPECT_TRUE(drawers->application().isPanelVisible()) << "and keeps the drawer";
+    EXPECT_EQ(view->selectedSearchIndex(), 0);
+
+    // Return opens the selected result on the demo desktop.
+    user.type(QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
+    const auto isRunning = [&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(isRunning());
+    user.key(User::keysymReturn);
+    ASSERT_TRUE(runUntil(isRunning)) << "Return opened the selected application";
+    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "an open closes the drawer";
+    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover())) << "and the panel";
+
+    // Escape clears, a second Escape closes the drawer and the panel.
+    view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer again with the keys in its search field";
+    user.type(QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp().has_value(); }));
+    user.key(User::keysymEscape);
+    EXPECT_TRUE(runUntil([&] { return view->searchField()->text().isEmpty(); }));
+    EXPECT_TRUE(drawers->application().isPanelVisible());
+    user.key(User::keysymEscape);
+    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "the drawer closed";
+    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover()));
 }
 
 } // namespace

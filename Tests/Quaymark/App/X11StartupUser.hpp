@@ -1,0 +1,92 @@
+#pragma once
+
+// A user at the started program's real X server: the pointer moved along a path, buttons and
+// keys pressed through XTest, so every key goes to the window the server gives the keyboard to.
+// The case's own step (its clock and events) runs after each move and each press.
+#include "Support/X11TestServer.hpp"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QString>
+#include <QThread>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
+
+namespace quaymark::testing {
+
+class X11StartupUser {
+public:
+    static constexpr quint32 keysymBackSpace = 0xff08;
+    static constexpr quint32 keysymReturn = 0xff0d;
+    static constexpr quint32 keysymEscape = 0xff1b;
+    static constexpr quint32 keysymLeft = 0xff51;
+    static constexpr quint32 keysymRight = 0xff53;
+    static constexpr quint32 keysymDown = 0xff54;
+
+    explicit X11StartupUser(std::function<void()> step)
+        : m_keyboard(qgetenv("DISPLAY"))
+        , m_step(std::move(step))
+    {
+    }
+
+    bool isConnected() const { return m_keyboard.isConnected(); }
+    XTestKeyboard& keyboard() { return m_keyboard; }
+
+    // From where the pointer is, in 8-pixel steps: after each, the events until the server has the
+    // pointer there (a busy machine slows the test, never the hand), then one step of the case.
+    void moveAlong(QPoint to)
+    {
+        m_keyboard.movePointerAlong({QCursor::pos(), to}, 8, [&](QPoint at) {
+            const QDeadlineTimer deadline(30000);
+            while (QCursor::pos() != at && !deadline.hasExpired()) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+            m_step();
+        });
+    }
+    void click(quint8 button = 1)
+    {
+        m_keyboard.pressButton(button, true);
+        m_step();
+        m_keyboard.pressButton(button, false);
+        m_step();
+    }
+    void key(quint32 keysym)
+    {
+        m_keyboard.press(keysym);
+        m_step();
+        m_keyboard.release(keysym);
+        m_step();
+    }
+    // Lower-case letters, digits and unshifted signs: their keysyms are their own codes.
+    void type(const QString& text)
+    {
+        for (const QChar ch : text)
+            key(ch.unicode());
+    }
+    // Whether the server and the program give this window the keyboard, in the time a busy
+    // machine takes.
+    bool holdsTheKeyboard(const QWindow* window)
+    {
+        const QDeadlineTimer deadline(30000);
+        const auto holds = [&] {
+            return window && QGuiApplication::focusWindow() == window && m_keyboard.inputFocus() == quint32(window->winId());
+        };
+        while (!holds() && !deadline.hasExpired()) {
+            m_step();
+            QThread::msleep(2);
+        }
+        return holds();
+    }
+
+private:
+    XTestKeyboard m_keyboard;
+    std::function<void()> m_step;
+};
+
+} // namespace quaymark::testing
