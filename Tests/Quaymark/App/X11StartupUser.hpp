@@ -3,6 +3,8 @@
 // A user at the started program's real X server: the pointer moved along a path, buttons and
 // keys pressed through XTest, so every key goes to the window the server gives the keyboard to.
 // The case's own step (its clock and events) runs after each move and each press.
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <QCoreApplication>
@@ -69,19 +71,33 @@ public:
         for (const QChar ch : text)
             key(ch.unicode());
     }
+    // A left click on the panel's shortcut of that drawer, once the panel shows it; whether it did.
+    bool clickDrawerShortcut(DrawerShortcutKind kind)
+    {
+        const auto tile = [kind] { return MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(kind)); };
+        if (!stepUntil([&] { return tile().has_value(); }))
+            return false;
+        moveAlong(tile()->center().toPoint());
+        click();
+        return true;
+    }
     // Whether the server and the program give this window the keyboard, in the time a busy
     // machine takes.
     bool holdsTheKeyboard(const QWindow* window)
     {
-        const QDeadlineTimer deadline(30000);
-        const auto holds = [&] {
+        return stepUntil([&] {
             return window && QGuiApplication::focusWindow() == window && m_keyboard.inputFocus() == quint32(window->winId());
-        };
-        while (!holds() && !deadline.hasExpired()) {
+        });
+    }
+    // Steps of the case until `done`, for up to half a minute.
+    bool stepUntil(const std::function<bool()>& done)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired()) {
             m_step();
             QThread::msleep(2);
         }
-        return holds();
+        return done();
     }
 
 private:

@@ -6,9 +6,7 @@
 #include "Quaymark/App/AppLibrary/ApplicationDrawerContentStartup.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
-#include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Qt/QtDisplays.hpp"
-#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 
 namespace quaymark {
 namespace {
@@ -701,11 +699,8 @@ protected:
         PanelController& panel = delegate->mainPanel()->panel();
         if (!panel.isShown())
             panel.toggleFromKeyboardShortcut();
-        const auto tile = [] { return MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(DrawerShortcutKind::application)); };
-        if (!runUntil([&] { return panel.isShown() && tile().has_value(); }))
+        if (!runUntil([&] { return panel.isShown(); }) || !user.clickDrawerShortcut(DrawerShortcutKind::application))
             return nullptr;
-        user.moveAlong(tile()->center().toPoint());
-        user.click();
         ApplicationDrawerController& application = drawers->application();
         ApplicationDrawerView* view = nullptr;
         runUntil([&] {
