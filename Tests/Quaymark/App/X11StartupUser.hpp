@@ -16,12 +16,17 @@
 #include <QWindow>
 
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <utility>
 
 namespace quaymark::testing {
 
 class X11StartupUser {
 public:
+    static constexpr quint32 keysymShift = 0xffe1;
+    static constexpr quint32 keysymControl = 0xffe3;
+    static constexpr quint32 keysymAlt = 0xffe9;
     static constexpr quint32 keysymBackSpace = 0xff08;
     static constexpr quint32 keysymReturn = 0xff0d;
     static constexpr quint32 keysymEscape = 0xff1b;
@@ -65,11 +70,26 @@ public:
         m_keyboard.release(keysym);
         m_step();
     }
-    // Lower-case letters, digits and unshifted signs: their keysyms are their own codes.
+    // Keys held down in this order and let go in the reverse one (a modifier and a key).
+    void chord(std::initializer_list<quint32> keysyms)
+    {
+        for (const quint32 down : keysyms)
+            m_keyboard.press(down);
+        for (auto up = std::rbegin(keysyms); up != std::rend(keysyms); ++up)
+            m_keyboard.release(*up);
+        m_step();
+    }
+    // Latin letters, digits and signs, whose keysyms are their own codes: a capital letter and a
+    // sign of a key's upper half (on the server's US layout) typed with Shift held.
     void type(const QString& text)
     {
-        for (const QChar ch : text)
-            key(ch.unicode());
+        static const QString shiftedSigns = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
+        for (const QChar ch : text) {
+            if (ch.isUpper() || shiftedSigns.contains(ch))
+                chord({keysymShift, ch.unicode()});
+            else
+                key(ch.unicode());
+        }
     }
     // A left click on the panel's shortcut of that drawer, once the panel shows it; whether it did.
     bool clickDrawerShortcut(DrawerShortcutKind kind)
