@@ -11,6 +11,7 @@
 #include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/PanelDisplayReason.hpp"
 #include "Services/QuaymarkUpdateService.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
@@ -159,10 +160,21 @@ TEST_F(GeneralPageOnX11, AShortcutTypedIntoTheRecorderIsStoredAndTogglesThePanel
     // With the window closed (it keeps the panel up for its preview), the keys typed again reach
     // the program through the server's grab and toggle the panel.
     window->close();
-    settle();
+    ASSERT_TRUE(settleUntil([&] { return !panel.displayReasons().contains(PanelDisplayReason::previewWindow(QStringLiteral("settings"))); }))
+        << "the closed window still holds the panel";
+    // Once the panel is still (its slide may still run on a busy machine).
+    bool last = panel.isShown();
+    int still = 0;
+    ASSERT_TRUE(settleUntil([&] {
+        const bool now = panel.isShown();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 25;
+    }));
     const bool wasShown = panel.isShown();
     typeControlAltJ();
-    EXPECT_TRUE(settleUntil([&] { return panel.isShown() != wasShown; })) << "the recorded shortcut toggles the panel";
+    EXPECT_TRUE(settleUntil([&] { return panel.isShown() != wasShown; })) << "the recorded shortcut toggles the panel; it was "
+        << (wasShown ? "shown" : "hidden") << ", the grab " << platform.hotKeys->shortcut(QStringLiteral("showMainPanel")).has_value();
 }
 
 TEST_F(GeneralAndAboutPagesStartup, TheDockRowReadsTheDesktopsDockAndTheRevealSwitchesStartOff)
