@@ -1,8 +1,8 @@
 // The application drawer as a user meets it on the demo desktop: it opens with the library's
-// applications, their icons shimmer until the loader brings them, typed initials put the
-// application first, and a click on its icon opens it and records the launch. On a real X server,
-// the keys typed into the drawer the panel's shortcut opened move its selection, open it and clear
-// the search, then close the drawer.
+// applications and their icons shimmer until the loader brings them. On a real X server, in the
+// drawer the panel's shortcut opened, typed initials put the application first and a click on its
+// icon opens it and records the launch; the keys move the selection, open it and clear the search,
+// then close the drawer; and a search wins over the running toggle until Escape clears it.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerContentStartup.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
@@ -11,7 +11,7 @@
 namespace quaymark {
 namespace {
 
-TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndOpensWhatIsClicked)
+TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryWithTheApplicationsOwnIcons)
 {
     ApplicationLibraryService* library = delegate->applicationLibrary();
     ASSERT_NE(library, nullptr);
@@ -40,43 +40,7 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndO
     ASSERT_NE(firefoxCell, all->apps().cend());
     const QImage& picture = firefoxCell->app.icon;
     EXPECT_EQ(picture.pixelColor(picture.width() / 5, picture.height() / 2).name(), QStringLiteral("#ff7139"));
-
-    // The initials of the words put the application first.
-    QTest::keyClicks(view->searchField(), QStringLiteral("vsc"));
-    ASSERT_TRUE(runUntil([&] { return view->isIndexReady() && grid(*view, ApplicationDrawerView::searchSectionID) != nullptr; }));
-    ApplicationDrawerAppGridView* results = grid(*view, ApplicationDrawerView::searchSectionID);
-    ASSERT_TRUE(runUntil([&] { return !results->apps().isEmpty(); }));
-    ASSERT_EQ(results->apps().first().app.name, QStringLiteral("Visual Studio Code"));
-
-    // Another query; a press and release on the first icon opens the application through the
-    // workspace and records the launch.
-    view->searchField()->clear();
-    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
-    ASSERT_TRUE(runUntil([&] {
-        ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::searchSectionID);
-        return shown && !shown->apps().isEmpty() && shown->apps().first().app.name == QStringLiteral("Firefox");
-    }));
-    results = grid(*view, ApplicationDrawerView::searchSectionID);
-    const LaunchpadAppInfo firefox = results->apps().first().app;
-    const auto isRunning = [&] {
-        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
-            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
-                return true;
-        return false;
-    };
-    ASSERT_FALSE(isRunning());
-    EXPECT_FALSE(firefox.lastUsedAt.has_value());
-    const QPoint centre = results->iconRect(results->rectForItem(0)).center().toPoint();
-    QTest::mousePress(results, Qt::LeftButton, {}, centre);
-    QTest::mouseRelease(results, Qt::LeftButton, {}, centre);
-    ASSERT_TRUE(runUntil(isRunning)) << "the demo desktop runs the application";
-    ASSERT_TRUE(runUntil([&] {
-        const auto found = std::find_if(library->apps().cbegin(), library->apps().cend(),
-                                        [&](const LaunchpadAppInfo& app) { return app.id == firefox.id; });
-        return found != library->apps().cend() && found->lastUsedAt.has_value();
-    })) << "the launch raised its last-used date";
 }
-
 
 // Where nobody can be asked (no authentication agent), an icon's menu offers no lock: it could
 // only keep the application closed for good.
@@ -228,55 +192,6 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuHoldsTheDrawerWhileItIsUp
     advance(std::chrono::milliseconds(1200));
     EXPECT_TRUE(application.isPanelVisible()) << "the closed menu holds it 1.5 s";
     EXPECT_TRUE(runUntil([&] { return !application.isPanelVisible(); })) << "and then lets it close";
-}
-
-TEST_F(ApplicationDrawerContentStartupTest, TheRunningToggleSwitchesToWhatRunsAndEveryShowTurnsItOff)
-{
-    ApplicationLibraryService* library = delegate->applicationLibrary();
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && grid(*view, ApplicationDrawerView::allSectionID) != nullptr; }));
-    QStringList ids;
-    for (const ApplicationDrawerSection& section : view->sections())
-        ids << section.id;
-    EXPECT_EQ(ids.first(), ApplicationDrawerView::pinnedSectionID) << "the pinned section leads, empty or not";
-    EXPECT_TRUE(ids.contains(ApplicationDrawerView::allSectionID));
-    ASSERT_FALSE(view->isShowingRunning());
-
-    // Firefox starts on the demo desktop: the drawer's running index hears of it.
-    const std::optional<QString> path = platform.workspace->applicationPath(QStringLiteral("org.mozilla.firefox"));
-    ASSERT_TRUE(path.has_value());
-    bool launched = false;
-    [](std::shared_ptr<platform::Workspace> workspace, QString at, bool& done) -> QCoro::Task<void> {
-        co_await workspace->openApplication(at, {});
-        done = true;
-    }(platform.workspace, *path, launched);
-    ASSERT_TRUE(runUntil([&] { return launched; }));
-
-    QTest::mouseClick(view->runningToggle(), Qt::LeftButton);
-    ASSERT_TRUE(view->isShowingRunning());
-    ASSERT_EQ(view->sections().size(), 1);
-    const ApplicationDrawerSection running = view->sections().first();
-    EXPECT_EQ(running.id, ApplicationDrawerView::runningSectionID);
-    QStringList names;
-    for (const LaunchpadAppInfo& app : running.apps)
-        names << app.name;
-    EXPECT_TRUE(names.contains(QStringLiteral("Firefox"))) << names.join(", ").toStdString();
-    EXPECT_EQ(view->runningCount(), running.apps.size());
-    EXPECT_EQ(view->runningToggle()->text(), QStringLiteral("Running %1").arg(running.apps.size()));
-    ASSERT_TRUE(runUntil([&] { return grid(*view, ApplicationDrawerView::runningSectionID) != nullptr; })) << "the list shows the running section";
-
-    // A search wins over the running mode; clearing it brings the running section back.
-    QTest::keyClicks(view->searchField(), QStringLiteral("calc"));
-    ASSERT_TRUE(runUntil([&] { return !view->sections().isEmpty() && view->sections().first().id == ApplicationDrawerView::searchSectionID; }));
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    ASSERT_EQ(view->sections().size(), 1);
-    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::runningSectionID);
-
-    // The drawer shown again starts in the normal mode.
-    NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification);
-    EXPECT_FALSE(view->isShowingRunning());
-    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
 }
 
 TEST_F(ApplicationDrawerContentStartupTest, ASearchWithNoResultOffersTheStoreSearchOnTheSimulatedDesktop)
@@ -769,6 +684,108 @@ TEST_F(ApplicationDrawerContentOnX11, ArrowsMoveTheSelectionReturnOpensItAndEsca
     user.key(User::keysymEscape);
     ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "the drawer closed";
     EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover()));
+}
+
+TEST_F(ApplicationDrawerContentOnX11, TypedInitialsPutTheApplicationFirstAndAClickOnItsIconOpensIt)
+{
+    using User = quaymark::testing::X11StartupUser;
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+
+    // The initials of the words put the application first.
+    user.type(QStringLiteral("vsc"));
+    ASSERT_TRUE(runUntil([&] { return view->isIndexReady() && grid(*view, ApplicationDrawerView::searchSectionID) != nullptr; }));
+    ApplicationDrawerAppGridView* results = grid(*view, ApplicationDrawerView::searchSectionID);
+    ASSERT_TRUE(runUntil([&] { return !results->apps().isEmpty(); }));
+    ASSERT_EQ(results->apps().first().app.name, QStringLiteral("Visual Studio Code"));
+
+    // Escape clears it for another query; a click on the first icon opens the application through
+    // the workspace and records the launch.
+    user.key(User::keysymEscape);
+    ASSERT_TRUE(runUntil([&] { return view->searchField()->text().isEmpty(); }));
+    user.type(QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] {
+        ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::searchSectionID);
+        return shown && !shown->apps().isEmpty() && shown->apps().first().app.name == QStringLiteral("Firefox");
+    }));
+    results = grid(*view, ApplicationDrawerView::searchSectionID);
+    const LaunchpadAppInfo firefox = results->apps().first().app;
+    const auto isRunning = [&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(isRunning());
+    EXPECT_FALSE(firefox.lastUsedAt.has_value());
+    user.moveAlong(results->mapToGlobal(results->iconRect(results->rectForItem(0)).center().toPoint()));
+    user.click();
+    ASSERT_TRUE(runUntil(isRunning)) << "the demo desktop runs the application";
+    ASSERT_TRUE(runUntil([&] {
+        const auto found = std::find_if(library->apps().cbegin(), library->apps().cend(),
+                                        [&](const LaunchpadAppInfo& app) { return app.id == firefox.id; });
+        return found != library->apps().cend() && found->lastUsedAt.has_value();
+    })) << "the launch raised its last-used date";
+}
+
+TEST_F(ApplicationDrawerContentOnX11, TheRunningToggleSwitchesToWhatRunsAndEveryShowTurnsItOff)
+{
+    using User = quaymark::testing::X11StartupUser;
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && grid(*view, ApplicationDrawerView::allSectionID) != nullptr; }));
+    QStringList ids;
+    for (const ApplicationDrawerSection& section : view->sections())
+        ids << section.id;
+    EXPECT_EQ(ids.first(), ApplicationDrawerView::pinnedSectionID) << "the pinned section leads, empty or not";
+    EXPECT_TRUE(ids.contains(ApplicationDrawerView::allSectionID));
+    ASSERT_FALSE(view->isShowingRunning());
+
+    // Firefox starts on the demo desktop: the drawer's running index hears of it.
+    const std::optional<QString> path = platform.workspace->applicationPath(QStringLiteral("org.mozilla.firefox"));
+    ASSERT_TRUE(path.has_value());
+    bool launched = false;
+    [](std::shared_ptr<platform::Workspace> workspace, QString at, bool& done) -> QCoro::Task<void> {
+        co_await workspace->openApplication(at, {});
+        done = true;
+    }(platform.workspace, *path, launched);
+    ASSERT_TRUE(runUntil([&] { return launched; }));
+
+    QWidget* toggle = view->runningToggle();
+    user.moveAlong(toggle->mapToGlobal(toggle->rect().center()));
+    user.click();
+    ASSERT_TRUE(runUntil([&] { return view->isShowingRunning(); })) << "the click on the toggle shows what runs";
+    ASSERT_EQ(view->sections().size(), 1);
+    const ApplicationDrawerSection running = view->sections().first();
+    EXPECT_EQ(running.id, ApplicationDrawerView::runningSectionID);
+    QStringList names;
+    for (const LaunchpadAppInfo& app : running.apps)
+        names << app.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("Firefox"))) << names.join(", ").toStdString();
+    EXPECT_EQ(view->runningCount(), running.apps.size());
+    EXPECT_EQ(view->runningToggle()->text(), QStringLiteral("Running %1").arg(running.apps.size()));
+    ASSERT_TRUE(runUntil([&] { return grid(*view, ApplicationDrawerView::runningSectionID) != nullptr; })) << "the list shows the running section";
+
+    // A search typed into the clicked field wins over the running mode; Escape clears it and
+    // brings the running section back.
+    QLineEdit* field = view->searchField();
+    user.moveAlong(field->mapToGlobal(field->rect().center()));
+    user.click();
+    ASSERT_TRUE(runUntil([&] { return field->hasFocus(); })) << "the click gives the field the keys";
+    user.type(QStringLiteral("calc"));
+    ASSERT_TRUE(runUntil([&] { return !view->sections().isEmpty() && view->sections().first().id == ApplicationDrawerView::searchSectionID; }));
+    user.key(User::keysymEscape);
+    ASSERT_TRUE(runUntil([&] { return field->text().isEmpty(); })) << "Escape cleared the search";
+    ASSERT_EQ(view->sections().size(), 1);
+    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::runningSectionID);
+
+    // The drawer shown again starts in the normal mode.
+    NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification);
+    EXPECT_FALSE(view->isShowingRunning());
+    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
 }
 
 } // namespace
