@@ -339,9 +339,9 @@ TEST_F(FinderDrawerBrowsingStartupTest, DownloadsWithoutDatesAddedIsGroupedByDat
     EXPECT_EQ(columnHeader(view, QStringLiteral("Documents"))->sortNote(), nullptr) << "no note where no date stands in";
 }
 
-// On a real X server under a window manager: the screens and the pointer are the server's, and
+// On a real X server: the screens and the pointer are the server's, and
 // every click and key goes through XTest, the keys to the window the server gives the keyboard
-// to. Runs as FinderDrawerBrowsingOnX11 under Xvfb and openbox (skipped elsewhere).
+// to. Runs as FinderDrawerBrowsingOnX11 under Xvfb (skipped elsewhere).
 class FinderDrawerBrowsingOnX11 : public FinderDrawerBrowsingStartupTest {
 protected:
     void SetUp() override
@@ -419,7 +419,12 @@ TEST_F(FinderDrawerBrowsingOnX11, TheInspectorFollowsTheSearchsHighlightedRowAsT
         else
             user.key(step.key);
         if (step.key != User::keysymDown) {
-            ASSERT_TRUE(settleUntil([&] { return field->text() != before; })) << "the typed key reached the field";
+            ASSERT_TRUE(settleUntil([&] { return field->text() != before; }))
+                << "the typed key reached the field: it shows \"" << field->text().toStdString() << "\", the keys are with "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no widget") << " in "
+                << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : std::string("no window"))
+                << ", the server's focus " << user.keyboard().inputFocus() << ", the drawer " << field->window()->winId()
+                << (isOpen() ? " open" : " closed");
         }
         settle();
         FinderDrawerView& state = view->state();

@@ -25,6 +25,7 @@
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerGroupView.hpp"
+#include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
@@ -209,7 +210,7 @@ TEST_F(SettingsDrawerStartup, ItsContentShowsTheCategoriesFlipsASwitchAndOffersM
 
 // On a real X server: the screens and the pointer are the server's, the drawer is opened by a
 // click on the panel's Quick Settings shortcut, and every key goes through XTest to the window the
-// server gives the keyboard to. Runs as SettingsDrawerStartupOnX11 under Xvfb and openbox (skipped
+// server gives the keyboard to. Runs as SettingsDrawerStartupOnX11 under Xvfb (skipped
 // elsewhere).
 class SettingsDrawerOnX11 : public SettingsDrawerStartup {
 protected:
@@ -263,8 +264,18 @@ TEST_F(SettingsDrawerOnX11, TypingFiltersTheTilesAndTheKeysOpenAResultsPane)
     EXPECT_TRUE(settleUntil([&] { return desktop->settingsPanes().openedPanes().contains(*bluetooth.settingsID); }))
         << "opened: " << desktop->settingsPanes().openedPanes().join(QLatin1Char(',')).toStdString();
 
-    // The pane closed the drawer; it opens again without the used query.
+    // The pane closed the drawer. Once the user closed the pane's window (it may lie over the
+    // panel), the drawer opens again without the used query.
     ASSERT_TRUE(settleUntil([&] { return !drawers->settings().isVisible(); }));
+    SimulatedSettingsPaneWindow* pane = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<SimulatedSettingsPaneWindow*>(top); candidate && candidate->isVisible())
+                pane = candidate;
+        return pane && pane->windowHandle() && pane->windowHandle()->isExposed();
+    })) << "the pane's window shows";
+    ASSERT_TRUE(user.keyboard().closeTopLevel(pane->windowTitle().toUtf8())) << "the pane's window is on screen";
+    ASSERT_TRUE(settleUntil([&] { return !pane->isVisible(); })) << "the pane's window closed";
     if (!panel().isShown())
         panel().toggleFromKeyboardShortcut();
     ASSERT_TRUE(settleUntil([&] { return panel().isShown(); }));
