@@ -51,9 +51,12 @@ protected:
         loadDemoDesktop();
         // The owner can be asked (the lock is offered); a case may make that impossible.
         platform.localAuthentication = owner;
+        beforeDelegate();
         startDelegate();
         takeDrawers();
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     ApplicationDrawerView* openDrawer()
     {
         PanelController& panel = delegate->mainPanel()->panel();

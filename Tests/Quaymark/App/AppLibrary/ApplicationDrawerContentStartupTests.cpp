@@ -1,12 +1,17 @@
 // The application drawer as a user meets it on the demo desktop: it opens with the library's
-// applications, their icons shimmer until the loader brings them, typed initials put the
-// application first, and a click on its icon opens it and records the launch.
+// applications and their icons shimmer until the loader brings them. On a real X server, in the
+// drawer the panel's shortcut opened, typed initials put the application first and a click on its
+// icon opens it and records the launch; the keys move the selection, open it and clear the search,
+// then close the drawer; and a search wins over the running toggle until Escape clears it.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerContentStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
+
+#include "Qt/QtDisplays.hpp"
 
 namespace quaymark {
 namespace {
 
-TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndOpensWhatIsClicked)
+TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryWithTheApplicationsOwnIcons)
 {
     ApplicationLibraryService* library = delegate->applicationLibrary();
     ASSERT_NE(library, nullptr);
@@ -35,43 +40,7 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndO
     ASSERT_NE(firefoxCell, all->apps().cend());
     const QImage& picture = firefoxCell->app.icon;
     EXPECT_EQ(picture.pixelColor(picture.width() / 5, picture.height() / 2).name(), QStringLiteral("#ff7139"));
-
-    // The initials of the words put the application first.
-    QTest::keyClicks(view->searchField(), QStringLiteral("vsc"));
-    ASSERT_TRUE(runUntil([&] { return view->isIndexReady() && grid(*view, ApplicationDrawerView::searchSectionID) != nullptr; }));
-    ApplicationDrawerAppGridView* results = grid(*view, ApplicationDrawerView::searchSectionID);
-    ASSERT_TRUE(runUntil([&] { return !results->apps().isEmpty(); }));
-    ASSERT_EQ(results->apps().first().app.name, QStringLiteral("Visual Studio Code"));
-
-    // Another query; a press and release on the first icon opens the application through the
-    // workspace and records the launch.
-    view->searchField()->clear();
-    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
-    ASSERT_TRUE(runUntil([&] {
-        ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::searchSectionID);
-        return shown && !shown->apps().isEmpty() && shown->apps().first().app.name == QStringLiteral("Firefox");
-    }));
-    results = grid(*view, ApplicationDrawerView::searchSectionID);
-    const LaunchpadAppInfo firefox = results->apps().first().app;
-    const auto isRunning = [&] {
-        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
-            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
-                return true;
-        return false;
-    };
-    ASSERT_FALSE(isRunning());
-    EXPECT_FALSE(firefox.lastUsedAt.has_value());
-    const QPoint centre = results->iconRect(results->rectForItem(0)).center().toPoint();
-    QTest::mousePress(results, Qt::LeftButton, {}, centre);
-    QTest::mouseRelease(results, Qt::LeftButton, {}, centre);
-    ASSERT_TRUE(runUntil(isRunning)) << "the demo desktop runs the application";
-    ASSERT_TRUE(runUntil([&] {
-        const auto found = std::find_if(library->apps().cbegin(), library->apps().cend(),
-                                        [&](const LaunchpadAppInfo& app) { return app.id == firefox.id; });
-        return found != library->apps().cend() && found->lastUsedAt.has_value();
-    })) << "the launch raised its last-used date";
 }
-
 
 // Where nobody can be asked (no authentication agent), an icon's menu offers no lock: it could
 // only keep the application closed for good.
@@ -223,109 +192,6 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuHoldsTheDrawerWhileItIsUp
     advance(std::chrono::milliseconds(1200));
     EXPECT_TRUE(application.isPanelVisible()) << "the closed menu holds it 1.5 s";
     EXPECT_TRUE(runUntil([&] { return !application.isPanelVisible(); })) << "and then lets it close";
-}
-
-TEST_F(ApplicationDrawerContentStartupTest, TheRunningToggleSwitchesToWhatRunsAndEveryShowTurnsItOff)
-{
-    ApplicationLibraryService* library = delegate->applicationLibrary();
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && grid(*view, ApplicationDrawerView::allSectionID) != nullptr; }));
-    QStringList ids;
-    for (const ApplicationDrawerSection& section : view->sections())
-        ids << section.id;
-    EXPECT_EQ(ids.first(), ApplicationDrawerView::pinnedSectionID) << "the pinned section leads, empty or not";
-    EXPECT_TRUE(ids.contains(ApplicationDrawerView::allSectionID));
-    ASSERT_FALSE(view->isShowingRunning());
-
-    // Firefox starts on the demo desktop: the drawer's running index hears of it.
-    const std::optional<QString> path = platform.workspace->applicationPath(QStringLiteral("org.mozilla.firefox"));
-    ASSERT_TRUE(path.has_value());
-    bool launched = false;
-    [](std::shared_ptr<platform::Workspace> workspace, QString at, bool& done) -> QCoro::Task<void> {
-        co_await workspace->openApplication(at, {});
-        done = true;
-    }(platform.workspace, *path, launched);
-    ASSERT_TRUE(runUntil([&] { return launched; }));
-
-    QTest::mouseClick(view->runningToggle(), Qt::LeftButton);
-    ASSERT_TRUE(view->isShowingRunning());
-    ASSERT_EQ(view->sections().size(), 1);
-    const ApplicationDrawerSection running = view->sections().first();
-    EXPECT_EQ(running.id, ApplicationDrawerView::runningSectionID);
-    QStringList names;
-    for (const LaunchpadAppInfo& app : running.apps)
-        names << app.name;
-    EXPECT_TRUE(names.contains(QStringLiteral("Firefox"))) << names.join(", ").toStdString();
-    EXPECT_EQ(view->runningCount(), running.apps.size());
-    EXPECT_EQ(view->runningToggle()->text(), QStringLiteral("Running %1").arg(running.apps.size()));
-    ASSERT_TRUE(runUntil([&] { return grid(*view, ApplicationDrawerView::runningSectionID) != nullptr; })) << "the list shows the running section";
-
-    // A search wins over the running mode; clearing it brings the running section back.
-    QTest::keyClicks(view->searchField(), QStringLiteral("calc"));
-    ASSERT_TRUE(runUntil([&] { return !view->sections().isEmpty() && view->sections().first().id == ApplicationDrawerView::searchSectionID; }));
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    ASSERT_EQ(view->sections().size(), 1);
-    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::runningSectionID);
-
-    // The drawer shown again starts in the normal mode.
-    NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification);
-    EXPECT_FALSE(view->isShowingRunning());
-    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
-}
-
-TEST_F(ApplicationDrawerContentStartupTest, ArrowsMoveTheSelectionReturnOpensItAndEscapeClearsThenCloses)
-{
-    ApplicationLibraryService* library = delegate->applicationLibrary();
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
-    ASSERT_TRUE(runUntil([&] { return view->searchField()->hasFocus() || QApplication::focusWidget() == nullptr; }));
-
-    QTest::keyClicks(view->searchField(), QStringLiteral("s"));
-    ASSERT_TRUE(runUntil([&] { return view->searchResultApps().size() >= 3; })) << "several applications begin with an s";
-    const int count = int(view->searchResultApps().size());
-    const int columns = view->value().columnCount;
-    ASSERT_EQ(view->selectedSearchIndex(), 0);
-    QTest::keyClick(view->searchField(), Qt::Key_Right);
-    EXPECT_EQ(view->selectedSearchIndex(), 1);
-    EXPECT_EQ(view->value().selectedAppID, view->searchResultApps().at(1).id) << "the list marks the selection";
-    QTest::keyClick(view->searchField(), Qt::Key_Left);
-    QTest::keyClick(view->searchField(), Qt::Key_Left);
-    EXPECT_EQ(view->selectedSearchIndex(), 0) << "no wrap-around";
-    QTest::keyClick(view->searchField(), Qt::Key_Down);
-    EXPECT_EQ(view->selectedSearchIndex(), std::min(columns, count - 1)) << "Down moves by a row";
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(view->searchField()->text().isEmpty()) << "Escape with text clears it";
-    EXPECT_TRUE(drawers->application().isPanelVisible()) << "and keeps the drawer";
-    EXPECT_EQ(view->selectedSearchIndex(), 0);
-
-    // Return opens the selected result on the demo desktop.
-    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
-    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
-    const auto isRunning = [&] {
-        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
-            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
-                return true;
-        return false;
-    };
-    ASSERT_FALSE(isRunning());
-    QTest::keyClick(view->searchField(), Qt::Key_Return);
-    ASSERT_TRUE(runUntil(isRunning)) << "Return opened the selected application";
-    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "an open closes the drawer";
-    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover())) << "and the panel";
-
-    // Escape clears, a second Escape closes the drawer and the panel.
-    view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
-    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp().has_value(); }));
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    EXPECT_TRUE(view->searchField()->text().isEmpty());
-    EXPECT_TRUE(drawers->application().isPanelVisible());
-    QTest::keyClick(view->searchField(), Qt::Key_Escape);
-    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "the drawer closed";
-    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover()));
 }
 
 TEST_F(ApplicationDrawerContentStartupTest, ASearchWithNoResultOffersTheStoreSearchOnTheSimulatedDesktop)
@@ -720,6 +586,206 @@ TEST_F(ApplicationDrawerContentStartupTest, TheAppMenusPinInQuickAppsPinsAndBuil
     pin();
     ASSERT_TRUE(runUntil([&] { return pinnedNames().contains(calculator->name); })) << "the pinned section shows it";
     EXPECT_EQ(state->settings().shortcuts.size(), before.shortcuts.size() + 1);
+}
+
+// On a real X server: the screens and the pointer are the server's, the drawer is opened by a
+// click on the panel's Apps shortcut, and every key goes through XTest to the window the server
+// gives the keyboard to. Runs as ApplicationDrawerContentOnX11 under Xvfb (skipped
+// elsewhere).
+class ApplicationDrawerContentOnX11 : public ApplicationDrawerContentStartupTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ApplicationDrawerContentOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        ApplicationDrawerContentStartupTest::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+    // The panel shown (its hot key's action), a click on its Apps shortcut, and the drawer's view
+    // once its window holds the keyboard and its search field the keys; none when not.
+    ApplicationDrawerView* clickAppsShortcut()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        if (!runUntil([&] { return panel.isShown(); }) || !user.clickDrawerShortcut(DrawerShortcutKind::application))
+            return nullptr;
+        ApplicationDrawerController& application = drawers->application();
+        ApplicationDrawerView* view = nullptr;
+        runUntil([&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+                    view = candidate;
+            return application.isPanelVisible() && view;
+        });
+        if (!view || !user.holdsTheKeyboard(view->window()->windowHandle()) || !runUntil([&] { return view->searchField()->hasFocus(); }))
+            return nullptr;
+        return view;
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+};
+
+TEST_F(ApplicationDrawerContentOnX11, ArrowsMoveTheSelectionReturnOpensItAndEscapeClearsThenCloses)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    using User = quaymark::testing::X11StartupUser;
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+
+    user.type(QStringLiteral("s"));
+    ASSERT_TRUE(runUntil([&] { return view->searchResultApps().size() >= 3; })) << "several applications begin with an s";
+    const int count = int(view->searchResultApps().size());
+    const int columns = view->value().columnCount;
+    ASSERT_EQ(view->selectedSearchIndex(), 0);
+    user.key(User::keysymRight);
+    EXPECT_TRUE(runUntil([&] { return view->selectedSearchIndex() == 1; })) << view->selectedSearchIndex();
+    EXPECT_EQ(view->value().selectedAppID, view->searchResultApps().at(1).id) << "the list marks the selection";
+    user.key(User::keysymLeft);
+    user.key(User::keysymLeft);
+    EXPECT_EQ(view->selectedSearchIndex(), 0) << "no wrap-around";
+    user.key(User::keysymDown);
+    EXPECT_TRUE(runUntil([&] { return view->selectedSearchIndex() == std::min(columns, count - 1); })) << "Down moves by a row";
+    user.key(User::keysymEscape);
+    EXPECT_TRUE(runUntil([&] { return view->searchField()->text().isEmpty(); })) << "Escape with text clears it";
+    EXPECT_TRUE(drawers->application().isPanelVisible()) << "and keeps the drawer";
+    EXPECT_EQ(view->selectedSearchIndex(), 0);
+
+    // Return opens the selected result on the demo desktop.
+    user.type(QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
+    const auto isRunning = [&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(isRunning());
+    user.key(User::keysymReturn);
+    ASSERT_TRUE(runUntil(isRunning)) << "Return opened the selected application";
+    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "an open closes the drawer";
+    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover())) << "and the panel";
+
+    // Escape clears, a second Escape closes the drawer and the panel.
+    view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer again with the keys in its search field";
+    user.type(QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp().has_value(); }));
+    user.key(User::keysymEscape);
+    EXPECT_TRUE(runUntil([&] { return view->searchField()->text().isEmpty(); }));
+    EXPECT_TRUE(drawers->application().isPanelVisible());
+    user.key(User::keysymEscape);
+    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "the drawer closed";
+    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover()));
+}
+
+TEST_F(ApplicationDrawerContentOnX11, TypedInitialsPutTheApplicationFirstAndAClickOnItsIconOpensIt)
+{
+    using User = quaymark::testing::X11StartupUser;
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+
+    // The initials of the words put the application first.
+    user.type(QStringLiteral("vsc"));
+    ASSERT_TRUE(runUntil([&] { return view->isIndexReady() && grid(*view, ApplicationDrawerView::searchSectionID) != nullptr; }));
+    ApplicationDrawerAppGridView* results = grid(*view, ApplicationDrawerView::searchSectionID);
+    ASSERT_TRUE(runUntil([&] { return !results->apps().isEmpty(); }));
+    ASSERT_EQ(results->apps().first().app.name, QStringLiteral("Visual Studio Code"));
+
+    // Escape clears it for another query; a click on the first icon opens the application through
+    // the workspace and records the launch.
+    user.key(User::keysymEscape);
+    ASSERT_TRUE(runUntil([&] { return view->searchField()->text().isEmpty(); }));
+    user.type(QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] {
+        ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::searchSectionID);
+        return shown && !shown->apps().isEmpty() && shown->apps().first().app.name == QStringLiteral("Firefox");
+    }));
+    results = grid(*view, ApplicationDrawerView::searchSectionID);
+    const LaunchpadAppInfo firefox = results->apps().first().app;
+    const auto isRunning = [&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(isRunning());
+    EXPECT_FALSE(firefox.lastUsedAt.has_value());
+    user.moveAlong(results->mapToGlobal(results->iconRect(results->rectForItem(0)).center().toPoint()));
+    user.click();
+    ASSERT_TRUE(runUntil(isRunning)) << "the demo desktop runs the application";
+    ASSERT_TRUE(runUntil([&] {
+        const auto found = std::find_if(library->apps().cbegin(), library->apps().cend(),
+                                        [&](const LaunchpadAppInfo& app) { return app.id == firefox.id; });
+        return found != library->apps().cend() && found->lastUsedAt.has_value();
+    })) << "the launch raised its last-used date";
+}
+
+TEST_F(ApplicationDrawerContentOnX11, TheRunningToggleSwitchesToWhatRunsAndEveryShowTurnsItOff)
+{
+    using User = quaymark::testing::X11StartupUser;
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && grid(*view, ApplicationDrawerView::allSectionID) != nullptr; }));
+    QStringList ids;
+    for (const ApplicationDrawerSection& section : view->sections())
+        ids << section.id;
+    EXPECT_EQ(ids.first(), ApplicationDrawerView::pinnedSectionID) << "the pinned section leads, empty or not";
+    EXPECT_TRUE(ids.contains(ApplicationDrawerView::allSectionID));
+    ASSERT_FALSE(view->isShowingRunning());
+
+    // Firefox starts on the demo desktop: the drawer's running index hears of it.
+    const std::optional<QString> path = platform.workspace->applicationPath(QStringLiteral("org.mozilla.firefox"));
+    ASSERT_TRUE(path.has_value());
+    bool launched = false;
+    [](std::shared_ptr<platform::Workspace> workspace, QString at, bool& done) -> QCoro::Task<void> {
+        co_await workspace->openApplication(at, {});
+        done = true;
+    }(platform.workspace, *path, launched);
+    ASSERT_TRUE(runUntil([&] { return launched; }));
+
+    QWidget* toggle = view->runningToggle();
+    user.moveAlong(toggle->mapToGlobal(toggle->rect().center()));
+    user.click();
+    ASSERT_TRUE(runUntil([&] { return view->isShowingRunning(); })) << "the click on the toggle shows what runs";
+    ASSERT_EQ(view->sections().size(), 1);
+    const ApplicationDrawerSection running = view->sections().first();
+    EXPECT_EQ(running.id, ApplicationDrawerView::runningSectionID);
+    QStringList names;
+    for (const LaunchpadAppInfo& app : running.apps)
+        names << app.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("Firefox"))) << names.join(", ").toStdString();
+    EXPECT_EQ(view->runningCount(), running.apps.size());
+    EXPECT_EQ(view->runningToggle()->text(), QStringLiteral("Running %1").arg(running.apps.size()));
+    ASSERT_TRUE(runUntil([&] { return grid(*view, ApplicationDrawerView::runningSectionID) != nullptr; })) << "the list shows the running section";
+
+    // A search typed into the clicked field wins over the running mode; Escape clears it and
+    // brings the running section back.
+    QLineEdit* field = view->searchField();
+    user.moveAlong(field->mapToGlobal(field->rect().center()));
+    user.click();
+    ASSERT_TRUE(runUntil([&] { return field->hasFocus(); })) << "the click gives the field the keys";
+    user.type(QStringLiteral("calc"));
+    ASSERT_TRUE(runUntil([&] { return !view->sections().isEmpty() && view->sections().first().id == ApplicationDrawerView::searchSectionID; }));
+    user.key(User::keysymEscape);
+    ASSERT_TRUE(runUntil([&] { return field->text().isEmpty(); })) << "Escape cleared the search";
+    ASSERT_EQ(view->sections().size(), 1);
+    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::runningSectionID);
+
+    // The drawer shown again starts in the normal mode.
+    NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification);
+    EXPECT_FALSE(view->isShowingRunning());
+    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
 }
 
 } // namespace

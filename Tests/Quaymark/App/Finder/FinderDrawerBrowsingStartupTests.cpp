@@ -2,12 +2,16 @@
 // screen, over a temporary home with rows of columns, driven by clicks on its widgets with the desktop's pointer where the
 // clicks land: a file clicked in the lower row with the preview on focuses its folder without the
 // drawer closing under the still pointer; the title bar's fold button folds as "Show Finder
-// Sidebar" does; the inspector follows the search's highlighted row; titles too long for their
-// column are elided, one that fits is whole; and Downloads, whose files carry no date added, is
-// grouped by their dates modified and says so.
+// Sidebar" does; titles too long for their column are elided, one that fits is whole; and
+// Downloads, whose files carry no date added, is grouped by their dates modified and says so. On a
+// real X server, with every click and key through XTest, the inspector follows the search's
+// highlighted row as the user types into the clicked search field.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
+#include "Support/ServerPointerMoves.hpp"
 
 #include "Platform/Workspace/ScreenGeometry.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/Finder/FinderDrawerFileSections.hpp"
 #include "Simulated/Workspace/SimulatedDisplays.hpp"
 #include "Support/Widgets/ElidedLabel.hpp"
@@ -114,6 +118,7 @@ protected:
         auto* view = finder().contentHost()->findChild<FinderDrawerViewWidget*>();
         if (!view)
             return nullptr;
+        enterDrawer(view);
         click(view->unfoldButton(), view->unfoldButton()->rect().center());
         // The unfold's animation runs its 1.3 s.
         scheduler.advance(std::chrono::milliseconds(1400));
@@ -128,8 +133,10 @@ protected:
     {
         return platform::ScreenGeometry::toAppKit(QPointF(widget->mapToGlobal(at)), desktop->displays().primaryDisplay()->frame);
     }
+    // Where the pointer goes once the drawer shows, before its first click.
+    virtual void enterDrawer(QWidget* view) { (void)view; }
     // The desktop's pointer goes where the click lands, then the click.
-    void click(QWidget* widget, QPoint at)
+    virtual void click(QWidget* widget, QPoint at)
     {
         desktop->movePointer(appKit(widget, at));
         QTest::mouseClick(widget, Qt::LeftButton, {}, at);
@@ -271,50 +278,6 @@ TEST_F(FinderDrawerBrowsingStartupTest, TheFoldButtonFoldsTheDrawerAsShowFinderS
     EXPECT_TRUE(isOpen()) << "the still pointer keeps the drawer";
 }
 
-TEST_F(FinderDrawerBrowsingStartupTest, TheInspectorFollowsTheSearchsHighlightedRow)
-{
-    FinderDrawerViewWidget* view = showUnfolded();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(openFromHome(view, QStringLiteral("Projects")));
-    ASSERT_TRUE(settleUntil([&] { return view->entryNames().size() == 3; }));
-    FinderDrawerFolderHeader* bar = focusedHeader(view);
-    ASSERT_TRUE(bar && bar->previewToggle());
-    click(bar->previewToggle(), bar->previewToggle()->rect().center());
-    ASSERT_TRUE(settleUntil([&] { return view->previewPane() && view->previewPane()->isVisible(); }));
-    FinderDrawerTableView* list = view->entryList();
-    ASSERT_NE(list, nullptr);
-    clickRow(list, int(view->entryNames().indexOf(QStringLiteral("alpha.txt"))));
-    ASSERT_TRUE(settleUntil([&] { return previewedName(view) == QStringLiteral("alpha.txt"); }));
-
-    struct Step {
-        const char* keys;
-        Qt::Key key;
-        const char* highlighted;
-    };
-    const Step steps[] = {
-        {"gam", Qt::Key_unknown, "gamma.md"},  // typed: the first match
-        {nullptr, Qt::Key_Backspace, "gamma.md"},
-        {nullptr, Qt::Key_Backspace, "gamma.md"},
-        {nullptr, Qt::Key_Backspace, nullptr}, // no text: nothing highlighted
-        {"a", Qt::Key_unknown, "alpha.txt"},
-        {nullptr, Qt::Key_Down, "beta.txt"},   // the arrow moves the highlight
-        {nullptr, Qt::Key_Down, "gamma.md"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.keys ? step.keys : QTest::toString(step.key));
-        if (step.keys)
-            QTest::keyClicks(view->searchField(), QString::fromUtf8(step.keys));
-        else
-            QTest::keyClick(view->searchField(), step.key);
-        settle();
-        FinderDrawerView& state = view->state();
-        const QString highlighted = step.highlighted ? home.filePath(QStringLiteral("Projects/") + QString::fromUtf8(step.highlighted)) : QString();
-        EXPECT_EQ(state.selectedItemIDs, step.highlighted ? QSet<QString>{highlighted} : QSet<QString>{});
-        EXPECT_TRUE(settleUntil([&] { return previewedName(view) == QString::fromUtf8(step.highlighted ? step.highlighted : ""); }))
-            << "the inspector shows " << previewedName(view).toStdString();
-    }
-}
-
 TEST_F(FinderDrawerBrowsingStartupTest, TitlesTooLongForTheirColumnAreElidedAndOneThatFitsIsWhole)
 {
     FinderDrawerViewWidget* view = showUnfolded();
@@ -374,6 +337,104 @@ TEST_F(FinderDrawerBrowsingStartupTest, DownloadsWithoutDatesAddedIsGroupedByDat
     EXPECT_EQ(header->sortNote()->text(), QStringLiteral("Date Modified"));
     EXPECT_TRUE(header->sortNote()->isVisible());
     EXPECT_EQ(columnHeader(view, QStringLiteral("Documents"))->sortNote(), nullptr) << "no note where no date stands in";
+}
+
+// On a real X server: the screens and the pointer are the server's, and
+// every click and key goes through XTest, the keys to the window the server gives the keyboard
+// to. Runs as FinderDrawerBrowsingOnX11 under Xvfb (skipped elsewhere).
+class FinderDrawerBrowsingOnX11 : public FinderDrawerBrowsingStartupTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as FinderDrawerBrowsingOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        FinderDrawerBrowsingStartupTest::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The hand that chose "Show Files" is in the drawer at once (a path from where the pointer
+    // rests would leave it outside for longer than the drawer's close delay).
+    void enterDrawer(QWidget* view) override
+    {
+        ASSERT_TRUE(quaymark::testing::moveServerPointer(user.keyboard(), view->window()->geometry().center()));
+        step();
+    }
+    void click(QWidget* widget, QPoint at) override
+    {
+        user.moveAlong(widget->mapToGlobal(at));
+        user.click();
+        settle();
+    }
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        settle();
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+};
+
+TEST_F(FinderDrawerBrowsingOnX11, TheInspectorFollowsTheSearchsHighlightedRowAsTheUserTypes)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(openFromHome(view, QStringLiteral("Projects")));
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames().size() == 3; }));
+    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    ASSERT_TRUE(bar && bar->previewToggle());
+    click(bar->previewToggle(), bar->previewToggle()->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return view->previewPane() && view->previewPane()->isVisible(); }));
+    FinderDrawerTableView* list = view->entryList();
+    ASSERT_NE(list, nullptr);
+    clickRow(list, int(view->entryNames().indexOf(QStringLiteral("alpha.txt"))));
+    ASSERT_TRUE(settleUntil([&] { return previewedName(view) == QStringLiteral("alpha.txt"); }));
+
+    // A click on the search field gives it the keys.
+    QLineEdit* field = view->searchField();
+    ASSERT_NE(field, nullptr);
+    click(field, field->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return field->hasFocus(); })) << "the clicked search field has the keys";
+    ASSERT_TRUE(user.holdsTheKeyboard(field->window()->windowHandle())) << "the drawer has the keyboard: " << user.keyboard().inputFocus();
+
+    using User = quaymark::testing::X11StartupUser;
+    struct Step {
+        const char* keys;
+        quint32 key;
+        const char* highlighted;
+    };
+    const Step steps[] = {
+        {"gam", 0, "gamma.md"}, // typed: the first match
+        {nullptr, User::keysymBackSpace, "gamma.md"},
+        {nullptr, User::keysymBackSpace, "gamma.md"},
+        {nullptr, User::keysymBackSpace, nullptr}, // no text: nothing highlighted
+        {"a", 0, "alpha.txt"},
+        {nullptr, User::keysymDown, "beta.txt"}, // the arrow moves the highlight
+        {nullptr, User::keysymDown, "gamma.md"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.keys ? step.keys : QString::number(step.key, 16).toStdString());
+        const QString before = field->text();
+        if (step.keys)
+            user.type(QString::fromUtf8(step.keys));
+        else
+            user.key(step.key);
+        if (step.key != User::keysymDown) {
+            ASSERT_TRUE(settleUntil([&] { return field->text() != before; }))
+                << "the typed key reached the field: it shows \"" << field->text().toStdString() << "\", the keys are with "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no widget") << " in "
+                << (QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->objectName().toStdString() : std::string("no window"))
+                << ", the server's focus " << user.keyboard().inputFocus() << ", the drawer " << field->window()->winId()
+                << (isOpen() ? " open" : " closed");
+        }
+        settle();
+        FinderDrawerView& state = view->state();
+        const QString highlighted = step.highlighted ? home.filePath(QStringLiteral("Projects/") + QString::fromUtf8(step.highlighted)) : QString();
+        const QSet<QString> expected = step.highlighted ? QSet<QString>{highlighted} : QSet<QString>{};
+        EXPECT_TRUE(settleUntil([&] { return state.selectedItemIDs == expected; }))
+            << "highlighted: " << QStringList(state.selectedItemIDs.values()).join(u", ").toStdString();
+        EXPECT_TRUE(settleUntil([&] { return previewedName(view) == QString::fromUtf8(step.highlighted ? step.highlighted : ""); }))
+            << "the inspector shows " << previewedName(view).toStdString();
+    }
 }
 
 } // namespace finder_browsing_startup_tests

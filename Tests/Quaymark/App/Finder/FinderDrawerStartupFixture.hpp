@@ -25,6 +25,8 @@ class FinderDrawerStartupFixture : public DemoDesktopStartup {
 protected:
     // Runs with HOME set to the temporary home, before the program starts: a test's files go there.
     virtual void prepareHome() {}
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
 
     void SetUp() override
     {
@@ -34,6 +36,7 @@ protected:
         if (HasFatalFailure())
             return;
         loadDemoDesktop();
+        beforeDelegate();
         startDelegate();
         ASSERT_NE(delegate->mainPanel(), nullptr);
         drawers = delegate->mainPanel()->hoverDrawers();

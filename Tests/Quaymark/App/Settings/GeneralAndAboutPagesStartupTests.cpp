@@ -1,13 +1,17 @@
 // The started program's General and About pages, reached through the settings window start-up
-// builds: the position picker writes the central state's settings, a shortcut recorded there is
-// stored and answers at once through the program's registrar, the Dock row reads the desktop's
-// Dock, and the About page shows this build's version with the update check closed to it.
+// builds: the position picker writes the central state's settings, the Dock row reads the
+// desktop's Dock, and the About page shows this build's version with the update check closed to
+// it. On a real X server, a shortcut typed into the clicked recorder is stored and, once the window
+// closed, the same keys typed anywhere toggle the panel through the server's grab.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/System/LoginItems.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/PanelDisplayReason.hpp"
 #include "Services/QuaymarkUpdateService.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
@@ -19,9 +23,9 @@
 #include "Views/Settings/General/GeneralPage.hpp"
 #include "Views/Settings/General/MainPanelShortcutRecorder.hpp"
 #include "Views/Settings/SettingsView.hpp"
+#include "X11/X11HotKeys.hpp"
 
 #include <QLabel>
-#include <QTest>
 #include <QThread>
 
 using namespace quaymark;
@@ -35,8 +39,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
-        hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        platform.hotKeys = hotKeys;
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         service = SettingsWindowService::shared();
@@ -48,6 +51,8 @@ protected:
             service->window()->close();
         DemoDesktopStartup::TearDown();
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() { platform.hotKeys = std::make_shared<platform::InProcessHotKeys>(); }
     bool settleUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 1500 && !done(); ++i) {
@@ -79,11 +84,10 @@ protected:
         return page;
     }
 
-    std::shared_ptr<platform::InProcessHotKeys> hotKeys;
     SettingsWindowService* service = nullptr;
 };
 
-TEST_F(GeneralAndAboutPagesStartup, ThePositionPickerAndTheShortcutRecorderActOnTheProgram)
+TEST_F(GeneralAndAboutPagesStartup, ThePositionPickerWritesTheProgramsSettings)
 {
     auto* page = open<GeneralPage>(SettingsCategory::general);
     ASSERT_NE(page, nullptr);
@@ -94,27 +98,83 @@ TEST_F(GeneralAndAboutPagesStartup, ThePositionPickerAndTheShortcutRecorderActOn
     Q_EMIT position->selectionChosen(position->options()[2]);
     EXPECT_EQ(state.settings().displayPosition, PanelDisplayPosition::center);
     EXPECT_EQ(position->selection().title, QStringLiteral("Center"));
+}
 
-    // A shortcut typed into the recorder is stored and toggles the panel at once.
+// On a real X server: the screens and the pointer are the server's, the recorded shortcut is a key
+// grab on the server, and the click and the keys come through XTest. Runs as
+// GeneralPageStartupOnX11 under Xvfb (skipped elsewhere).
+class GeneralPageOnX11 : public GeneralAndAboutPagesStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as GeneralPageStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        GeneralAndAboutPagesStartup::SetUp();
+    }
+    void beforeDelegate() override
+    {
+        platform.displays = std::make_shared<platform::QtDisplays>();
+        platform.hotKeys = std::shared_ptr<platform::HotKeys>(platform::X11HotKeys::connect());
+        ASSERT_NE(platform.hotKeys, nullptr);
+    }
+    void typeControlAltJ()
+    {
+        constexpr quint32 control = 0xffe3, alt = 0xffe9, j = 0x6a;
+        for (const quint32 down : {control, alt, j})
+            user.keyboard().press(down);
+        for (const quint32 up : {j, alt, control})
+            user.keyboard().release(up);
+        settle();
+    }
+
+    quaymark::testing::X11StartupUser user{[this] {
+        QCoreApplication::processEvents();
+        scheduler.advance(20ms);
+    }};
+};
+
+TEST_F(GeneralPageOnX11, AShortcutTypedIntoTheRecorderIsStoredAndTogglesThePanelThroughTheServer)
+{
+    auto* page = open<GeneralPage>(SettingsCategory::general);
+    ASSERT_NE(page, nullptr);
+    QWidget* window = service->window();
+    ASSERT_TRUE(settleUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
     PanelController& panel = delegate->mainPanel()->panel();
     ShortcutRecorderField* field = page->shortcutRecorder()->field();
-    service->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(service->window()));
-    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(20, field->height() / 2));
-    ASSERT_TRUE(field->isRecording());
-    QTest::keyClick(field, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(settleUntil([&] { return field->isVisible(); }));
+
+    // A click on the recorder, then the keys: what the server gives the window is recorded.
+    user.moveAlong(field->mapToGlobal(QPoint(20, field->height() / 2)));
+    user.click();
+    ASSERT_TRUE(settleUntil([&] { return field->isRecording(); })) << "the click started the recording";
+    ASSERT_TRUE(user.holdsTheKeyboard(window->windowHandle())) << "the clicked window has the keyboard: " << user.keyboard().inputFocus();
+    typeControlAltJ();
     const platform::HotKeyShortcut expected{0x26, platform::HotKeyShortcut::commandModifier | platform::HotKeyShortcut::optionModifier};
+    EXPECT_TRUE(settleUntil([&] { return !field->isRecording(); })) << "the typed keys ended the recording";
     EXPECT_EQ(QuaymarkConfigurationStore::shared().withConfiguration(
                   [](const QuaymarkConfiguration& c) { return c.mainPanelShortcutData; }),
               expected.toStoredData());
-    EXPECT_EQ(hotKeys->shortcut(QStringLiteral("showMainPanel")), expected);
-    // With the window closed (it keeps the panel up for its preview), the keys toggle the panel.
-    service->window()->close();
-    settle();
+    EXPECT_EQ(platform.hotKeys->shortcut(QStringLiteral("showMainPanel")), expected);
+
+    // With the window closed (it keeps the panel up for its preview), the keys typed again reach
+    // the program through the server's grab and toggle the panel.
+    window->close();
+    ASSERT_TRUE(settleUntil([&] { return !panel.displayReasons().contains(PanelDisplayReason::previewWindow(QStringLiteral("settings"))); }))
+        << "the closed window still holds the panel";
+    // Once the panel is still (its slide may still run on a busy machine).
+    bool last = panel.isShown();
+    int still = 0;
+    ASSERT_TRUE(settleUntil([&] {
+        const bool now = panel.isShown();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 25;
+    }));
     const bool wasShown = panel.isShown();
-    QWidget program;
-    QTest::keyClick(&program, Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_TRUE(settleUntil([&] { return panel.isShown() != wasShown; })) << "the recorded shortcut toggles the panel";
+    typeControlAltJ();
+    EXPECT_TRUE(settleUntil([&] { return panel.isShown() != wasShown; })) << "the recorded shortcut toggles the panel; it was "
+        << (wasShown ? "shown" : "hidden") << ", the grab " << platform.hotKeys->shortcut(QStringLiteral("showMainPanel")).has_value();
 }
 
 TEST_F(GeneralAndAboutPagesStartup, TheDockRowReadsTheDesktopsDockAndTheRevealSwitchesStartOff)

@@ -1,13 +1,11 @@
-// Every way into the started program's settings window: the Settings item of the status item's
-// and the panel's menus, Control-comma over the panel before the window exists, Control-comma in
-// the application drawer (the drawer makes way) and the program's own tile there; New Shortcut
-// opens the shortcut editor on an empty item. The window's content is the settings view with its
-// services joined: the switch of launch at login works on the desktop's login item.
+// Ways into the started program's settings window: the Settings item of the status item's and the
+// panel's menus (Control-comma, typed over the panel and in the drawers, is the settings window's
+// X11 cases'); New Shortcut opens the shortcut editor on an empty item. The window's content is
+// the settings view with its services joined: the switch of launch at login works on the
+// desktop's login item.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
-#include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
@@ -19,8 +17,6 @@
 #include <QAction>
 #include <QImage>
 #include <QMenu>
-#include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 
 using namespace quaymark;
@@ -115,43 +111,6 @@ TEST_F(SettingsEntryPoints, NewShortcutInThePanelsMenuOpensTheEditorOnAnEmptyIte
     add->trigger();
     ASSERT_TRUE(settleUntil([&] { return editor->window() && editor->window()->isVisible(); }));
     ASSERT_NE(editor->content(), nullptr);
-}
-
-TEST_F(SettingsEntryPoints, ControlCommaOverThePanelOpensTheWindowOnce)
-{
-    auto* panelWindow = dynamic_cast<QWidget*>(panel().panel());
-    ASSERT_NE(panelWindow, nullptr);
-    ASSERT_NE(panelWindow->windowHandle(), nullptr);
-    ASSERT_FALSE(panel().hasSettingsHotKey()) << "no grab before the window exists";
-    QSignalSpy opened(service, &SettingsWindowService::opened);
-    QTest::keyClick(panelWindow->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_TRUE(settleUntil([&] { return service->window() != nullptr; }));
-    settle();
-    EXPECT_EQ(opened.size(), 1);
-    ASSERT_NE(settingsView(), nullptr);
-    EXPECT_EQ(settingsView()->selectedCategory(), SettingsCategory::general);
-
-    // Open, with its grab: over the panel the press still opens it once.
-    desktop->movePointer(panel().restingFrame().center());
-    QTest::keyClick(panelWindow->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
-    settle();
-    EXPECT_EQ(opened.size(), 2);
-    EXPECT_EQ(QApplication::topLevelWidgets().count(service->window()), 1);
-}
-
-TEST_F(SettingsEntryPoints, ControlCommaInTheApplicationDrawerOpensTheWindowAndTheDrawerMakesWay)
-{
-    ApplicationDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->application();
-    panel().showApplicationDrawerFromGesture();
-    ASSERT_TRUE(settleUntil([&] { return drawer.isVisible(); }));
-    auto* window = dynamic_cast<QWidget*>(drawer.drawer().panel());
-    ASSERT_NE(window, nullptr);
-    QSignalSpy opened(service, &SettingsWindowService::opened);
-    QTest::keyClick(window->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_TRUE(settleUntil([&] { return service->window() != nullptr && !drawer.isVisible(); }));
-    settle();
-    EXPECT_EQ(opened.size(), 1);
-    EXPECT_FALSE(drawer.isVisible()) << "the drawer made way";
 }
 
 TEST_F(SettingsEntryPoints, TheWindowsLaunchAtLoginSwitchRegistersTheDesktopsLoginItem)

@@ -1,11 +1,14 @@
 // The started program's settings window: Control-comma opens it once, whether a drawer's own key
-// handling or the panel's hot key (taken while the window is open) sees the press; closing it
-// ends a waiting permission flow and gives the key back; and the simulated System Settings shows
-// a privacy pane whose switch grants the permission.
+// handling or the panel's hot key (taken while the window is open) sees the press, and typed in
+// the application drawer it opens the window on its General page while the drawer makes way;
+// closing it ends a waiting permission flow and gives the key back; and the simulated System
+// Settings shows a privacy pane whose switch grants the permission.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Shortcuts/ShortcutsWiring.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -19,6 +22,7 @@
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
+#include "Views/Settings/SettingsView.hpp"
 #include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 #include "X11/X11HotKeys.hpp"
 
@@ -306,6 +310,30 @@ TEST_F(SettingsWindowOnX11, ControlCommaTypedOverThePanelOpensTheWindowBeforeAny
     settle();
     EXPECT_EQ(opened.size(), 1);
     EXPECT_TRUE(panel().hasSettingsHotKey());
+    auto* view = qobject_cast<SettingsView*>(service->content());
+    ASSERT_NE(view, nullptr) << "the window shows the settings pages";
+    EXPECT_EQ(view->selectedCategory(), SettingsCategory::general);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(service->window()), 1);
+}
+
+TEST_F(SettingsWindowOnX11, ControlCommaTypedInTheApplicationDrawerOpensTheWindowAndTheDrawerMakesWay)
+{
+    quaymark::testing::X11StartupUser user([&] { settle(); });
+    ASSERT_TRUE(user.isConnected());
+    QSignalSpy opened(service, &SettingsWindowService::opened);
+    ApplicationDrawerController& application = drawers->application();
+    ASSERT_TRUE(user.clickDrawerShortcut(DrawerShortcutKind::application));
+    ASSERT_TRUE(settleUntil([&] { return application.isVisible(); })) << "the click on the Apps shortcut opened the drawer";
+    auto* window = dynamic_cast<QWidget*>(application.drawer().panel());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(user.holdsTheKeyboard(window->windowHandle())) << "the drawer has the keyboard: " << user.keyboard().inputFocus();
+
+    typeControlComma(user.keyboard());
+    ASSERT_TRUE(settleUntil([&] { return service->window() != nullptr && !application.isVisible(); }))
+        << "window " << (service->window() != nullptr) << ", drawer " << application.isVisible();
+    settle();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_FALSE(application.isVisible()) << "the drawer made way";
 }
 
 // Under a window manager (openbox), as the user works: the settings window keeps the panel shown

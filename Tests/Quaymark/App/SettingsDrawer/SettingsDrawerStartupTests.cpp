@@ -1,14 +1,16 @@
 // The started program's settings drawer: a click on its drawer shortcut opens it beside the panel
-// with its content, its showing starts the recent-use session over the runtime store, Control-comma
-// in it asks for the settings window, and another drawer opening closes it and ends the session.
-// Its content shows the seven categories of the demo desktop's tiles, typing filters them, the
-// keyboard opens a result's pane, a click on a quick-switch tile flips the switch and a right press
-// opens the tile's menu with "Move To". On a dark desktop under a toolkit that draws light, the
-// quick drawers' titles and search prompts read on their dark backgrounds.
+// with its content, its showing starts the recent-use session over the runtime store, and another
+// drawer opening closes it and ends the session. Its content shows the seven categories of the
+// demo desktop's tiles, a click on a quick-switch tile flips the switch and a right press opens the
+// tile's menu with "Move To". On a real X server, typing into the drawer the panel's shortcut
+// opened filters the tiles and the keys open a result's pane. On a dark desktop under a toolkit
+// that draws light, the quick drawers' titles and search prompts read on their dark backgrounds.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Shortcuts/ShortcutsWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -23,6 +25,7 @@
 #include "Services/Shortcuts/DrawerShortcutOpeners.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerActions.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerGroupView.hpp"
+#include "Views/Settings/SimulatedSettingsPaneWindow.hpp"
 #include "Views/SettingsDrawer/SettingsDrawerView.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
@@ -53,6 +56,7 @@ protected:
         // The start-up installs the catalogue's environment over the demo desktop afresh.
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         drawers = delegate->mainPanel()->hoverDrawers();
@@ -61,9 +65,12 @@ protected:
             panel().toggleFromKeyboardShortcut();
         ASSERT_TRUE(settleUntil([&] { return panel().isShown(); }));
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     void TearDown() override
     {
-        panel().openSettings = nullptr;
+        if (delegate)
+            panel().openSettings = nullptr;
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().setData(std::nullopt, SettingsDrawerRecentUseStore::key);
     }
@@ -127,15 +134,6 @@ TEST_F(SettingsDrawerStartup, ItsShortcutOpensTheDrawerWhichAnnouncesItselfToThe
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored.front().itemID, QStringLiteral("wifi"));
 
-    // Control-comma in the drawer asks for the settings window.
-    int settingsOpened = 0;
-    panel().openSettings = [&] { ++settingsOpened; };
-    auto* window = dynamic_cast<QWidget*>(settings.drawer().panel());
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(window->windowHandle(), nullptr);
-    QTest::keyClick(window->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_TRUE(settleUntil([&] { return settingsOpened == 1; }));
-
     // The application drawer opening closes it, with its announcement.
     shortcuts->openers().click(DrawerShortcutKind::application);
     ASSERT_TRUE(settleUntil([&] { return drawers->application().isVisible() && closed == 1; }));
@@ -143,7 +141,7 @@ TEST_F(SettingsDrawerStartup, ItsShortcutOpensTheDrawerWhichAnnouncesItselfToThe
     EXPECT_FALSE(history->session().isActive);
 }
 
-TEST_F(SettingsDrawerStartup, ItsContentFiltersOpensAPaneFlipsASwitchAndOffersMoveTo)
+TEST_F(SettingsDrawerStartup, ItsContentShowsTheCategoriesFlipsASwitchAndOffersMoveTo)
 {
     SettingsDrawerView* view = openDrawer();
     ASSERT_NE(view, nullptr);
@@ -154,29 +152,7 @@ TEST_F(SettingsDrawerStartup, ItsContentFiltersOpensAPaneFlipsASwitchAndOffersMo
     EXPECT_EQ(categories, 7) << "the demo desktop offers a tile of every category";
     EXPECT_EQ(view->grid().columnCount, SettingsDrawerView::gridLayout(SettingsDrawerMetrics::availableWidth(view->width())).columnCount);
 
-    // Typing filters: "blu" leaves Bluetooth first; Right then Left comes back to it; Return opens its pane.
-    QLineEdit* edit = view->searchField()->lineEdit();
-    ASSERT_TRUE(settleUntil([&] { return edit->hasFocus(); })) << "the field takes the keys when the drawer shows";
-    QTest::keyClicks(edit, QStringLiteral("blu"));
-    ASSERT_TRUE(settleUntil([&] { return view->isSearchActive(); }));
-    ASSERT_EQ(view->groups().size(), 1);
-    ASSERT_FALSE(view->groups().front().items.isEmpty());
-    const SettingsDrawerItem bluetooth = view->groups().front().items.front();
-    EXPECT_EQ(bluetooth.id, QStringLiteral("bluetooth"));
-    QTest::keyClick(edit, Qt::Key_Right);
-    QTest::keyClick(edit, Qt::Key_Left);
-    EXPECT_EQ(view->selectedSearchIndex(), 0);
-    QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(bluetooth.settingsID.has_value());
-    EXPECT_TRUE(settleUntil([&] { return desktop->settingsPanes().openedPanes().contains(*bluetooth.settingsID); }))
-        << "opened: " << desktop->settingsPanes().openedPanes().join(QLatin1Char(',')).toStdString();
-
-    // The pane closed the drawer; it opens again without the used query, and a click on the
-    // dark-mode tile flips the simulated switch.
-    ASSERT_TRUE(settleUntil([&] { return !drawers->settings().isVisible(); }));
-    view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(settleUntil([&] { return !view->isSearchActive(); }));
+    // A click on the dark-mode tile flips the simulated switch.
     VeroVavoroService* switches = VeroVavoroService::shared();
     ASSERT_NE(switches, nullptr);
     const auto isDarkMode = [](const SettingsDrawerItem& item) {
@@ -228,6 +204,83 @@ TEST_F(SettingsDrawerStartup, ItsContentFiltersOpensAPaneFlipsASwitchAndOffersMo
     EXPECT_TRUE(menu->actions().front()->isEnabled());
     EXPECT_EQ(menu->actions().front()->text(), SettingsDrawerActions::contextMenuPrimaryTitle(sound->item()));
     menu->close();
+}
+
+// On a real X server: the screens and the pointer are the server's, the drawer is opened by a
+// click on the panel's Quick Settings shortcut, and every key goes through XTest to the window the
+// server gives the keyboard to. Runs as SettingsDrawerStartupOnX11 under Xvfb (skipped
+// elsewhere).
+class SettingsDrawerOnX11 : public SettingsDrawerStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as SettingsDrawerStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        SettingsDrawerStartup::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The drawer's view once the click opened it and its search field has the keys; none when not.
+    SettingsDrawerView* clickSettingsShortcut()
+    {
+        SettingsDrawerController& settings = drawers->settings();
+        if (!user.clickDrawerShortcut(DrawerShortcutKind::settings)
+            || !settleUntil([&] { return settings.isVisible() && settings.contentHost(); }))
+            return nullptr;
+        auto* view = settings.contentHost()->findChild<SettingsDrawerView*>();
+        if (!view || !user.holdsTheKeyboard(view->window()->windowHandle())
+            || !settleUntil([&] { return view->searchField()->lineEdit()->hasFocus(); }))
+            return nullptr;
+        return view;
+    }
+
+    quaymark::testing::X11StartupUser user{[this] {
+        scheduler.advance(20ms);
+        QCoreApplication::processEvents();
+    }};
+};
+
+TEST_F(SettingsDrawerOnX11, TypingFiltersTheTilesAndTheKeysOpenAResultsPane)
+{
+    using User = quaymark::testing::X11StartupUser;
+    SettingsDrawerView* view = clickSettingsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(settleUntil([&] { return !view->groups().isEmpty(); }));
+
+    // Typing filters: "blu" leaves Bluetooth first; Right then Left comes back to it; Return opens its pane.
+    user.type(QStringLiteral("blu"));
+    ASSERT_TRUE(settleUntil([&] { return view->isSearchActive() && view->searchField()->lineEdit()->text() == QStringLiteral("blu"); }));
+    ASSERT_EQ(view->groups().size(), 1);
+    ASSERT_FALSE(view->groups().front().items.isEmpty());
+    const SettingsDrawerItem bluetooth = view->groups().front().items.front();
+    EXPECT_EQ(bluetooth.id, QStringLiteral("bluetooth"));
+    user.key(User::keysymRight);
+    user.key(User::keysymLeft);
+    EXPECT_TRUE(settleUntil([&] { return view->selectedSearchIndex() == 0; }));
+    user.key(User::keysymReturn);
+    ASSERT_TRUE(bluetooth.settingsID.has_value());
+    EXPECT_TRUE(settleUntil([&] { return desktop->settingsPanes().openedPanes().contains(*bluetooth.settingsID); }))
+        << "opened: " << desktop->settingsPanes().openedPanes().join(QLatin1Char(',')).toStdString();
+
+    // The pane closed the drawer. Once the user closed the pane's window (it may lie over the
+    // panel), the drawer opens again without the used query.
+    ASSERT_TRUE(settleUntil([&] { return !drawers->settings().isVisible(); }));
+    SimulatedSettingsPaneWindow* pane = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<SimulatedSettingsPaneWindow*>(top); candidate && candidate->isVisible())
+                pane = candidate;
+        return pane && pane->windowHandle() && pane->windowHandle()->isExposed();
+    })) << "the pane's window shows";
+    ASSERT_TRUE(user.keyboard().closeTopLevel(pane->windowTitle().toUtf8())) << "the pane's window is on screen";
+    ASSERT_TRUE(settleUntil([&] { return !pane->isVisible(); })) << "the pane's window closed";
+    if (!panel().isShown())
+        panel().toggleFromKeyboardShortcut();
+    ASSERT_TRUE(settleUntil([&] { return panel().isShown(); }));
+    view = clickSettingsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer again";
+    EXPECT_TRUE(settleUntil([&] { return !view->isSearchActive(); }));
+    EXPECT_TRUE(view->searchField()->lineEdit()->text().isEmpty());
 }
 
 TEST_F(SettingsDrawerStartup, EveryTileTitleTakesAtMostTwoLinesInsideItsBox)

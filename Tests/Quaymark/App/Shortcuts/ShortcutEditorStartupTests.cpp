@@ -1,10 +1,13 @@
-// The shortcut editor in the started program: the panel menu's New Shortcut opens it over the
-// panel, the typed name and target are saved by Done into the configuration, and the editor opens
-// again on that shortcut for a change that keeps its place; the application drawer's links open
-// it under "More Links".
+// The shortcut editor in the started program, on a real X server with every click and key through
+// XTest: the panel menu's New Shortcut opens it over the panel, the typed name and target are
+// saved by Done into the configuration, and the editor opens again on that shortcut for a change
+// that keeps its place; the application drawer's links open it under "More Links", Return saves
+// one and Delete removes it. The draft's preview shows the icon of the entry its target names.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Shortcuts/ShortcutEditorWiring.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Views/Shortcuts/ShortcutEditorWindowService.hpp"
@@ -33,12 +36,15 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         service = ShortcutEditorWindowService::shared();
         ASSERT_TRUE(service);
     }
 
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     bool settleUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 200 && !done(); ++i) {
@@ -62,25 +68,69 @@ protected:
     ShortcutEditorWindowService* service = nullptr;
 };
 
-TEST_F(ShortcutEditorStartup, NewShortcutFromThePanelMenuIsTypedSavedAndEditedAgain)
+// On a real X server: the screens and the pointer are the server's, and the clicks and keys go
+// through XTest, the keys to the window the server gives the keyboard to. Runs as
+// ShortcutEditorStartupOnX11 under Xvfb (skipped elsewhere).
+class ShortcutEditorOnX11 : public ShortcutEditorStartup {
+protected:
+    using User = quaymark::testing::X11StartupUser;
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ShortcutEditorStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        ShortcutEditorStartup::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The editor's form once its window shows and holds the keyboard; none when not.
+    ShortcutEditorWindow* shownForm()
+    {
+        if (!settleUntil([&] { return service->content() && service->window() && service->window()->isVisible(); }))
+            return nullptr;
+        QWindow* window = service->window()->windowHandle();
+        if (!settleUntil([&] { return window->isExposed(); }) || !user.holdsTheKeyboard(window))
+            return nullptr;
+        return service->content();
+    }
+    void clickOn(QWidget* widget, QPoint at)
+    {
+        user.moveAlong(widget->mapToGlobal(at));
+        user.click();
+    }
+    // A click on the field, Control-A over its text, and the text typed in its place.
+    bool retype(QLineEdit* field, const QString& text)
+    {
+        clickOn(field, field->rect().center());
+        if (!settleUntil([&] { return field->hasFocus(); }))
+            return false;
+        user.chord({User::keysymControl, 'a'});
+        user.type(text);
+        return settleUntil([&] { return field->text() == text; });
+    }
+
+    User user{[this] {
+        QCoreApplication::processEvents();
+        scheduler.advance(20ms);
+    }};
+};
+
+TEST_F(ShortcutEditorOnX11, NewShortcutFromThePanelMenuIsTypedSavedAndEditedAgain)
 {
     std::unique_ptr<QMenu> menu(QuaymarkMainMenu::shared().make(true));
     QAction* newShortcut = menu->findChild<QAction*>(QStringLiteral("newShortcut"));
     ASSERT_TRUE(newShortcut);
     ASSERT_TRUE(newShortcut->isEnabled());
     newShortcut->trigger();
-    ASSERT_TRUE(settleUntil([&] { return service->window() && service->window()->isVisible(); }));
+    ShortcutEditorWindow* form = shownForm();
+    ASSERT_TRUE(form) << "the editor shows with the keyboard: " << user.keyboard().inputFocus();
     EXPECT_EQ(service->window()->size(), QSize(550, 402));
     EXPECT_TRUE(QuaymarkWindowInteractionCoordinator::shared().activeWindowIDs.contains(QStringLiteral("shortcutEditor")));
 
-    ShortcutEditorWindow* form = service->content();
-    ASSERT_TRUE(form);
     const int before = int(configuration->configuration().appSettings.shortcuts.size());
-    QTest::keyClicks(form->targetField(), QStringLiteral("www.harbour-notes.example"));
+    ASSERT_TRUE(retype(form->targetField(), QStringLiteral("www.harbour-notes.example"))) << form->targetField()->text().toStdString();
     EXPECT_EQ(form->nameField()->text(), QStringLiteral("harbour-notes.example"));
-    form->nameField()->selectAll();
-    QTest::keyClicks(form->nameField(), QStringLiteral("Harbour Notes"));
-    QTest::mouseClick(form->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(retype(form->nameField(), QStringLiteral("Harbour Notes"))) << form->nameField()->text().toStdString();
+    clickOn(form->doneButton(), form->doneButton()->rect().center());
     ASSERT_TRUE(settleUntil([&] { return !service->window(); }));
     EXPECT_FALSE(QuaymarkWindowInteractionCoordinator::shared().activeWindowIDs.contains(QStringLiteral("shortcutEditor")));
 
@@ -95,15 +145,17 @@ TEST_F(ShortcutEditorStartup, NewShortcutFromThePanelMenuIsTypedSavedAndEditedAg
 
     // Edit it again: a new name, kept under "More Links", saved by Return in place.
     ShortcutEditorWiring::openEditor(saved->id);
-    ASSERT_TRUE(settleUntil([&] { return service->content() && service->window()->isVisible(); }));
-    form = service->content();
+    form = shownForm();
+    ASSERT_TRUE(form) << "the editor shows again with the keyboard: " << user.keyboard().inputFocus();
     EXPECT_EQ(form->editorTitle(), QStringLiteral("Edit Shortcut"));
     EXPECT_EQ(form->nameField()->text(), QStringLiteral("Harbour Notes"));
-    form->nameField()->selectAll();
-    QTest::keyClicks(form->nameField(), QStringLiteral("Harbour"));
-    QTest::mouseClick(form->uncommonBox(), Qt::LeftButton, {}, QPoint(8, form->uncommonBox()->height() / 2));
-    EXPECT_TRUE(form->uncommonBox()->isChecked());
-    QTest::keyClick(form->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(retype(form->nameField(), QStringLiteral("Harbour"))) << form->nameField()->text().toStdString();
+    clickOn(form->uncommonBox(), QPoint(8, form->uncommonBox()->height() / 2));
+    EXPECT_TRUE(settleUntil([&] { return form->uncommonBox()->isChecked(); }));
+    // The click left the keys with the box: back in the name field, Return saves.
+    clickOn(form->nameField(), form->nameField()->rect().center());
+    ASSERT_TRUE(settleUntil([&] { return form->nameField()->hasFocus(); }));
+    user.key(User::keysymReturn);
     ASSERT_TRUE(settleUntil([&] { return !service->window(); }));
 
     saved = savedShortcut(QStringLiteral("www.harbour-notes.example"));
@@ -155,14 +207,14 @@ TEST_F(ShortcutEditorStartup, TheDraftsPreviewShowsTheIconOfTheApplicationEntryI
     service->close();
 }
 
-TEST_F(ShortcutEditorStartup, DeleteInTheEditorRemovesTheShortcutFromTheConfiguration)
+TEST_F(ShortcutEditorOnX11, ReturnSavesALinkUnderMoreLinksAndDeleteRemovesIt)
 {
     ShortcutEditorWiring::openNew(true);
-    ASSERT_TRUE(settleUntil([&] { return service->content() != nullptr; }));
-    ShortcutEditorWindow* form = service->content();
+    ShortcutEditorWindow* form = shownForm();
+    ASSERT_TRUE(form) << "the editor shows with the keyboard: " << user.keyboard().inputFocus();
     EXPECT_TRUE(form->uncommonBox()->isChecked());
-    QTest::keyClicks(form->targetField(), QStringLiteral("mailto:crew@example.com"));
-    QTest::keyClick(form->targetField(), Qt::Key_Return);
+    ASSERT_TRUE(retype(form->targetField(), QStringLiteral("mailto:crew@example.com"))) << form->targetField()->text().toStdString();
+    user.key(User::keysymReturn);
     ASSERT_TRUE(settleUntil([&] { return !service->window(); }));
     const std::optional<ShortcutItem> saved = savedShortcut(QStringLiteral("mailto:crew@example.com"));
     ASSERT_TRUE(saved);
@@ -170,9 +222,10 @@ TEST_F(ShortcutEditorStartup, DeleteInTheEditorRemovesTheShortcutFromTheConfigur
     EXPECT_TRUE(configuration->configuration().uncommonShortcutIDs.contains(saved->id));
 
     ShortcutEditorWiring::openEditor(saved->id);
-    ASSERT_TRUE(settleUntil([&] { return service->content() != nullptr; }));
-    ASSERT_TRUE(service->content()->deleteButton());
-    QTest::mouseClick(service->content()->deleteButton(), Qt::LeftButton);
+    form = shownForm();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->deleteButton());
+    clickOn(form->deleteButton(), form->deleteButton()->rect().center());
     ASSERT_TRUE(settleUntil([&] { return !service->window(); }));
     EXPECT_FALSE(savedShortcut(QStringLiteral("mailto:crew@example.com")));
     EXPECT_FALSE(configuration->configuration().uncommonShortcutIDs.contains(saved->id));

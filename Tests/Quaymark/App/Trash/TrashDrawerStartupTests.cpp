@@ -1,13 +1,16 @@
 // A click on the dock row's Trash tile in the started program opens the Trash drawer over the
 // user's Trash of 30 items: the list shows them in 30-point rows beside the preview, a row the
 // pointer rests on is previewed, Put Back and Delete Permanently act on the files, Empty Trash asks
-// inline first (Escape withdraws the question), and the reveal button opens the Trash folder.
+// inline first, and the reveal button opens the Trash folder. On a real X server, Escape typed
+// into the clicked drawer withdraws that question, and then closes the drawer and the tile's name.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/OpenedURLCatcher.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -76,6 +79,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -95,8 +99,13 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
-        QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
+        // Only the test's own Trash: a case skipped or failed before it made one has none (the
+        // folder of an empty path is the working directory).
+        if (!trashFiles.isEmpty() && QDir::cleanPath(trashFiles).startsWith(QDir::cleanPath(QDir::tempPath())))
+            QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     void settle(Duration by)
     {
         QCoreApplication::processEvents();
@@ -191,16 +200,9 @@ TEST_F(TrashDrawerStartup, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
     EXPECT_FALSE(QFileInfo::exists(origin.filePath(itemName(6))));
     ASSERT_TRUE(settleUntil([&] { return model()->items().size() == kItemCount - 2; }));
 
-    // Empty Trash asks inline; Escape withdraws the question and the Trash stays.
+    // Empty Trash asks inline, then empties it.
     click(drawer->emptyButton());
     ASSERT_EQ(drawer->rightControl(), drawer->emptyConfirmation());
-    QTest::keyClick(drawer, Qt::Key_Escape);
-    EXPECT_FALSE(model()->confirmation());
-    EXPECT_EQ(drawer->rightControl(), drawer->emptyButton());
-    EXPECT_TRUE(trash->isVisible()) << "the first Escape only withdraws the question";
-    EXPECT_EQ(QDir(trashFiles).entryList(QDir::Files).size(), kItemCount - 2);
-
-    click(drawer->emptyButton());
     click(drawer->emptyConfirmation()->confirmButton()->button());
     ASSERT_TRUE(settleUntil([&] { return QDir(trashFiles).isEmpty() && drawer->content() == TrashDrawerView::Content::cleared; }));
     EXPECT_EQ(state->trashInfo().itemCount, 0);
@@ -231,16 +233,63 @@ TEST_F(TrashDrawerStartup, TheTrashTileShowsWhetherTheTrashHoldsAnything)
     EXPECT_TRUE(settleUntil([&] { return tileIcon() == TrashIconProvider::emptyTrashIcon().cacheKey(); }));
 }
 
-TEST_F(TrashDrawerStartup, EscapeWithNothingToWithdrawClosesTheDrawer)
+// On a real X server, as the user works: the tile and the drawer clicked, and Escape typed, all
+// through XTest, so the key goes to the window the server gives the keyboard to. Runs under
+// Xvfb and openbox through xcb as TrashDrawerStartupOnX11 (skipped elsewhere).
+class TrashDrawerOnX11 : public TrashDrawerStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TrashDrawerStartupOnX11 under Xvfb)";
+        TrashDrawerStartup::SetUp();
+    }
+    // The screens and the pointer are the X server's, as the program takes them on a real display.
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+};
+
+TEST_F(TrashDrawerOnX11, EscapeTypedWithdrawsTheEmptyQuestionThenClosesTheDrawerAndTheTilesName)
 {
-    ASSERT_NO_FATAL_FAILURE(clickTrashTile());
-    ASSERT_TRUE(settleUntil([&] { return trash->isVisible() && view(); }));
-    // The tile's name shows over the tile under the pointer.
+    quaymark::testing::X11StartupUser user([&] { settle(20ms); });
+    ASSERT_TRUE(user.isConnected());
+    const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
+    ASSERT_GE(index, 0);
+    user.moveAlong(strip->mapToGlobal(strip->tileFrame(index).center()));
+    user.click();
+    ASSERT_TRUE(settleUntil([&] { return trash->isVisible() && view() && view()->emptyButton()->isVisible(); }))
+        << "the click on the tile opened the drawer";
+    TrashDrawerView* drawer = view();
+    auto* window = dynamic_cast<QWidget*>(trash->drawer().panel());
+    ASSERT_NE(window, nullptr);
+    // Where the drawer comes to rest (later on a busy machine).
+    QRect last;
+    int still = 0;
+    ASSERT_TRUE(settleUntil([&] {
+        const QRect now = window->geometry();
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 25;
+    })) << "the drawer never came to rest";
+
+    // The click on Empty Trash asks, and gives the drawer the keyboard.
+    QWidget* empty = drawer->emptyButton();
+    user.moveAlong(empty->mapToGlobal(empty->rect().center()));
+    user.click();
+    ASSERT_TRUE(settleUntil([&] { return drawer->rightControl() == drawer->emptyConfirmation(); })) << "the click asked to empty";
+    ASSERT_TRUE(user.holdsTheKeyboard(window->windowHandle())) << "the clicked drawer has the keyboard: " << user.keyboard().inputFocus();
+    user.key(quaymark::testing::X11StartupUser::keysymEscape);
+    EXPECT_TRUE(settleUntil([&] { return !model()->confirmation(); })) << "Escape withdrew the question";
+    EXPECT_EQ(drawer->rightControl(), drawer->emptyButton());
+    EXPECT_TRUE(trash->isVisible()) << "the first Escape only withdraws the question";
+    EXPECT_EQ(QDir(trashFiles).entryList(QDir::Files).size(), kItemCount);
+
+    // Nothing left to withdraw: Escape closes the drawer, and the tile's name showing under the
+    // pointer goes with it.
     const QPointF pointer = QPointF(strip->mapFromGlobal(AppNameTooltipEnvironment::current().effectivePointer().toPoint()));
     AppNameTooltipWindowService::shared().show(QStringLiteral("Quick Trash"), strip, QRectF(pointer - QPointF(20, 20), QSizeF(40, 40)));
     ASSERT_TRUE(AppNameTooltipWindowService::shared().isVisible());
-    QTest::keyClick(view(), Qt::Key_Escape);
-    ASSERT_TRUE(settleUntil([&] { return !trash->isVisible(); }));
+    user.key(quaymark::testing::X11StartupUser::keysymEscape);
+    ASSERT_TRUE(settleUntil([&] { return !trash->isVisible(); })) << "the second Escape closed the drawer";
     EXPECT_FALSE(model()->isVisible()) << "closing paused the model";
     EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible()) << "the tooltip went with the drawer";
 }

@@ -1,0 +1,128 @@
+#pragma once
+
+// A user at the started program's real X server: the pointer moved along a path, buttons and
+// keys pressed through XTest, so every key goes to the window the server gives the keyboard to.
+// The case's own step (its clock and events) runs after each move and each press.
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
+#include "Support/X11TestServer.hpp"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QString>
+#include <QThread>
+#include <QWindow>
+
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <utility>
+
+namespace quaymark::testing {
+
+class X11StartupUser {
+public:
+    static constexpr quint32 keysymShift = 0xffe1;
+    static constexpr quint32 keysymControl = 0xffe3;
+    static constexpr quint32 keysymAlt = 0xffe9;
+    static constexpr quint32 keysymBackSpace = 0xff08;
+    static constexpr quint32 keysymReturn = 0xff0d;
+    static constexpr quint32 keysymEscape = 0xff1b;
+    static constexpr quint32 keysymLeft = 0xff51;
+    static constexpr quint32 keysymRight = 0xff53;
+    static constexpr quint32 keysymDown = 0xff54;
+
+    explicit X11StartupUser(std::function<void()> step)
+        : m_keyboard(qgetenv("DISPLAY"))
+        , m_step(std::move(step))
+    {
+    }
+
+    bool isConnected() const { return m_keyboard.isConnected(); }
+    XTestKeyboard& keyboard() { return m_keyboard; }
+
+    // From where the pointer is, in 8-pixel steps: after each, the events until the server has the
+    // pointer there (a busy machine slows the test, never the hand), then one step of the case.
+    void moveAlong(QPoint to)
+    {
+        m_keyboard.movePointerAlong({QCursor::pos(), to}, 8, [&](QPoint at) {
+            const QDeadlineTimer deadline(30000);
+            while (QCursor::pos() != at && !deadline.hasExpired()) {
+                QCoreApplication::processEvents();
+                QThread::msleep(1);
+            }
+            m_step();
+        });
+    }
+    void click(quint8 button = 1)
+    {
+        m_keyboard.pressButton(button, true);
+        m_step();
+        m_keyboard.pressButton(button, false);
+        m_step();
+    }
+    void key(quint32 keysym)
+    {
+        m_keyboard.press(keysym);
+        m_step();
+        m_keyboard.release(keysym);
+        m_step();
+    }
+    // Keys held down in this order and let go in the reverse one (a modifier and a key).
+    void chord(std::initializer_list<quint32> keysyms)
+    {
+        for (const quint32 down : keysyms)
+            m_keyboard.press(down);
+        for (auto up = std::rbegin(keysyms); up != std::rend(keysyms); ++up)
+            m_keyboard.release(*up);
+        m_step();
+    }
+    // Latin letters, digits and signs, whose keysyms are their own codes: a capital letter and a
+    // sign of a key's upper half (on the server's US layout) typed with Shift held.
+    void type(const QString& text)
+    {
+        static const QString shiftedSigns = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
+        for (const QChar ch : text) {
+            if (ch.isUpper() || shiftedSigns.contains(ch))
+                chord({keysymShift, ch.unicode()});
+            else
+                key(ch.unicode());
+        }
+    }
+    // A left click on the panel's shortcut of that drawer, once the panel shows it; whether it did.
+    bool clickDrawerShortcut(DrawerShortcutKind kind)
+    {
+        const auto tile = [kind] { return MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(kind)); };
+        if (!stepUntil([&] { return tile().has_value(); }))
+            return false;
+        moveAlong(tile()->center().toPoint());
+        click();
+        return true;
+    }
+    // Whether the server and the program give this window the keyboard, in the time a busy
+    // machine takes.
+    bool holdsTheKeyboard(const QWindow* window)
+    {
+        return stepUntil([&] {
+            return window && QGuiApplication::focusWindow() == window && m_keyboard.inputFocus() == quint32(window->winId());
+        });
+    }
+    // Steps of the case until `done`, for up to half a minute.
+    bool stepUntil(const std::function<bool()>& done)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired()) {
+            m_step();
+            QThread::msleep(2);
+        }
+        return done();
+    }
+
+private:
+    XTestKeyboard m_keyboard;
+    std::function<void()> m_step;
+};
+
+} // namespace quaymark::testing
