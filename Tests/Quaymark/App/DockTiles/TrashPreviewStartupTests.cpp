@@ -12,6 +12,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Trash/TrashService.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Support/OwnTrashFolder.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/DockTiles/DockUtilityPreviewSection.hpp"
 #include "Views/DockTiles/TrashPreviewCard.hpp"
@@ -78,7 +79,7 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
-        QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
+        quaymark::testing::removeOwnTrash(trashFiles);
     }
     void settle(Duration by)
     {

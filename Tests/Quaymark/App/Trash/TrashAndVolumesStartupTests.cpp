@@ -12,6 +12,7 @@
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Support/OwnTrashFolder.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QDir>
@@ -92,7 +93,7 @@ protected:
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
-        QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
+        quaymark::testing::removeOwnTrash(trashFiles);
         QFile::remove(outside);
         systemDataDirs.reset();
         systemConfigDirs.reset();

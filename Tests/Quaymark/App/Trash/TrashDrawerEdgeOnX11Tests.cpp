@@ -17,6 +17,7 @@
 #include "Services/Trash/TrashService.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
+#include "Support/OwnTrashFolder.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -221,7 +222,7 @@ TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuest
     const QString trashFiles = TrashService::userTrashDirectory();
     ASSERT_TRUE(QDir::cleanPath(trashFiles).startsWith(QDir::cleanPath(QDir::tempPath())));
     ASSERT_TRUE(QDir().mkpath(trashFiles));
-    const auto emptied = qScopeGuard([&] { QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively(); });
+    const auto emptied = qScopeGuard([&] { quaymark::testing::removeOwnTrash(trashFiles); });
     {
         QFile file(trashFiles + QStringLiteral("/kept.txt"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

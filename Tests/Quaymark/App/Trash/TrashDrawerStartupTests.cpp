@@ -17,6 +17,7 @@
 #include "Services/Trash/TrashService.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
+#include "Support/OwnTrashFolder.hpp"
 #include "Support/Panel/DrawerFilledButton.hpp"
 #include "Support/Panel/DrawerHoverButton.hpp"
 #include "Support/Trash/TrashIconProvider.hpp"
@@ -99,10 +100,7 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
-        // Only the test's own Trash: a case skipped or failed before it made one has none (the
-        // folder of an empty path is the working directory).
-        if (!trashFiles.isEmpty() && QDir::cleanPath(trashFiles).startsWith(QDir::cleanPath(QDir::tempPath())))
-            QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
+        quaymark::testing::removeOwnTrash(trashFiles);
     }
     // What the program's main adds to the platform before the delegate starts.
     virtual void beforeDelegate() {}

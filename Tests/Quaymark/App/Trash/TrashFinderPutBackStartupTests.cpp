@@ -1,4 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Support/OwnTrashFolder.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/Trash/FreedesktopTrashInfo.hpp"
@@ -62,7 +63,7 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
-        QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
+        quaymark::testing::removeOwnTrash(trashFiles);
     }
     // Worker threads read and change the Trash: real time passes as well as the program's.
     bool settleUntil(const std::function<bool()>& done)

@@ -1,4 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Support/OwnTrashFolder.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
@@ -41,7 +42,7 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
-        QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
+        quaymark::testing::removeOwnTrash(trashFiles);
     }
     bool settleUntil(const std::function<bool()>& condition)
     {
