@@ -82,10 +82,8 @@ bool LiveDesktopEntryIndex::readInto(const ApplicationCatalogueEntry& file, cons
     if (!contents)
         return false;
     read = Read{file.entryID, file.modifiedAt, file.addedAt, nullptr};
-    if (std::optional<X11DesktopEntry> entry = x11_desktop_entries::parse(file.entryID, file.path, *contents, m_locales)) {
-        X11DesktopEntryIndex::Keys keys = X11DesktopEntryIndex::keysOf(*entry);
-        read.parsed = std::make_shared<const Parsed>(Parsed{std::make_shared<const X11DesktopEntry>(std::move(*entry)), std::move(keys)});
-    }
+    if (std::optional<X11DesktopEntry> entry = x11_desktop_entries::parse(file.entryID, file.path, *contents, m_locales))
+        read.parsed = X11DesktopEntryIndex::keyed(std::move(*entry));
     return true;
 }
 
@@ -98,7 +96,7 @@ bool LiveDesktopEntryIndex::sameEntries(const std::vector<const Parsed*>& a, con
         right = std::find_if(right, b.end(), [](const Parsed* parsed) { return parsed != nullptr; });
         if (left == a.end() || right == b.end())
             return left == a.end() && right == b.end();
-        if (*left != *right && !(*(*left)->entry == *(*right)->entry))
+        if (*left != *right && !((*left)->entry == (*right)->entry))
             return false;
         ++left;
         ++right;
@@ -211,14 +209,11 @@ void LiveDesktopEntryIndex::follow(const QList<ApplicationCatalogueEntry>& found
 
 std::shared_ptr<const X11DesktopEntryIndex> LiveDesktopEntryIndex::indexOf(const Followed& made) const
 {
-    std::vector<X11DesktopEntryIndex::SharedEntry> entries;
-    std::vector<const X11DesktopEntryIndex::Keys*> keys;
+    std::vector<X11DesktopEntryIndex::SharedKeyed> entries;
     const auto take = [&](auto begin, auto end) {
         for (auto at = begin; at != end; ++at)
-            if (const Parsed* parsed = *at) {
-                entries.push_back(parsed->entry);
-                keys.push_back(&parsed->keys);
-            }
+            if (const Parsed* parsed = *at)
+                entries.push_back(parsed->shared_from_this());
     };
     if (made.replaced) {
         // The index's entries are the last walk's that have one, in its order.
@@ -234,15 +229,13 @@ std::shared_ptr<const X11DesktopEntryIndex> LiveDesktopEntryIndex::indexOf(const
             const std::lock_guard lock(m_lock);
             before = m_current;
         }
-        if (std::optional<X11DesktopEntryIndex> spliced = before->withEntriesReplaced(from, to, entries, keys))
+        if (std::optional<X11DesktopEntryIndex> spliced = before->withEntriesReplaced(from, to, entries))
             return std::make_shared<const X11DesktopEntryIndex>(std::move(*spliced));
         entries.clear();
-        keys.clear();
     }
     entries.reserve(made.walkParsed.size());
-    keys.reserve(made.walkParsed.size());
     take(made.walkParsed.begin(), made.walkParsed.end());
-    return std::make_shared<const X11DesktopEntryIndex>(std::move(entries), keys);
+    return std::make_shared<const X11DesktopEntryIndex>(std::move(entries));
 }
 
 const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalogueEntry& found,
@@ -261,7 +254,7 @@ const X11DesktopEntry* LiveDesktopEntryIndex::entryHere(const ApplicationCatalog
         hold = Hold{m_instance, m_readGeneration.load(std::memory_order_relaxed), m_read};
     }
     if (const Read* known = hold.read->find(found.path); known && isSameFile(*known, found))
-        return known->parsed ? known->parsed->entry.get() : nullptr;
+        return known->parsed ? &known->parsed->entry : nullptr;
     readNow = readEntry(found);
     return readNow ? &*readNow : nullptr;
 }

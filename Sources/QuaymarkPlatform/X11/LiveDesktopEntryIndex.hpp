@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QStringList>
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -51,41 +50,18 @@ Q_SIGNALS:
     void changed();
 
 private:
-    // A file's entry as read, with its keys; shared by the walks that find the file unchanged.
-    struct Parsed {
-        X11DesktopEntryIndex::SharedEntry entry; // never null
-        X11DesktopEntryIndex::Keys keys;
-    };
+    // A file's entry as read, with its keys; shared by the walks that find the file unchanged and
+    // by the indexes that hold it.
+    using Parsed = X11DesktopEntryIndex::Keyed;
     struct Read {
         QString entryID;
         std::optional<QDateTime> modifiedAt;
         std::optional<QDateTime> addedAt;
-        std::shared_ptr<const Parsed> parsed; // null: the file is no application entry
+        X11DesktopEntryIndex::SharedKeyed parsed; // null: the file is no application entry
     };
-    // The reads by path, in shards a copy shares (Qt's implicit sharing) until one of the copies
-    // changes one of them: a walk that changes a few files copies only their shards.
-    class ReadTable {
-    public:
-        const Read* find(const QString& path) const
-        {
-            const QHash<QString, Read>& shard = m_shards[shardOf(path)];
-            const auto found = shard.constFind(path);
-            return found == shard.constEnd() ? nullptr : &*found;
-        }
-        bool contains(const QString& path) const { return m_shards[shardOf(path)].contains(path); }
-        void insert(const QString& path, Read read) { m_shards[shardOf(path)].insert(path, std::move(read)); }
-        void remove(const QString& path)
-        {
-            // A shard is copied only where it holds the path (QHash::remove detaches first).
-            if (QHash<QString, Read>& shard = m_shards[shardOf(path)]; shard.contains(path))
-                shard.remove(path);
-        }
-
-    private:
-        static constexpr size_t shardCount = 64;
-        static size_t shardOf(const QString& path) { return qHash(path) % shardCount; }
-        std::array<QHash<QString, Read>, shardCount> m_shards;
-    };
+    // The reads by path, in shards a copy shares until one of the copies changes one of them: a
+    // walk that changes a few files copies only their shards.
+    using ReadTable = CopyOnWriteShards<Read, 64>;
     // What one walk makes of the files: by path, and in the walk's order (null: no entry, unreadable
     // or a path found before in the walk).
     struct Followed {

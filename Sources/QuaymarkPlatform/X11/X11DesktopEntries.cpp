@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <type_traits>
+#include <algorithm>
 #include <vector>
 
 namespace quaymark::platform {
@@ -485,229 +485,212 @@ X11DesktopEntryIndex::Keys X11DesktopEntryIndex::keysOf(const X11DesktopEntry& e
     return keys;
 }
 
-X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries)
+X11DesktopEntryIndex::SharedKeyed X11DesktopEntryIndex::keyed(X11DesktopEntry entry)
 {
-    std::vector<SharedEntry> shared;
-    std::vector<Keys> keys;
-    shared.reserve(size_t(entries.size()));
-    keys.reserve(size_t(entries.size()));
-    for (X11DesktopEntry& entry : entries) {
-        keys.push_back(keysOf(entry));
-        shared.push_back(std::make_shared<const X11DesktopEntry>(std::move(entry)));
-    }
-    std::vector<const Keys*> keyed;
-    keyed.reserve(keys.size());
-    for (const Keys& key : keys)
-        keyed.push_back(&key);
-    *this = X11DesktopEntryIndex(std::move(shared), keyed);
+    Keys keys = keysOf(entry);
+    return std::make_shared<const Keyed>(std::move(entry), std::move(keys));
 }
 
-X11DesktopEntryIndex::X11DesktopEntryIndex(std::vector<SharedEntry> entries, const std::vector<const Keys*>& keys)
+X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries)
 {
-    const qsizetype most = std::min<qsizetype>(qsizetype(entries.size()), maximumEntries);
-    for (QHash<QString, int>* table : {&m_byId, &m_byPath, &m_byStartupWMClass, &m_byIdStem, &m_byIdTail})
-        table->reserve(most);
-    m_byProgram.reserve(most);
-    std::vector<size_t> kept;
-    kept.reserve(size_t(most));
-    for (size_t at = 0; at < entries.size() && at < keys.size(); ++at) {
-        if (qsizetype(kept.size()) >= maximumEntries)
+    std::vector<SharedKeyed> shared;
+    shared.reserve(size_t(entries.size()));
+    for (X11DesktopEntry& entry : entries)
+        shared.push_back(keyed(std::move(entry)));
+    *this = X11DesktopEntryIndex(std::move(shared));
+}
+
+X11DesktopEntryIndex::X11DesktopEntryIndex(std::vector<SharedKeyed> entries)
+{
+    std::vector<Slot> slots;
+    slots.reserve(std::min(entries.size(), size_t(maximumEntries)));
+    for (SharedKeyed& entry : entries) {
+        if (qsizetype(slots.size()) >= maximumEntries) {
+            m_whole = false;
             break;
-        const X11DesktopEntry& entry = *entries.at(at);
-        if (m_byId.contains(entry.id))
+        }
+        if (m_byId.contains(entry->entry.id)) {
+            m_whole = false;
             continue;
-        const Keys& key = *keys.at(at);
-        const int index = int(kept.size());
-        m_byId.insert(entry.id, index);
-        keepFirst(m_byPath, entry.path, index);
-        keepFirst(m_byStartupWMClass, entry.startupWMClass, index);
-        keepBest(m_byProgram, key.program, index, key.rank);
-        keepBest(m_byProgram, key.tryExecProgram, index, key.rank);
-        keepFirst(m_byIdStem, key.idStem, index);
-        keepFirst(m_byIdTail, key.idTail, index);
-        keepFirst(m_byIdTail, key.snapTail, index);
-        kept.push_back(at);
+        }
+        Slot slot{std::move(entry), quint64(slots.size() + 1) * placeSpacing};
+        addKeys(slot);
+        slots.push_back(std::move(slot));
     }
-    m_keys.reserve(kept.size());
-    for (const size_t at : kept)
-        m_keys.push_back(*keys.at(at));
-    // Every entry kept: the list is taken whole.
-    if (kept.size() == entries.size()) {
-        m_entries = std::move(entries);
+    m_size = qsizetype(slots.size());
+    m_runs = runsOf(std::move(slots));
+}
+
+std::vector<X11DesktopEntryIndex::SharedRun> X11DesktopEntryIndex::runsOf(std::vector<Slot> slots)
+{
+    std::vector<SharedRun> runs;
+    const size_t count = (slots.size() + runSize - 1) / runSize;
+    runs.reserve(count);
+    for (size_t made = 0, at = 0; made < count; ++made) {
+        const size_t end = slots.size() * (made + 1) / count;
+        runs.push_back(std::make_shared<const Run>(std::make_move_iterator(slots.begin() + qsizetype(at)),
+                                                   std::make_move_iterator(slots.begin() + qsizetype(end))));
+        at = end;
+    }
+    return runs;
+}
+
+std::pair<size_t, size_t> X11DesktopEntryIndex::locate(qsizetype at) const
+{
+    for (size_t run = 0; run < m_runs.size(); ++run) {
+        const qsizetype size = qsizetype(m_runs[run]->size());
+        if (at < size)
+            return {run, size_t(at)};
+        at -= size;
+    }
+    return {m_runs.size(), 0};
+}
+
+const X11DesktopEntryIndex::Slot& X11DesktopEntryIndex::slotAt(qsizetype at) const
+{
+    const auto [run, slot] = locate(at);
+    return m_runs[run]->at(slot);
+}
+
+void X11DesktopEntryIndex::Holders::add(const Holder& holder)
+{
+    const auto before = [](const Holder& a, const Holder& b) { return a.rank < b.rank || (a.rank == b.rank && a.place < b.place); };
+    if (before(holder, m_best)) {
+        m_others.prepend(std::exchange(m_best, holder));
         return;
     }
-    m_whole = false;
-    m_entries.reserve(kept.size());
-    for (const size_t at : kept)
-        m_entries.push_back(std::move(entries[at]));
+    m_others.insert(std::lower_bound(m_others.cbegin(), m_others.cend(), holder, before) - m_others.cbegin(), holder);
+}
+
+bool X11DesktopEntryIndex::Holders::remove(const Holder& holder)
+{
+    if (m_best.place == holder.place) {
+        if (m_others.isEmpty())
+            return false;
+        m_best = m_others.takeFirst();
+        return true;
+    }
+    const auto before = [](const Holder& a, const Holder& b) { return a.rank < b.rank || (a.rank == b.rank && a.place < b.place); };
+    if (const auto found = std::lower_bound(m_others.cbegin(), m_others.cend(), holder, before);
+        found != m_others.cend() && found->place == holder.place)
+        m_others.removeAt(found - m_others.cbegin());
+    return true;
 }
 
 template <typename Visit>
-void X11DesktopEntryIndex::forEachKey(const X11DesktopEntry& entry, const Keys& keys, Visit&& visit)
+void X11DesktopEntryIndex::forEachKey(const Keyed& keyed, Visit&& visit)
 {
-    visit(m_byPath, entry.path, -1);
-    visit(m_byStartupWMClass, entry.startupWMClass, -1);
-    visit(m_byIdStem, keys.idStem, -1);
-    visit(m_byIdTail, keys.idTail, -1);
-    visit(m_byIdTail, keys.snapTail, -1);
+    const Keys& keys = keyed.keys;
+    visit(m_byPath, keyed.entry.path, 0);
+    visit(m_byStartupWMClass, keyed.entry.startupWMClass, 0);
+    visit(m_byIdStem, keys.idStem, 0);
+    visit(m_byIdTail, keys.idTail, 0);
+    // A key an entry gives a table twice is held once.
+    if (keys.snapTail != keys.idTail)
+        visit(m_byIdTail, keys.snapTail, 0);
     visit(m_byProgram, keys.program, keys.rank);
-    visit(m_byProgram, keys.tryExecProgram, keys.rank);
+    if (keys.tryExecProgram != keys.program)
+        visit(m_byProgram, keys.tryExecProgram, keys.rank);
 }
 
-std::optional<X11DesktopEntryIndex> X11DesktopEntryIndex::withEntriesReplaced(qsizetype from, qsizetype to, const std::vector<SharedEntry>& entries,
-                                                                  const std::vector<const Keys*>& keys) const
+void X11DesktopEntryIndex::addKeys(const Slot& slot)
 {
-    const qsizetype size = qsizetype(m_entries.size());
-    const qsizetype delta = qsizetype(entries.size()) - (to - from);
-    if (!m_whole || from < 0 || from > to || to > size || keys.size() != entries.size() || size + delta > maximumEntries)
+    const X11DesktopEntry* entry = &slot.keyed->entry;
+    m_byId.insert(entry->id, Holder{slot.place, 0, entry});
+    forEachKey(*slot.keyed, [&](Table& table, const QString& key, int rank) {
+        if (key.isEmpty())
+            return;
+        const Holder holder{slot.place, rank, entry};
+        if (Holders* held = table.change(key))
+            held->add(holder);
+        else
+            table.insert(key, Holders(holder));
+    });
+}
+
+void X11DesktopEntryIndex::removeKeys(const Slot& slot)
+{
+    m_byId.remove(slot.keyed->entry.id);
+    forEachKey(*slot.keyed, [&](Table& table, const QString& key, int rank) {
+        if (key.isEmpty())
+            return;
+        if (Holders* held = table.change(key); held && !held->remove(Holder{slot.place, rank, nullptr}))
+            table.remove(key);
+    });
+}
+
+std::optional<X11DesktopEntryIndex> X11DesktopEntryIndex::withEntriesReplaced(qsizetype from, qsizetype to,
+                                                                              const std::vector<SharedKeyed>& entries) const
+{
+    const qsizetype added = qsizetype(entries.size());
+    if (!m_whole || from < 0 || from > to || to > m_size || m_size - (to - from) + added > maximumEntries)
         return std::nullopt;
+    // The new entries take places evenly between their neighbours'.
+    const quint64 low = from > 0 ? slotAt(from - 1).place : 0;
+    if (to == m_size && low > lastPlace)
+        return std::nullopt;
+    const quint64 high = to < m_size ? slotAt(to).place : low + placeSpacing * quint64(added + 1);
+    const quint64 step = (high - low) / quint64(added + 1);
+    if (step == 0)
+        return std::nullopt;
+    // A new entry's id may be only one of those it replaces.
+    const quint64 firstReplaced = from < to ? slotAt(from).place : 1;
+    const quint64 lastReplaced = from < to ? slotAt(to - 1).place : 0;
     QSet<QString> newIDs;
-    for (const SharedEntry& entry : entries) {
-        if (const auto known = m_byId.constFind(entry->id); known != m_byId.cend() && (*known < from || *known >= to))
+    for (const SharedKeyed& entry : entries) {
+        const QString& id = entry->entry.id;
+        if (const Holder* known = m_byId.find(id); known && (known->place < firstReplaced || known->place > lastReplaced))
             return std::nullopt;
-        if (newIDs.contains(entry->id))
+        if (newIDs.contains(id))
             return std::nullopt;
-        newIDs.insert(entry->id);
+        newIDs.insert(id);
     }
-    X11DesktopEntryIndex made;
-    made.m_entries.reserve(size_t(size + delta));
-    made.m_entries.insert(made.m_entries.end(), m_entries.begin(), m_entries.begin() + from);
-    made.m_entries.insert(made.m_entries.end(), entries.begin(), entries.end());
-    made.m_entries.insert(made.m_entries.end(), m_entries.begin() + to, m_entries.end());
-    made.m_keys.reserve(size_t(size + delta));
-    made.m_keys.insert(made.m_keys.end(), m_keys.begin(), m_keys.begin() + from);
-    for (const Keys* key : keys)
-        made.m_keys.push_back(*key);
-    made.m_keys.insert(made.m_keys.end(), m_keys.begin() + to, m_keys.end());
-    made.m_byId = m_byId;
-    made.m_byPath = m_byPath;
-    made.m_byStartupWMClass = m_byStartupWMClass;
-    made.m_byProgram = m_byProgram;
-    made.m_byIdStem = m_byIdStem;
-    made.m_byIdTail = m_byIdTail;
-    // Entries rewritten in place with the keys they had (a name or an icon changed): the tables stand.
-    bool sameKeys = delta == 0;
-    for (qsizetype k = 0; sameKeys && k < to - from; ++k) {
-        const X11DesktopEntry& was = *m_entries.at(size_t(from + k));
-        const X11DesktopEntry& now = *entries.at(size_t(k));
-        sameKeys = was.id == now.id && was.path == now.path && was.startupWMClass == now.startupWMClass
-            && m_keys.at(size_t(from + k)) == *keys.at(size_t(k));
-    }
-    if (sameKeys)
-        return made;
-    const auto moved = [&](int index) { return index >= to ? int(index + delta) : index; };
-    const auto replaced = [&](int index) { return index >= from && index < to; };
-    // The keys the replaced entries held leave; each is decided again over the whole list.
-    std::vector<std::pair<QHash<QString, int>*, QString>> firstOrphans;
-    std::vector<QString> bestOrphans;
-    for (qsizetype at = from; at < to; ++at) {
-        const X11DesktopEntry& entry = *m_entries.at(size_t(at));
-        made.m_byId.remove(entry.id);
-        made.forEachKey(entry, m_keys.at(size_t(at)), [&](auto& table, const QString& key, int) {
-            if (key.isEmpty())
-                return;
-            const auto found = table.constFind(key);
-            if (found == table.cend())
-                return;
-            if constexpr (std::is_same_v<std::decay_t<decltype(table)>, QHash<QString, RankedIndex>>) {
-                if (replaced(found->index)) {
-                    table.remove(key);
-                    bestOrphans.push_back(key);
-                }
-            } else {
-                if (replaced(*found)) {
-                    table.remove(key);
-                    firstOrphans.emplace_back(&table, key);
-                }
-            }
-        });
-    }
-    // The entries after them move by the difference.
-    if (delta != 0) {
-        for (QHash<QString, int>* table : {&made.m_byId, &made.m_byPath, &made.m_byStartupWMClass, &made.m_byIdStem, &made.m_byIdTail})
-            for (auto it = table->begin(); it != table->end(); ++it)
-                *it = moved(*it);
-        for (auto it = made.m_byProgram.begin(); it != made.m_byProgram.end(); ++it)
-            it->index = moved(it->index);
-    }
-    // The new entries' keys, where they come first (or rank best).
-    for (size_t k = 0; k < entries.size(); ++k) {
-        const int index = int(from + qsizetype(k));
-        made.m_byId.insert(entries.at(k)->id, index);
-        made.forEachKey(*entries.at(k), *keys.at(k), [&](auto& table, const QString& key, int rank) {
-            if (key.isEmpty())
-                return;
-            const auto found = table.find(key);
-            if constexpr (std::is_same_v<std::decay_t<decltype(table)>, QHash<QString, RankedIndex>>) {
-                if (found == table.end())
-                    table.insert(key, RankedIndex{index, rank});
-                else if (rank < found->rank || (rank == found->rank && index < found->index))
-                    *found = RankedIndex{index, rank};
-            } else {
-                if (found == table.end())
-                    table.insert(key, index);
-                else if (index < *found)
-                    *found = index;
-            }
-        });
-    }
-    // A key the replaced entries held goes to the first entry (of the best rank) that has it.
-    const auto holds = [](const X11DesktopEntry& entry, const Keys& keys, const QHash<QString, int>* table,
-                          const X11DesktopEntryIndex& index, const QString& key) {
-        if (table == &index.m_byPath)
-            return entry.path == key;
-        if (table == &index.m_byStartupWMClass)
-            return entry.startupWMClass == key;
-        if (table == &index.m_byIdStem)
-            return keys.idStem == key;
-        return keys.idTail == key || keys.snapTail == key;
-    };
-    for (const auto& [table, key] : firstOrphans) {
-        for (size_t at = 0; at < made.m_entries.size(); ++at)
-            if (holds(*made.m_entries.at(at), made.m_keys.at(at), table, made, key)) {
-                table->insert(key, int(at));
-                break;
-            }
-    }
-    for (const QString& key : bestOrphans) {
-        std::optional<RankedIndex> best;
-        for (size_t at = 0; at < made.m_keys.size(); ++at) {
-            const Keys& held = made.m_keys.at(at);
-            if ((held.program == key || held.tryExecProgram == key) && (!best || held.rank < best->rank))
-                best = RankedIndex{int(at), held.rank};
+    X11DesktopEntryIndex made = *this;
+    // The runs that hold [from, to), or the last one for entries put after all others.
+    auto [firstRun, firstSlot] = locate(from);
+    if (firstRun == m_runs.size() && firstRun > 0)
+        firstSlot = m_runs[--firstRun]->size();
+    size_t endRun = std::min((to > from ? locate(to - 1).first : firstRun) + 1, m_runs.size());
+    std::vector<Slot> newSlots;
+    newSlots.reserve(entries.size());
+    for (qsizetype k = 0; k < added; ++k)
+        newSlots.push_back(Slot{entries.at(size_t(k)), low + step * quint64(k + 1)});
+    std::vector<Slot> slots;
+    slots.reserve(runSize * 2 + entries.size());
+    qsizetype at = from - qsizetype(firstSlot);
+    for (size_t run = firstRun; run < endRun; ++run)
+        for (const Slot& slot : *m_runs[run]) {
+            if (at == from)
+                slots.insert(slots.end(), newSlots.begin(), newSlots.end());
+            if (at < from || at >= to)
+                slots.push_back(slot);
+            else
+                made.removeKeys(slot);
+            ++at;
         }
-        if (best)
-            made.m_byProgram.insert(key, *best);
+    if (at <= from)
+        slots.insert(slots.end(), newSlots.begin(), newSlots.end());
+    // A short run takes the next one in.
+    if (slots.size() < runSize / 2 && endRun < m_runs.size()) {
+        slots.insert(slots.end(), m_runs[endRun]->begin(), m_runs[endRun]->end());
+        ++endRun;
     }
+    for (const Slot& slot : newSlots)
+        made.addKeys(slot);
+    std::vector<SharedRun> runs = runsOf(std::move(slots));
+    made.m_runs.erase(made.m_runs.begin() + qsizetype(firstRun), made.m_runs.begin() + qsizetype(endRun));
+    made.m_runs.insert(made.m_runs.begin() + qsizetype(firstRun), runs.begin(), runs.end());
+    made.m_size = m_size - (to - from) + added;
     return made;
 }
 
-void X11DesktopEntryIndex::keepFirst(QHash<QString, int>& table, const QString& key, int index)
+const X11DesktopEntry* X11DesktopEntryIndex::first(const Table& table, const QStringList& keys) const
 {
-    if (!key.isEmpty() && !table.contains(key))
-        table.insert(key, index);
-}
-
-void X11DesktopEntryIndex::keepBest(QHash<QString, RankedIndex>& table, const QString& key, int index, int rank)
-{
-    if (key.isEmpty())
-        return;
-    const auto found = table.find(key);
-    if (found == table.end())
-        table.insert(key, RankedIndex{index, rank});
-    else if (rank < found->rank)
-        *found = RankedIndex{index, rank};
-}
-
-const X11DesktopEntry* X11DesktopEntryIndex::first(const QHash<QString, int>& table, const QStringList& keys) const
-{
-    int best = -1;
-    for (const QString& key : keys) {
-        const auto found = table.constFind(key);
-        if (found != table.constEnd() && (best < 0 || *found < best))
-            best = *found;
-    }
-    return best < 0 ? nullptr : m_entries.at(size_t(best)).get();
+    const Holder* best = nullptr;
+    for (const QString& key : keys)
+        if (const Holders* held = table.find(key); held && (!best || held->best().place < best->place))
+            best = &held->best();
+    return best ? best->entry : nullptr;
 }
 
 X11DesktopEntryIndex X11DesktopEntryIndex::fromEnvironment()
@@ -749,8 +732,8 @@ X11DesktopEntryIndex X11DesktopEntryIndex::fromFolders(const QStringList& dataFo
 
 const X11DesktopEntry* X11DesktopEntryIndex::entry(const QString& id) const
 {
-    const auto found = m_byId.constFind(id);
-    return found == m_byId.constEnd() ? nullptr : m_entries.at(size_t(*found)).get();
+    const Holder* found = m_byId.find(id);
+    return found ? found->entry : nullptr;
 }
 
 const X11DesktopEntry* X11DesktopEntryIndex::entryAtPath(const QString& path) const
@@ -787,8 +770,8 @@ const X11DesktopEntry* X11DesktopEntryIndex::match(const X11WindowIdentity& wind
     }
     // The program last: of the entries that run it, the one with the fewest arguments.
     if (const QString program = desktopEntryProgramName(window.executable); !program.isEmpty())
-        if (const auto found = m_byProgram.constFind(program); found != m_byProgram.constEnd())
-            return m_entries.at(size_t(found->index)).get();
+        if (const Holders* found = m_byProgram.find(program))
+            return found->best().entry;
     return nullptr;
 }
 

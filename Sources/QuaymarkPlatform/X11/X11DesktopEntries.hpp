@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/CopyOnWriteShards.hpp"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -8,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quaymark {
@@ -94,6 +97,9 @@ QStringList localeCandidates(const QString& localeName);
 } // namespace x11_desktop_entries
 
 // The desktop entries of the XDG data folders, read once; the first folder that has an id wins.
+// Each entry holds a place that grows along the list and stays while entries come and go around
+// it, and the list and the tables are in parts a copy shares, so a change of a few entries makes
+// an index that copies only the parts where they lie.
 class X11DesktopEntryIndex {
 public:
     // At most this many entries are kept.
@@ -111,59 +117,84 @@ public:
         QString snapTail;       // case-folded; empty when the stem has no '_'
         bool operator==(const Keys& other) const = default;
     };
-    static Keys keysOf(const X11DesktopEntry& entry);
+    // An entry with its keys, made once and shared by the indexes that hold it.
+    struct Keyed : std::enable_shared_from_this<Keyed> {
+        Keyed(X11DesktopEntry made, Keys madeKeys) : entry(std::move(made)), keys(std::move(madeKeys)) {}
+        X11DesktopEntry entry;
+        Keys keys;
+    };
+    using SharedKeyed = std::shared_ptr<const Keyed>;
+    static SharedKeyed keyed(X11DesktopEntry entry);
 
-    using SharedEntry = std::shared_ptr<const X11DesktopEntry>;
+private:
+    static Keys keysOf(const X11DesktopEntry& entry);
+    struct Slot {
+        SharedKeyed keyed; // never null
+        quint64 place = 0;
+    };
+    // The list in runs of at most this many entries, each shared by the copies that keep it.
+    static constexpr size_t runSize = 64;
+    using Run = std::vector<Slot>; // never empty
+    using SharedRun = std::shared_ptr<const Run>;
+
+public:
     // The entries in order, as a list of them.
     class Entries {
     public:
         class const_iterator {
         public:
-            using iterator_category = std::random_access_iterator_tag;
+            using iterator_category = std::forward_iterator_tag;
             using value_type = X11DesktopEntry;
             using difference_type = std::ptrdiff_t;
             using pointer = const X11DesktopEntry*;
             using reference = const X11DesktopEntry&;
             const_iterator() = default;
-            explicit const_iterator(std::vector<SharedEntry>::const_iterator at) : m_at(at) {}
-            reference operator*() const { return **m_at; }
-            pointer operator->() const { return m_at->get(); }
-            const_iterator& operator++() { ++m_at; return *this; }
-            const_iterator operator++(int) { return const_iterator(m_at++); }
-            const_iterator& operator--() { --m_at; return *this; }
-            const_iterator operator--(int) { return const_iterator(m_at--); }
-            const_iterator& operator+=(difference_type n) { m_at += n; return *this; }
-            const_iterator operator+(difference_type n) const { return const_iterator(m_at + n); }
-            const_iterator operator-(difference_type n) const { return const_iterator(m_at - n); }
-            difference_type operator-(const const_iterator& other) const { return m_at - other.m_at; }
-            reference operator[](difference_type n) const { return *m_at[n]; }
-            auto operator<=>(const const_iterator& other) const = default;
+            const_iterator(const std::vector<SharedRun>* runs, size_t run) : m_runs(runs), m_run(run) {}
+            reference operator*() const { return (*m_runs)[m_run]->at(m_slot).keyed->entry; }
+            pointer operator->() const { return &**this; }
+            const_iterator& operator++()
+            {
+                if (++m_slot == (*m_runs)[m_run]->size()) {
+                    ++m_run;
+                    m_slot = 0;
+                }
+                return *this;
+            }
+            const_iterator operator++(int)
+            {
+                const_iterator was = *this;
+                ++*this;
+                return was;
+            }
+            bool operator==(const const_iterator& other) const { return m_run == other.m_run && m_slot == other.m_slot; }
         private:
-            std::vector<SharedEntry>::const_iterator m_at;
+            const std::vector<SharedRun>* m_runs = nullptr;
+            size_t m_run = 0;
+            size_t m_slot = 0;
         };
-        explicit Entries(const std::vector<SharedEntry>& entries) : m_entries(&entries) {}
-        const_iterator begin() const { return const_iterator(m_entries->cbegin()); }
-        const_iterator end() const { return const_iterator(m_entries->cend()); }
-        qsizetype size() const { return qsizetype(m_entries->size()); }
+        Entries(const std::vector<SharedRun>& runs, qsizetype size) : m_runs(&runs), m_size(size) {}
+        const_iterator begin() const { return const_iterator(m_runs, 0); }
+        const_iterator end() const { return const_iterator(m_runs, m_runs->size()); }
+        qsizetype size() const { return m_size; }
     private:
-        const std::vector<SharedEntry>* m_entries;
+        const std::vector<SharedRun>* m_runs;
+        qsizetype m_size;
     };
 
     X11DesktopEntryIndex() = default;
     explicit X11DesktopEntryIndex(QList<X11DesktopEntry> entries);
-    // Entries shared with their holders, with each entry's keys made before (one per entry, in order).
-    X11DesktopEntryIndex(std::vector<SharedEntry> entries, const std::vector<const Keys*>& keys);
-    // This index with its entries [from, to) replaced by `entries` (keys beside them): the tables
-    // are taken from it and patched where those entries' keys lie. None when a patch cannot give
-    // what the whole list would (this index left entries out, or the new ones repeat an id or pass
-    // the bound): the whole list is made then.
-    std::optional<X11DesktopEntryIndex> withEntriesReplaced(qsizetype from, qsizetype to, const std::vector<SharedEntry>& entries,
-                                                const std::vector<const Keys*>& keys) const;
+    // Entries shared with their holders, in order.
+    explicit X11DesktopEntryIndex(std::vector<SharedKeyed> entries);
+    // This index with its entries [from, to) replaced by `entries`: the runs and table shards
+    // where none of those lie are shared with it. None when a patch cannot give what the whole
+    // list would (this index left entries out, the new ones repeat an id or pass the bound, or
+    // no place is left between the neighbours): the whole list is made then.
+    std::optional<X11DesktopEntryIndex> withEntriesReplaced(qsizetype from, qsizetype to, const std::vector<SharedKeyed>& entries) const;
     // From $XDG_DATA_HOME and $XDG_DATA_DIRS (their defaults when unset).
     static X11DesktopEntryIndex fromEnvironment();
     static X11DesktopEntryIndex fromFolders(const QStringList& dataFolders, const QStringList& locales);
 
-    Entries entries() const { return Entries(m_entries); }
+    Entries entries() const { return Entries(m_runs, m_size); }
     const X11DesktopEntry* entry(const QString& id) const;
     const X11DesktopEntry* entryAtPath(const QString& path) const;
     // As the desktops' task managers do: the window's application id against the ids, its class
@@ -174,28 +205,53 @@ public:
     const X11DesktopEntry* match(const X11WindowIdentity& window) const;
 
 private:
-    struct RankedIndex {
-        int index = 0;
+    // One entry that holds a key.
+    struct Holder {
+        quint64 place = 0;
         int rank = 0;
+        const X11DesktopEntry* entry = nullptr;
     };
-    // The first entry (lowest index) for each key; made once with the index, so a match is a few lookups.
-    static void keepFirst(QHash<QString, int>& table, const QString& key, int index);
-    // The entry of the lowest rank for each key, the first of those.
-    static void keepBest(QHash<QString, RankedIndex>& table, const QString& key, int index, int rank);
-    const X11DesktopEntry* first(const QHash<QString, int>& table, const QStringList& keys) const;
-    // Each table with the keys it takes of one entry.
-    template <typename Visit>
-    void forEachKey(const X11DesktopEntry& entry, const Keys& keys, Visit&& visit);
+    // The entries that hold one key, the best first: the lowest rank, then the earliest place.
+    class Holders {
+    public:
+        Holders() = default;
+        explicit Holders(const Holder& holder) : m_best(holder) {}
+        const Holder& best() const { return m_best; }
+        // Once per place.
+        void add(const Holder& holder);
+        // False when no holder is left.
+        bool remove(const Holder& holder);
+    private:
+        Holder m_best;
+        QList<Holder> m_others; // best first; shared by copies until one changes
+    };
+    using Table = CopyOnWriteShards<Holders, 32>;
+    // Places of the whole list: the n-th entry's is n times this; new entries take places between
+    // their neighbours'.
+    static constexpr quint64 placeSpacing = quint64(1) << 40;
+    static constexpr quint64 lastPlace = quint64(1) << 62;
 
-    std::vector<SharedEntry> m_entries; // never null
-    std::vector<Keys> m_keys;           // beside each entry
-    bool m_whole = true;                // every entry given was kept
-    QHash<QString, int> m_byId;
-    QHash<QString, int> m_byPath;
-    QHash<QString, int> m_byStartupWMClass;
-    QHash<QString, RankedIndex> m_byProgram; // Exec's program, TryExec's
-    QHash<QString, int> m_byIdStem; // case-folded: the id without ".desktop"
-    QHash<QString, int> m_byIdTail; // case-folded: the stem's last dotted part, its Snap application
+    // The run and the slot in it of the n-th entry (n == size: past the last run).
+    std::pair<size_t, size_t> locate(qsizetype at) const;
+    const Slot& slotAt(qsizetype at) const;
+    // Each table with the keys it takes of one entry and the rank they hold there.
+    template <typename Visit>
+    void forEachKey(const Keyed& keyed, Visit&& visit);
+    void addKeys(const Slot& slot);
+    void removeKeys(const Slot& slot);
+    // The slots in runs of even sizes.
+    static std::vector<SharedRun> runsOf(std::vector<Slot> slots);
+    const X11DesktopEntry* first(const Table& table, const QStringList& keys) const;
+
+    std::vector<SharedRun> m_runs;
+    qsizetype m_size = 0;
+    bool m_whole = true; // every entry given was kept
+    CopyOnWriteShards<Holder, 32> m_byId;
+    Table m_byPath;
+    Table m_byStartupWMClass;
+    Table m_byProgram; // Exec's program, TryExec's; ranked
+    Table m_byIdStem;  // case-folded: the id without ".desktop"
+    Table m_byIdTail;  // case-folded: the stem's last dotted part, its Snap application
 };
 
 } // namespace quaymark::platform

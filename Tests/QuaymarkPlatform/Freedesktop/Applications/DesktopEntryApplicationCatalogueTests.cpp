@@ -280,7 +280,8 @@ TEST_F(DesktopEntryApplicationCatalogueTest, EachWalkKeepsTheLiveIndexOfTheEntri
 
 // Walk after walk, the live index (patched where the walk changed files) answers every look-up
 // as an index made of the whole walk does: entries sharing a window class, a program and an id's
-// tail, written, removed and rewritten before, among and after the others.
+// tail, written, removed, renamed and rewritten before, among and after the others, and a package
+// of many written and removed at once.
 TEST_F(DesktopEntryApplicationCatalogueTest, TheIndexAfterEachChangeAnswersAsAWholeWalksIndex)
 {
     int written = 0;
@@ -320,6 +321,22 @@ TEST_F(DesktopEntryApplicationCatalogueTest, TheIndexAfterEachChangeAnswersAsAWh
              put(QStringLiteral("filler05.desktop"), entry("Filler Five", "StartupWMClass=Shared\n"));
          }},
         {"the leaner entry removed", [&] { remove(QStringLiteral("z.desktop")); }},
+        {"an entry renamed",
+         [&] {
+             remove(QStringLiteral("maker_viewer.desktop"));
+             put(QStringLiteral("maker_viewer2.desktop"), entry("Maker", "Exec=maker\n"));
+         }},
+        {"a package of many written at once",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 put(QStringLiteral("pkg%1.desktop").arg(i, 2, 10, QChar(u'0')),
+                     entry("Package " + QByteArray::number(i), i % 5 == 0 ? "Exec=tool\nStartupWMClass=Shared\n" : "Exec=pkg\n"));
+         }},
+        {"the package removed",
+         [&] {
+             for (int i = 0; i < 40; ++i)
+                 remove(QStringLiteral("pkg%1.desktop").arg(i, 2, 10, QChar(u'0')));
+         }},
     };
     const QList<X11WindowIdentity> windows{
         {{}, QStringLiteral("shared"), QStringLiteral("Shared"), {}},
@@ -330,6 +347,9 @@ TEST_F(DesktopEntryApplicationCatalogueTest, TheIndexAfterEachChangeAnswersAsAWh
         {{}, QStringLiteral("maker"), QStringLiteral("Maker"), {}},
         {QStringLiteral("c"), {}, {}, {}},
         {{}, QStringLiteral("filler05"), QStringLiteral("Filler05"), {}},
+        {{}, QStringLiteral("viewer2"), QStringLiteral("Viewer2"), {}},
+        {{}, {}, {}, QStringLiteral("pkg")},
+        {{}, QStringLiteral("pkg07"), QStringLiteral("Pkg07"), {}},
     };
     const auto answers = [&](const X11DesktopEntryIndex& index) {
         QStringList told;

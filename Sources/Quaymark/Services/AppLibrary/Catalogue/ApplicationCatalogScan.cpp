@@ -103,11 +103,10 @@ WalkDifference walkDifference(const QList<LaunchpadAppCatalogEntry>& before, con
     return WalkDifference{head, before.size() - tail, after.size() - tail};
 }
 
-} // namespace
-
-WalkChange walkChange(const QList<LaunchpadAppCatalogEntry>& before, const QList<LaunchpadAppCatalogEntry>& after)
+WalkChange walkChange(const WalkDifference& difference, const QList<LaunchpadAppCatalogEntry>& before,
+                      const QList<LaunchpadAppCatalogEntry>& after)
 {
-    const auto [head, oldEnd, newEnd] = walkDifference(before, after);
+    const auto [head, oldEnd, newEnd] = difference;
     if (head == oldEnd && head == newEnd)
         return WalkChange::none;
     if (oldEnd != newEnd)
@@ -121,13 +120,13 @@ WalkChange walkChange(const QList<LaunchpadAppCatalogEntry>& before, const QList
     return WalkChange::lastUsed;
 }
 
-LaunchpadAppCatalogSignature catalogSignatureAfter(LaunchpadAppCatalogSignature previous,
+LaunchpadAppCatalogSignature catalogSignatureAfter(const WalkDifference& difference, LaunchpadAppCatalogSignature previous,
                                                    const QList<LaunchpadAppCatalogEntry>& before,
                                                    const QList<LaunchpadAppCatalogEntry>& after)
 {
     // Past this many entries between the shared start and end, the signature is made whole.
     constexpr qsizetype mostPatched = 64;
-    const auto [head, oldEnd, newEnd] = walkDifference(before, after);
+    const auto [head, oldEnd, newEnd] = difference;
     if (previous.apps.size() != before.size() || (oldEnd - head) + (newEnd - head) > mostPatched)
         return catalogSignature(after);
     const auto at = [](const QList<LaunchpadAppSignature>& apps, const QString& path) {
@@ -152,6 +151,19 @@ LaunchpadAppCatalogSignature catalogSignatureAfter(LaunchpadAppCatalogSignature 
         signature.apps.insert(found, LaunchpadAppSignature{entry.path, entry.createdAt, entry.modifiedAt, entry.addedAt, entry.lastUsedAt});
     }
     return signature;
+}
+
+} // namespace
+
+FollowedWalk followWalk(LaunchpadAppCatalogSignature previous, const QList<LaunchpadAppCatalogEntry>& before,
+                        const QList<LaunchpadAppCatalogEntry>& after)
+{
+    const WalkDifference difference = walkDifference(before, after);
+    FollowedWalk followed;
+    followed.change = walkChange(difference, before, after);
+    followed.signature = followed.change == WalkChange::none ? std::move(previous)
+                                                             : catalogSignatureAfter(difference, std::move(previous), before, after);
+    return followed;
 }
 
 std::optional<QString> normalizedAppDisplayName(const QString& name)

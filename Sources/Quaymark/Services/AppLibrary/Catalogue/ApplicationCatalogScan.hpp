@@ -72,17 +72,19 @@ std::optional<FollowedRows> followChangedRows(const platform::ApplicationCatalog
                                               const QList<LaunchpadAppInfo>& sortedBefore, const QLocale& sortedIn);
 // Sorted by the path's plain byte order, so two scans of one state always compare equal.
 LaunchpadAppCatalogSignature catalogSignature(const QList<LaunchpadAppCatalogEntry>& entries);
-// catalogSignature(after), made from `previous`, the signature of `before`, where the two walks
-// differ in a few entries between what they share at their start and end; else made whole.
-// `previous` held nowhere else is patched in place.
-LaunchpadAppCatalogSignature catalogSignatureAfter(LaunchpadAppCatalogSignature previous,
-                                                   const QList<LaunchpadAppCatalogEntry>& before,
-                                                   const QList<LaunchpadAppCatalogEntry>& after);
-
 // What a walk tells after the walk before: the same entries, the same but for their last use, or
 // others. Walks of one state find their entries in one order.
 enum class WalkChange { none, lastUsed, entries };
-WalkChange walkChange(const QList<LaunchpadAppCatalogEntry>& before, const QList<LaunchpadAppCatalogEntry>& after);
+// A walk after the walk before, told from one comparison of the two: what it tells, and
+// catalogSignature(after), made from `previous`, the signature of `before` (kept when nothing
+// changed, patched where the walks differ in a few entries between what they share at their start
+// and end, else made whole; `previous` held nowhere else is patched in place).
+struct FollowedWalk {
+    WalkChange change = WalkChange::none;
+    LaunchpadAppCatalogSignature signature;
+};
+FollowedWalk followWalk(LaunchpadAppCatalogSignature previous, const QList<LaunchpadAppCatalogEntry>& before,
+                        const QList<LaunchpadAppCatalogEntry>& after);
 
 // One record; none when the display name comes out empty.
 std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, const platform::ApplicationCatalogueFacts& facts,

@@ -348,10 +348,9 @@ void ApplicationLibraryService::startCatalogCheck(bool afterFolderEvents)
                 check.signature = ApplicationCatalogScan::catalogSignature(check.entries);
                 return check;
             }
-            check.change = ApplicationCatalogScan::walkChange(*before, check.entries);
-            check.signature = check.change == CatalogCheck::Change::none
-                                  ? std::move(*previous)
-                                  : ApplicationCatalogScan::catalogSignatureAfter(std::move(*previous), *before, check.entries);
+            ApplicationCatalogScan::FollowedWalk followed = ApplicationCatalogScan::followWalk(std::move(*previous), *before, check.entries);
+            check.change = followed.change;
+            check.signature = std::move(followed.signature);
             return check;
         },
         [this](CatalogCheck current) { finishCatalogCheck(std::move(current)); });
@@ -446,14 +445,34 @@ void ApplicationLibraryService::preloadIcons(const QList<LaunchpadAppInfo>& apps
 
 void ApplicationLibraryService::setIcons(const QHash<QString, QImage>& iconsByID)
 {
+    // Few icons (those of a change): each row's id is compared with theirs in turn, not hashed.
+    constexpr qsizetype fewIcons = 8;
+    const bool few = iconsByID.size() <= fewIcons;
+    std::vector<std::pair<QStringView, const QImage*>> given;
+    if (few) {
+        for (auto icon = iconsByID.cbegin(); icon != iconsByID.cend(); ++icon)
+            if (!icon->isNull())
+                given.emplace_back(icon.key(), &*icon);
+        if (given.empty())
+            return;
+    }
+    const auto iconOf = [&](const QString& id) -> const QImage* {
+        if (few) {
+            for (const auto& [key, icon] : given)
+                if (key == id)
+                    return icon;
+            return nullptr;
+        }
+        const auto icon = iconsByID.constFind(id);
+        return icon == iconsByID.constEnd() || icon->isNull() ? nullptr : &*icon;
+    };
     // In place: the rows without a new icon are not copied.
     bool changed = false;
     for (qsizetype at = 0; at < m_apps.size(); ++at) {
-        const auto icon = iconsByID.constFind(m_apps.at(at).id);
-        if (icon == iconsByID.constEnd() || icon->isNull())
-            continue;
-        m_apps[at].icon = *icon;
-        changed = true;
+        if (const QImage* icon = iconOf(m_apps.at(at).id)) {
+            m_apps[at].icon = *icon;
+            changed = true;
+        }
     }
     if (changed)
         Q_EMIT appsChanged();
