@@ -84,13 +84,11 @@ void BrowserTabChangeFollower::observeTree(qint32 pid, Followed& followed)
 
 void BrowserTabChangeFollower::onApplicationJoined(qint32 pid)
 {
-    // A followed process read without its tree (its tree not on the bus yet) is read now that it
-    // came; the tree's own events tell its changes from then on.
     const auto it = m_followed.constFind(pid);
     if (it == m_followed.cend())
         return;
     observeTree(pid, **it);
-    Q_EMIT changed(pid);
+    Q_EMIT treeJoined(pid);
 }
 
 void BrowserTabChangeFollower::keepOnly(const QSet<qint32>& pids)

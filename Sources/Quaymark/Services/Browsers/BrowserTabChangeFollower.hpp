@@ -37,8 +37,11 @@ public:
     bool follows(qint32 pid) const;
 
 Q_SIGNALS:
-    // The process's tree told of a change, or came onto the bus while the process was followed.
+    // The process's tree told of a change.
     void changed(qint32 pid);
+    // The process's tree came onto the bus while the process was followed (reads before found
+    // none, or another); its events are followed from now on.
+    void treeJoined(qint32 pid);
     // An element of the process's tree was given a new name, which the tree's event carried
     // (element: its identity); sent for such a change instead of changed.
     void renamed(qint32 pid, const QString& element, const QString& name);
