@@ -258,8 +258,8 @@ protected:
             return tabs && tabs->isBehindDialog == behindDialog && !tabs->isStale && tabs->allTabs().size() == 4;
         });
     }
-    // The panel shown with the four tabs listed and the tick at rest, the reads the start-up
-    // began ended.
+    // The panel shown with the tick at rest, the reads the start-up began ended; where the tree
+    // is on the bus from the start, the four tabs listed first.
     void showUntilTheTickRests()
     {
         using namespace std::chrono_literals;
@@ -267,7 +267,9 @@ protected:
         PanelController& panel = delegate->mainPanel()->panel();
         if (!panel.isShown())
             panel.toggleFromKeyboardShortcut();
-        ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+        if (tree() == Tree::onTheBus) {
+            ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+        }
         // Shown with the browser running, the tick rests: the browser tells its changes.
         ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
             << "the shown tick never rests with the browser open";
@@ -736,19 +738,7 @@ protected:
 TEST_F(BrowserTreeJoiningLateSessionStartup, ItsTreeComingBringsItsTabsWithNoTick)
 {
     using namespace std::chrono_literals;
-    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-    PanelController& panel = delegate->mainPanel()->panel();
-    if (!panel.isShown())
-        panel.toggleFromKeyboardShortcut();
-    const auto settle = [&] {
-        for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
-            last = state->genericTabInventoryValues().accessibilityReadsStarted;
-            runFor(3s);
-        }
-    };
-    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
-        << "the shown tick never rests with the browser's tree off the bus";
-    settle();
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
     ASSERT_TRUE(tabs().isEmpty()) << qPrintable(tabs().join(u'\n'));
 
     const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
@@ -761,9 +751,7 @@ TEST_F(BrowserTreeJoiningLateSessionStartup, ItsTreeComingBringsItsTabsWithNoTic
                              "Beta page=" + page + "beta.html", "Gamma page=" + page + "gamma.html"};
     EXPECT_TRUE(runUntil([&] { return tabs() == listed; })) << qPrintable(tabs().join(u'\n'));
 
-    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
-        << "the shown tick does not rest again once the tree came";
-    settle();
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests()) << "the shown tick does not rest again once the tree came";
     const auto loop = state->refreshLoopValues();
     const int rested = state->genericTabInventoryValues().accessibilityReadsStarted;
     runFor(80s);
