@@ -133,9 +133,13 @@ public:
     const QProcessEnvironment& environment() const { return m_environment; }
 
     // Starts the notebook with these tab titles; its pid once it shows, 0 when it did not come.
-    qint32 startNotebook(const QStringList& titles = {})
+    // onTheBus false: it shows off the accessibility bus, and joins it on "join".
+    qint32 startNotebook(const QStringList& titles = {}, bool onTheBus = true)
     {
-        m_notebook.setProcessEnvironment(m_environment);
+        QProcessEnvironment environment = m_environment;
+        if (!onTheBus)
+            environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+        m_notebook.setProcessEnvironment(environment);
         m_notebook.setProcessChannelMode(QProcess::SeparateChannels);
         m_notebook.start(python(), QStringList{QStringLiteral(QUAYMARK_TEST_FIXTURES "/Atspi/notebook.py")} + titles);
         if (!m_notebook.waitForStarted(10000) || !waitForLine("ready"))

@@ -190,6 +190,8 @@ WindowManagerAccessibility::WindowManagerAccessibility(std::shared_ptr<WindowMan
             return windowFor(*actions, pid, title);
         });
     }
+    if (m_fallback)
+        connect(m_fallback.get(), &Accessibility::applicationJoined, this, &Accessibility::applicationJoined);
 }
 
 std::optional<AccessibilityElement> WindowManagerAccessibility::windowFor(const WindowManagerActions& actions, qint32 pid, const QString& title)

@@ -16,6 +16,9 @@
 # "--class NAME" (before "--windows") gives the windows that class (their program name), as
 # another program's.
 # "--preferences" (before "--windows") adds Edit > Preferences..., which prints "preferences".
+# Started with NO_AT_BRIDGE=1 it stays off the accessibility bus, its windows shown, as a browser
+# whose tree comes late; "join" brings it onto the bus then ("joined").
+import ctypes
 import os
 import shlex
 import subprocess
@@ -83,6 +86,8 @@ def main():
         elif command.startswith("rename "):
             parts = command.split(" ", 2)
             windows[0].rename_page(int(parts[1]), parts[2] if len(parts) > 2 else "")
+        elif command == "join":
+            join_the_bus()
         elif command.startswith("busy "):
             for _ in range(int(command.split()[1])):
                 windows[0].mark_busy()
@@ -96,6 +101,15 @@ def main():
     for child in children:
         child.stdin.close()
         child.wait(10)
+
+
+def join_the_bus():
+    # The toolkit left its bridge out at its start; started now, it registers with the bus.
+    os.environ.pop("NO_AT_BRIDGE", None)
+    bridge = ctypes.CDLL("libatk-bridge-2.0.so.0")
+    bridge.atk_bridge_adaptor_init.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    bridge.atk_bridge_adaptor_init(None, None)
+    say("joined")
 
 
 def make_window(name, titles, preferences=False):

@@ -28,6 +28,8 @@ BrowserTabChangeFollower::BrowserTabChangeFollower(std::shared_ptr<platform::Acc
                                                    std::shared_ptr<platform::FileEvents> fileEvents, QObject* parent)
     : QObject(parent), m_accessibility(std::move(accessibility)), m_fileEvents(std::move(fileEvents))
 {
+    if (m_accessibility)
+        connect(m_accessibility.get(), &platform::Accessibility::applicationJoined, this, &BrowserTabChangeFollower::onApplicationJoined);
 }
 
 BrowserTabChangeFollower::~BrowserTabChangeFollower() = default;
@@ -39,28 +41,7 @@ void BrowserTabChangeFollower::follow(qint32 pid, const QStringList& sessionFold
     std::shared_ptr<Followed>& followed = m_followed[pid];
     if (!followed)
         followed = std::make_shared<Followed>();
-    if (!followed->observer && m_accessibility && m_accessibility->isProcessTrusted()) {
-        auto created = m_accessibility->createObserver(pid);
-        if (created && *created) {
-            const auto application = m_accessibility->applicationElement(pid);
-            bool any = false;
-            for (const QString& name : tabChangeNotifications())
-                any = (*created)->addNotification(application, name).has_value() || any;
-            if (any) {
-                followed->observer = std::move(*created);
-                const platform::AccessibilityObserver* observer = followed->observer.get();
-                connect(observer, &platform::AccessibilityObserver::notified, this,
-                        [this, pid, observer](const platform::AccessibilityElement& element, const QString& notification) {
-                            const auto name = notification == platform::ax::kTitleChanged ? observer->notifiedName() : std::nullopt;
-                            const auto identity = name ? m_accessibility->elementIdentity(element) : std::nullopt;
-                            if (identity)
-                                Q_EMIT renamed(pid, *identity, *name);
-                            else
-                                Q_EMIT changed(pid);
-                        });
-            }
-        }
-    }
+    observeTree(pid, *followed);
     if (!m_fileEvents)
         return;
     for (const QString& folder : sessionFolders) {
@@ -73,6 +54,41 @@ void BrowserTabChangeFollower::follow(qint32 pid, const QStringList& sessionFold
         if (watch)
             followed->folders.insert(folder, std::move(watch));
     }
+}
+
+void BrowserTabChangeFollower::observeTree(qint32 pid, Followed& followed)
+{
+    if (followed.observer || !m_accessibility || !m_accessibility->isProcessTrusted())
+        return;
+    auto created = m_accessibility->createObserver(pid);
+    if (!created || !*created)
+        return;
+    const auto application = m_accessibility->applicationElement(pid);
+    bool any = false;
+    for (const QString& name : tabChangeNotifications())
+        any = (*created)->addNotification(application, name).has_value() || any;
+    if (!any)
+        return;
+    followed.observer = std::move(*created);
+    const platform::AccessibilityObserver* observer = followed.observer.get();
+    connect(observer, &platform::AccessibilityObserver::notified, this,
+            [this, pid, observer](const platform::AccessibilityElement& element, const QString& notification) {
+                const auto name = notification == platform::ax::kTitleChanged ? observer->notifiedName() : std::nullopt;
+                const auto identity = name ? m_accessibility->elementIdentity(element) : std::nullopt;
+                if (identity)
+                    Q_EMIT renamed(pid, *identity, *name);
+                else
+                    Q_EMIT changed(pid);
+            });
+}
+
+void BrowserTabChangeFollower::onApplicationJoined(qint32 pid)
+{
+    const auto it = m_followed.constFind(pid);
+    if (it == m_followed.cend())
+        return;
+    observeTree(pid, **it);
+    Q_EMIT treeJoined(pid);
 }
 
 void BrowserTabChangeFollower::keepOnly(const QSet<qint32>& pids)

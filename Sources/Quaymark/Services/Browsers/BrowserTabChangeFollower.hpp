@@ -28,7 +28,8 @@ public:
     ~BrowserTabChangeFollower() override;
 
     // Follows the process's tree, where it can be observed, and the folders given: a process
-    // followed already gains what it lacked (its tree once it joined the bus, new folders).
+    // followed already gains what it lacked (new folders; its tree, which it gains on its own
+    // when the process joins the bus).
     void follow(qint32 pid, const QStringList& sessionFolders);
     // Stops following every process but these.
     void keepOnly(const QSet<qint32>& pids);
@@ -38,6 +39,9 @@ public:
 Q_SIGNALS:
     // The process's tree told of a change.
     void changed(qint32 pid);
+    // The process's tree came onto the bus while the process was followed (reads before found
+    // none, or another); its events are followed from now on.
+    void treeJoined(qint32 pid);
     // An element of the process's tree was given a new name, which the tree's event carried
     // (element: its identity); sent for such a change instead of changed.
     void renamed(qint32 pid, const QString& element, const QString& name);
@@ -47,6 +51,10 @@ Q_SIGNALS:
 
 private:
     struct Followed;
+
+    // Observes the process's tree where it has none observed yet and the bus knows it.
+    void observeTree(qint32 pid, Followed& followed);
+    void onApplicationJoined(qint32 pid);
 
     std::shared_ptr<platform::Accessibility> m_accessibility;
     std::shared_ptr<platform::FileEvents> m_fileEvents;

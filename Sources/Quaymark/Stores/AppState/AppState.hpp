@@ -729,9 +729,10 @@ private:
     // Whether a sign of the browser brings a read: it is followed, or each of its processes is
     // and a window of it is behind its dialog.
     bool browserTabSignsBringReads(const RunningAppInfo& app) const;
-    // A sign of a change of the browser's tabs (0: any browser's window changed): its tabs are
-    // read, or the hidden tick wakes for its previews.
-    void handleBrowserTabsAnnounced(qint32 pid);
+    // A sign of a change of the browser's tabs (0: any browser's window changed; treeJoined: the
+    // process's tree came onto the bus): its tabs are read, or the hidden tick wakes for its
+    // previews.
+    void handleBrowserTabsAnnounced(qint32 pid, bool treeJoined = false);
     void handleBrowserTabRenamed(qint32 pid, const QString& element, const QString& name);
     void handleBrowserSessionWritten(qint32 pid);
     // After a read: the browsers it found whole are noted (the others no longer), with the

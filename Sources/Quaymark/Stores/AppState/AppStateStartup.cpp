@@ -308,6 +308,10 @@ void AppState::registerAppLifecycleObservers()
                                                          &m_tasks->observerContext,
                                                          [this](qint32 pid) { handleBrowserTabsAnnounced(pid); }));
     if (m_env.browserTabChanges)
+        m_tasks->appLifecycleObservers.push_back(connect(m_env.browserTabChanges.get(), &BrowserTabChangeFollower::treeJoined,
+                                                         &m_tasks->observerContext,
+                                                         [this](qint32 pid) { handleBrowserTabsAnnounced(pid, true); }));
+    if (m_env.browserTabChanges)
         m_tasks->appLifecycleObservers.push_back(
             connect(m_env.browserTabChanges.get(), &BrowserTabChangeFollower::renamed, &m_tasks->observerContext,
                     [this](qint32 pid, const QString& element, const QString& name) { handleBrowserTabRenamed(pid, element, name); }));

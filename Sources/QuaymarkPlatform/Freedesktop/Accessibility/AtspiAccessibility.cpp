@@ -282,10 +282,13 @@ void AtspiAccessibility::refreshApplications()
                 const auto pid = pidValue ? AtspiAnswers::integer(*pidValue) : std::nullopt;
                 if (!pid || *pid <= 0 || *pid > std::numeric_limits<qint32>::max())
                     return;
+                bool joined = false;
                 {
                     QMutexLocker lock(&m_mutex);
                     // One bus per process: the newest registration wins.
-                    if (const auto old = m_busByPid.constFind(qint32(*pid)); old != m_busByPid.cend() && *old != name) {
+                    const auto old = m_busByPid.constFind(qint32(*pid));
+                    joined = old == m_busByPid.cend() || *old != name;
+                    if (old != m_busByPid.cend() && *old != name) {
                         m_pidByBus.remove(*old);
                         m_silencesByBus.remove(*old);
                     }
@@ -293,6 +296,8 @@ void AtspiAccessibility::refreshApplications()
                     m_pidByBus.insert(name, qint32(*pid));
                 }
                 Q_EMIT applicationsChanged();
+                if (joined)
+                    Q_EMIT applicationJoined(qint32(*pid));
             });
         }
     });

@@ -149,6 +149,11 @@ public:
         Q_UNUSED(element);
         return std::nullopt;
     }
+
+Q_SIGNALS:
+    // The process's tree came onto the accessibility bus (it registered, late or again): its
+    // windows have a tree to read from now on. Main thread.
+    void applicationJoined(qint32 pid);
 };
 
 } // namespace quaymark::platform

@@ -4,7 +4,9 @@
 // pages: the tree gives the tabs' titles only, the session file their addresses, background tabs'
 // among them. A dialog of the browser over its window takes the strip out of the tree while the
 // browser answers. A window of no toolkit under the same class, as a browser whose accessibility is
-// off, has no tree: its window and its session file alone tell its changes.
+// off, has no tree: its window and its session file alone tell its changes. The same notebook
+// started off the bus and joining it later is a browser whose tree comes after the program's
+// first read of its window.
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -122,8 +124,9 @@ protected:
         if (!session->isUp())
             GTEST_SKIP() << session->skipReason().toStdString();
         // The strip as the file has it, the first tab selected (the file says the second).
-        if (treeOnTheBus()) {
-            pid = session->startNotebook({"--class", "firefox-esr", "Alpha page", "Delta page", "Beta page", "Gamma page"});
+        if (tree() != Tree::none) {
+            pid = session->startNotebook({"--class", "firefox-esr", "Alpha page", "Delta page", "Beta page", "Gamma page"},
+                                         tree() == Tree::onTheBus);
             ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
         } else {
             // A window of no toolkit: nothing of it is on the bus.
@@ -158,7 +161,9 @@ protected:
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
     }
-    virtual bool treeOnTheBus() const { return true; }
+    // The browser's tree: on the bus from its start, joining it once asked ("join"), or none at all.
+    enum class Tree { onTheBus, joinsLater, none };
+    virtual Tree tree() const { return Tree::onTheBus; }
     virtual bool identifiesElements() const { return true; }
     void TearDown() override
     {
@@ -267,8 +272,8 @@ protected:
             return tabs && tabs->isBehindDialog == behindDialog && !tabs->isStale && tabs->allTabs().size() == 4;
         });
     }
-    // The panel shown with the four tabs listed and the tick at rest, the reads the start-up
-    // began ended.
+    // The panel shown with the tick at rest, the reads the start-up began ended; where the tree
+    // is on the bus from the start, the four tabs listed first.
     void showUntilTheTickRests()
     {
         using namespace std::chrono_literals;
@@ -276,7 +281,9 @@ protected:
         PanelController& panel = delegate->mainPanel()->panel();
         if (!panel.isShown())
             panel.toggleFromKeyboardShortcut();
-        ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+        if (tree() == Tree::onTheBus) {
+            ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+        }
         // Shown with the browser running, the tick rests: the browser tells its changes.
         ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
             << "the shown tick never rests with the browser open";
@@ -690,7 +697,7 @@ TEST_F(BrowserSessionTabsStartup, ADialogOpenedWhileFollowedKeepsTheTickReadingU
 
 class BrowserWithoutTreeSessionStartup : public BrowserSessionTabsStartup {
 protected:
-    bool treeOnTheBus() const override { return false; }
+    Tree tree() const override { return Tree::none; }
 };
 
 // Nothing to walk: once read at its start the browser rests, shown, past the look at its signs of
@@ -753,6 +760,44 @@ TEST_F(BrowserWithoutTreeSessionStartup, ItRestsAndIsReadOnWhatItsWindowAndSessi
         return app && std::any_of(app->windows.cbegin(), app->windows.cend(),
                                   [](const WindowInfo& window) { return window.title == QStringLiteral("Renamed page"); });
     })) << "the window's new title is not listed";
+}
+
+class BrowserTreeJoiningLateSessionStartup : public BrowserSessionTabsStartup {
+protected:
+    Tree tree() const override { return Tree::joinsLater; }
+};
+
+// The browser's window is read before its tree is on the bus (a session restoring the browser as
+// the panel starts): with nothing to walk the tick rests, no tab listed. The tree's coming brings
+// a read at once, the program's clock standing still, and every tab is listed with the address
+// the session file gives it; then the tick rests again, nothing read while nothing changes, and
+// the tree's own events bring a tab added.
+TEST_F(BrowserTreeJoiningLateSessionStartup, ItsTreeComingBringsItsTabsWithNoTick)
+{
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    ASSERT_TRUE(tabs().isEmpty()) << qPrintable(tabs().join(u'\n'));
+
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    session->send("join");
+    ASSERT_TRUE(session->waitForLine("joined"));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return tabs().size() == 4; }, 30000))
+        << "the tree's coming brought no read: " << qPrintable(tabs().join(u'\n'));
+    EXPECT_GT(state->genericTabInventoryValues().accessibilityReadsStarted, reads);
+    const QStringList listed{"Alpha page=" + page + "alpha.html", "Delta page=" + page + "delta.html",
+                             "Beta page=" + page + "beta.html", "Gamma page=" + page + "gamma.html"};
+    EXPECT_TRUE(runUntil([&] { return tabs() == listed; })) << qPrintable(tabs().join(u'\n'));
+
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests()) << "the shown tick does not rest again once the tree came";
+    const auto loop = state->refreshLoopValues();
+    const int rested = state->genericTabInventoryValues().accessibilityReadsStarted;
+    runFor(80s);
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
+    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, rested) << "the tabs were read with nothing changed";
+
+    const auto announced = state->genericTabInventoryValues().browserTabAnnouncements;
+    EXPECT_TRUE(addATabUntilListed()) << qPrintable(tabs().join(u'\n'));
+    EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced) << "the tree's event did not bring the added tab";
 }
 
 } // namespace browser_session_startup_test

@@ -285,15 +285,17 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource::background, pid);
 }
 
-void AppState::handleBrowserTabsAnnounced(qint32 pid)
+void AppState::handleBrowserTabsAnnounced(qint32 pid, bool treeJoined)
 {
-    // A window's change (a title, a window come or gone, one raised) may be any browser's.
+    // A window's change (a title, a window come or gone, one raised) may be any browser's. A tree
+    // come onto the bus is read whether or not the browser's signs bring reads yet: a read under
+    // way that began before it came is read again once it ends.
     QList<RunningAppInfo> browsers;
     for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
         const bool its = pid == 0 || app.pid == pid
                          || std::any_of(app.windows.cbegin(), app.windows.cend(),
                                         [pid](const WindowInfo& window) { return window.ownerPID == pid; });
-        if (app.isRunning && its && browserTabSignsBringReads(app))
+        if (app.isRunning && its && (browserTabSignsBringReads(app) || (treeJoined && pid != 0 && browserProgramKind(app))))
             browsers.append(app);
     }
     if (browsers.isEmpty())
