@@ -1,6 +1,5 @@
 // Writes the configuration in a loop until it is killed; the crash test kills it at random moments.
 // Usage: QuaymarkConfigurationCrashWriter <folder>
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include <QCoreApplication>
@@ -18,9 +17,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    DiagnosticLogStore log(folder.filePath(QStringLiteral("diagnostics.log")));
-    QuaymarkDiagnostics::installStore(&log);
-
     QuaymarkConfigurationStoreOptions options;
     options.coalesceDelay = std::chrono::milliseconds(0);
     options.resourceFolder = folder.path();

@@ -139,6 +139,7 @@ void DiagnosticLogStore::append(DiagnosticLevel level, const QString& message, c
     if (level == DiagnosticLevel::Debug) {
         std::lock_guard lock(m_mutex);
         m_ephemeral.push_back(std::move(line));
+        ++m_ephemeralAppended;
         while (m_ephemeral.size() > static_cast<size_t>(maximumDebugEntries))
             m_ephemeral.pop_front();
         return;
@@ -150,6 +151,7 @@ void DiagnosticLogStore::append(DiagnosticLevel level, const QString& message, c
 
     std::lock_guard lock(m_mutex);
     pushPersistentLocked(std::move(entry));
+    ++m_persistentAppended;
     trimLocked();
     ++m_generation;
     if (!m_writeScheduled)
@@ -179,6 +181,8 @@ DiagnosticLogSnapshot DiagnosticLogStore::snapshot()
     result.ephemeralEntries.reserve(static_cast<qsizetype>(m_ephemeral.size()));
     for (const QString& line : m_ephemeral)
         result.ephemeralEntries.append(line);
+    result.persistentAppended = m_persistentAppended;
+    result.ephemeralAppended = m_ephemeralAppended;
     return result;
 }
 

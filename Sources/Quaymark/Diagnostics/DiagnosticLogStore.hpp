@@ -24,6 +24,9 @@ QString diagnosticLevelText(DiagnosticLevel level);
 struct DiagnosticLogSnapshot {
     QStringList persistentEntries;
     QStringList ephemeralEntries;
+    // How many persisted and DEBUG lines were appended since the store was made, trimmed ones too.
+    qint64 persistentAppended = 0;
+    qint64 ephemeralAppended = 0;
 };
 
 // The diagnostic log. INFO and ERROR lines are kept for 24 hours and at most 5 MiB in a file that
@@ -100,6 +103,8 @@ private:
     std::multiset<qint64> m_persistentTimes; // finds an expired line anywhere in the list
     qsizetype m_persistentBytes = 0;
     std::deque<QString> m_ephemeral;
+    qint64 m_persistentAppended = 0;
+    qint64 m_ephemeralAppended = 0;
     bool m_isLoaded = false;
     bool m_isLoading = false;
     bool m_writeScheduled = false;

@@ -13,10 +13,9 @@ namespace quaymark {
 
 namespace {
 
-std::atomic<DiagnosticLogStore*> installedStore{nullptr};
 std::atomic<platform::SystemLog*> installedSystemLog{nullptr};
-// Held shared while a line goes to the installed store and log, alone while either is replaced:
-// once an install returns, no thread still writes to what it replaced.
+// Held shared while a line goes to the installed system log, alone while it is replaced: once an
+// install returns, no thread still writes to what it replaced.
 std::shared_mutex installedLock;
 
 platform::SystemLogType systemLogType(DiagnosticLevel level)
@@ -72,15 +71,7 @@ void QuaymarkDiagnostics::flush()
 
 DiagnosticLogStore& QuaymarkDiagnostics::store()
 {
-    if (DiagnosticLogStore* store = installedStore.load(std::memory_order_acquire))
-        return *store;
     return DiagnosticLogStore::shared();
-}
-
-void QuaymarkDiagnostics::installStore(DiagnosticLogStore* store)
-{
-    std::unique_lock lock(installedLock);
-    installedStore.store(store, std::memory_order_release);
 }
 
 void QuaymarkDiagnostics::installSystemLog(platform::SystemLog* systemLog)

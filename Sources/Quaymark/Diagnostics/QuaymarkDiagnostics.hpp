@@ -29,10 +29,8 @@ public:
     // Writes the persisted lines still waiting; blocks until they are on disk. Called at exit.
     static void flush();
 
-    // The store lines go to: the shared store unless another was installed.
+    // The store lines go to: the shared store, in the program's state folder.
     static DiagnosticLogStore& store();
-    // nullptr goes back to the shared store. The installed store must outlive its use.
-    static void installStore(DiagnosticLogStore* store);
     // The system log lines go to; none until the program installs its platform's.
     static void installSystemLog(platform::SystemLog* systemLog);
 

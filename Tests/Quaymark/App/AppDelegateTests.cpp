@@ -23,7 +23,6 @@
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/WindowPreviews/RecentActivity/RecentActivityFaviconStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDesktopAppearance.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
@@ -55,6 +54,7 @@
 #include <QTest>
 #include "Support/InlineExecutors.hpp"
 #include "Support/ReduceMotionEnvironment.hpp"
+#include "Support/LogSince.hpp"
 
 using namespace quaymark;
 using platform::HotKeyShortcut;
@@ -93,11 +93,10 @@ protected:
 
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         platform.hotKeys = hotKeys;
         platform.loginItems = loginItems;
     }
-    void TearDown() override { QuaymarkDiagnostics::installStore(nullptr); }
 
     QStringList infoMessages()
     {
@@ -132,7 +131,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     std::shared_ptr<platform::InProcessHotKeys> hotKeys = std::make_shared<platform::InProcessHotKeys>();
     std::shared_ptr<RecordingLoginItems> loginItems = std::make_shared<RecordingLoginItems>();

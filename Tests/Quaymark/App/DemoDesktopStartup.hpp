@@ -2,7 +2,6 @@
 
 #include "App/AppDelegate.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -35,6 +34,7 @@
 #include <utility>
 #include <vector>
 #include "Support/InlineExecutors.hpp"
+#include "Support/LogSince.hpp"
 
 namespace quaymark {
 
@@ -127,13 +127,12 @@ protected:
     void TearDown() override
     {
         delegate.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     // The demo desktop, on the test's clock unless `clock` names another; `platform` is its platform.
     void loadDemoDesktop(const Clock* clock = nullptr)
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
                                                            clock ? *clock : scheduler.clock());
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
@@ -215,7 +214,7 @@ protected:
     FreshProcessState processState;
     QTemporaryDir dir;
     OwnBaseFolders baseFolders{dir};
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     std::shared_ptr<platform::SimulatedDesktop> desktop;
     platform::Platform platform;

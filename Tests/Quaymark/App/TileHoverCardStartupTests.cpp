@@ -45,7 +45,7 @@ protected:
     // The demo desktop with one application that ignores a quit request.
     void loadDesktopWithRefusingApplication(const QString& bundleIdentifier)
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         QFile file(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();

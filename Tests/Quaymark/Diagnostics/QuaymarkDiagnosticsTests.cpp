@@ -1,10 +1,11 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 
 #include "Platform/System/InMemorySystemLog.hpp"
+#include "Support/LogSince.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
+#include <QFile>
 
 #include <atomic>
 #include <memory>
@@ -18,20 +19,10 @@ namespace {
 
 class QuaymarkDiagnosticsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QuaymarkDiagnostics::installStore(&store);
-        QuaymarkDiagnostics::installSystemLog(&systemLog);
-    }
-    void TearDown() override
-    {
-        QuaymarkDiagnostics::installStore(nullptr);
-        QuaymarkDiagnostics::installSystemLog(nullptr);
-    }
+    void SetUp() override { QuaymarkDiagnostics::installSystemLog(&systemLog); }
+    void TearDown() override { QuaymarkDiagnostics::installSystemLog(nullptr); }
 
-    QTemporaryDir dir;
-    ManualClock clock;
-    DiagnosticLogStore store{dir.filePath("diagnostics.log"), clock, Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince store;
     InMemorySystemLog systemLog;
 };
 
@@ -78,12 +69,10 @@ TEST_F(QuaymarkDiagnosticsTest, FlushWritesWhatIsPending)
 
 namespace {
 
-// Stores installed and destroyed while another thread logs: once an install returns no line goes
-// to the store it replaced (the sanitizer build sees a write to a freed store otherwise).
-TEST(QuaymarkDiagnosticsInstalling, AStoreReplacedWhileAnotherThreadLogsIsNoLongerWrittenTo)
+// System logs installed and destroyed while another thread logs: once an install returns no line
+// goes to the log it replaced (the sanitizer build sees a write to a freed log otherwise).
+TEST(QuaymarkDiagnosticsInstalling, ASystemLogReplacedWhileAnotherThreadLogsIsNoLongerWrittenTo)
 {
-    QTemporaryDir dir;
-    ManualClock clock;
     std::atomic<bool> done{false};
     std::atomic<int> lines{0};
     std::thread writer([&] {
@@ -94,11 +83,10 @@ TEST(QuaymarkDiagnosticsInstalling, AStoreReplacedWhileAnotherThreadLogsIsNoLong
     });
     // Until the writer has written a good many lines while stores came and went.
     for (int i = 0; (i < 200 || lines.load() < 500) && i < 200000; ++i) {
-        auto store = std::make_unique<DiagnosticLogStore>(dir.filePath(QStringLiteral("diagnostics-%1.log").arg(i)), clock,
-                                                          Duration(std::chrono::hours(1)));
-        QuaymarkDiagnostics::installStore(store.get());
-        QuaymarkDiagnostics::installStore(nullptr);
-        store.reset();
+        auto systemLog = std::make_unique<InMemorySystemLog>();
+        QuaymarkDiagnostics::installSystemLog(systemLog.get());
+        QuaymarkDiagnostics::installSystemLog(nullptr);
+        systemLog.reset();
     }
     done = true;
     writer.join();

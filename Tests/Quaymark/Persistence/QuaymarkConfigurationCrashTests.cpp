@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -28,6 +29,10 @@ TEST(ConfigurationCrash, AWriterKilledAtRandomMomentsNeverLeavesAPartialFile)
         QProcess writer;
         writer.setProgram(QStringLiteral(QUAYMARK_CONFIGURATION_CRASH_WRITER));
         writer.setArguments({folder.path()});
+        // The writer's diagnostic log goes to the state folder of its own, beside its file.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), folder.path());
+        writer.setProcessEnvironment(environment);
         writer.start();
         ASSERT_TRUE(writer.waitForStarted(5000));
         ASSERT_TRUE(writer.waitForReadyRead(10'000)) << "round " << round;

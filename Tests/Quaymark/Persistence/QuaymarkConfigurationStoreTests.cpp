@@ -1,9 +1,8 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Persistence/QuaymarkCheckedImport.hpp"
+#include "Support/LogSince.hpp"
 
 #include <gtest/gtest.h>
 
@@ -236,16 +235,13 @@ TEST_F(ConfigurationStoreTest, AnUnreadableFileIsKeptAsideAndTheDefaultsAreSaved
 
 TEST_F(ConfigurationStoreTest, TheLogNamesTheVersionOfAFileItCannotRead)
 {
-    QTemporaryDir logFolder;
-    DiagnosticLogStore log{logFolder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(), Duration(std::chrono::hours(1))};
-    QuaymarkDiagnostics::installStore(&log);
+    const quaymark::testing::LogSince log;
     writeFile(path(), R"({"format":"com.quaymark.configuration","version":0,"configuration":{}})");
     {
         QuaymarkConfigurationStore store(path(), options(10));
         EXPECT_TRUE(store.loadFailed());
     }
     const DiagnosticLogSnapshot snapshot = log.snapshot();
-    QuaymarkDiagnostics::installStore(nullptr);
     const QStringList lines = (snapshot.persistentEntries + snapshot.ephemeralEntries).filter(QStringLiteral("Configuration could not be read"));
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.first().contains(QStringLiteral("Configuration version 0 is not supported"))) << qPrintable(lines.first());
@@ -254,9 +250,7 @@ TEST_F(ConfigurationStoreTest, TheLogNamesTheVersionOfAFileItCannotRead)
 
 TEST_F(ConfigurationStoreTest, ANewerFileGivesTheKeysThisBuildKnowsAndKeepsTheRest)
 {
-    QTemporaryDir logFolder;
-    DiagnosticLogStore log{logFolder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(), Duration(std::chrono::hours(1))};
-    QuaymarkDiagnostics::installStore(&log);
+    const quaymark::testing::LogSince log;
     writeFile(path(), R"({"format": "com.quaymark.configuration", "version": 3,
         "configuration": {"appearance": {"theme": "dark", "glassTint": 0.4}, "futureSection": {"items": [1, 2]}}})");
     {
@@ -266,7 +260,6 @@ TEST_F(ConfigurationStoreTest, ANewerFileGivesTheKeysThisBuildKnowsAndKeepsTheRe
         ASSERT_TRUE(store.flush().has_value());
     }
     const DiagnosticLogSnapshot snapshot = log.snapshot();
-    QuaymarkDiagnostics::installStore(nullptr);
     const QStringList lines = (snapshot.persistentEntries + snapshot.ephemeralEntries).filter(QStringLiteral("Configuration version 3 is newer"));
     EXPECT_EQ(lines.size(), 1) << "the log says what was read";
 
@@ -340,9 +333,7 @@ TEST_F(ConfigurationStoreTest, APanelSizeOutOfItsRangeFallsBackAloneAndTheLogNam
                                                     {QStringLiteral("version"), 1},
                                                     {QStringLiteral("configuration"), configuration}})
                               .toJson());
-        QTemporaryDir logFolder;
-        DiagnosticLogStore log{logFolder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(), Duration(std::chrono::hours(1))};
-        QuaymarkDiagnostics::installStore(&log);
+        const quaymark::testing::LogSince log;
         {
             QuaymarkConfigurationStore store(path(), options(10));
             const QuaymarkConfiguration loaded = store.configuration();
@@ -358,7 +349,6 @@ TEST_F(ConfigurationStoreTest, APanelSizeOutOfItsRangeFallsBackAloneAndTheLogNam
             ASSERT_TRUE(store.flush().has_value()) << qPrintable(where);
         }
         const DiagnosticLogSnapshot snapshot = log.snapshot();
-        QuaymarkDiagnostics::installStore(nullptr);
         const QStringList lines =
             (snapshot.persistentEntries + snapshot.ephemeralEntries).filter(QStringLiteral("Configuration values reset to their defaults"));
         if (c.inRange) {

@@ -1,11 +1,9 @@
 #include "Services/QuaymarkUpdateService.hpp"
-
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Support/LogSince.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -57,8 +55,6 @@ struct FakeFramework final : platform::SoftwareUpdateFramework {
 
 class QuaymarkUpdateServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { QuaymarkDiagnostics::installStore(&store); }
-    void TearDown() override { QuaymarkDiagnostics::installStore(nullptr); }
 
     std::unique_ptr<QuaymarkUpdateService> makeService(bool official = true)
     {
@@ -80,8 +76,7 @@ protected:
         return lines;
     }
 
-    QTemporaryDir dir;
-    DiagnosticLogStore store{dir.filePath("diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince store;
     ManualScheduler scheduler;
     FakeFramework framework;
     bool networkOn = true;
@@ -231,9 +226,7 @@ namespace {
 
 TEST(QuaymarkUpdateOffline, CheckEndsFailedWithTheErrorAlertAndNothingDownloaded)
 {
-    QTemporaryDir dir;
-    DiagnosticLogStore store(dir.filePath("diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1)));
-    QuaymarkDiagnostics::installStore(&store);
+    quaymark::testing::LogSince store;
     platform::OfflineSoftwareUpdateFramework framework;
     ManualScheduler scheduler;
     std::vector<QuaymarkUpdateAlert> alerts;
@@ -247,7 +240,6 @@ TEST(QuaymarkUpdateOffline, CheckEndsFailedWithTheErrorAlertAndNothingDownloaded
     service.checkForUpdates();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    QuaymarkDiagnostics::installStore(nullptr);
 
     EXPECT_EQ(states, (std::vector{QuaymarkUpdateState::of(Kind::checking), QuaymarkUpdateState::of(Kind::failed)}));
     ASSERT_EQ(alerts.size(), 1u);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Foundation/Scheduler.hpp"
@@ -12,6 +10,7 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Support/LogSince.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -222,11 +221,9 @@ private:
     mutable std::atomic<int> m_reads{0};
 };
 
-// Keeps the diagnostic lines written while it lives (DEBUG lines stay in memory).
+// The diagnostic lines the program logged since it was made.
 class CapturedDiagnostics {
 public:
-    CapturedDiagnostics() { QuaymarkDiagnostics::installStore(&m_store); }
-    ~CapturedDiagnostics() { QuaymarkDiagnostics::installStore(nullptr); }
     // The DEBUG lines that contain `text`.
     QStringList debugLines(const QString& text)
     {
@@ -234,9 +231,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_folder;
-    DiagnosticLogStore m_store{m_folder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(),
-                               Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince m_store;
 };
 
 // Counts emissions of one signal (Qt Test is not linked into these tests).

@@ -50,7 +50,7 @@ protected:
         previousHome.emplace("HOME");
         qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
         copyDemoDesktop();
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         auto loaded = platform::SimulatedDesktop::fromFile(dir.filePath(QStringLiteral("demo/desktop.json")), scheduler.clock());
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
         desktop = *loaded;

@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(changed.open(QIODevice::WriteOnly));
         changed.write(QJsonDocument(description).toJson());
         changed.close();
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         auto loaded = platform::SimulatedDesktop::fromFile(changed.fileName(), scheduler.clock());
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
         desktop = *loaded;

@@ -283,7 +283,7 @@ protected:
         // The recorder's debug lines, told when a picture does not come.
         systemLog->setEnabled(platform::SystemLogType::Debug, true);
         platform.systemLog = systemLog;
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         // The program keeps its tab previews in the cache folder it starts with: this test's own.
         cacheHomeVariable.emplace("XDG_CACHE_HOME", QFile::encodeName(profile.filePath(QStringLiteral("cache"))));
         startDelegate();

@@ -112,7 +112,7 @@ protected:
                                    .toUtf8());
         ASSERT_NO_FATAL_FAILURE(beforeMachine());
 
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         DesktopRequest request;
         request.windowSystem = QStringLiteral("xcb");
         request.setting = QStringLiteral("x11");

@@ -94,7 +94,7 @@ protected:
         request.demoPath = plasmaDemoDesktopFile;
         // KWin's own session bus, where its D-Bus interfaces are.
         request.sessionBus = QDBusConnection::connectToBus(kwin.busAddress(), QStringLiteral("plasma-startup-kwin"));
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::Wayland) << qPrintable(loaded->choice.note);

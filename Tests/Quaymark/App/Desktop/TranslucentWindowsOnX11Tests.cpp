@@ -79,7 +79,7 @@ public:
     // The program started on this X11 desktop, as the user's own.
     void start()
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         DesktopRequest request;
         request.windowSystem = QStringLiteral("xcb");
         request.demoPath = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");

@@ -81,7 +81,7 @@ protected:
     }
     void start(DesktopRequest request)
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         request.demoPath = waylandDemoDesktopFile;
         auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());

@@ -43,7 +43,7 @@ protected:
         ASSERT_NE(notes.window, 0u);
         ASSERT_NE(painter.window, 0u);
 
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         DesktopRequest request;
         request.windowSystem = QStringLiteral("xcb"); // QUAYMARK_DESKTOP unset
         request.displayName = x11.display();

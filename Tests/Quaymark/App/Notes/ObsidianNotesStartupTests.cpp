@@ -286,7 +286,7 @@ protected:
         client = x11.startClient({"--class", "obsidian", "--instance", "obsidian", "--title", "Work - Obsidian"});
         ASSERT_NE(client.window, 0u);
 
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         DesktopRequest request;
         request.windowSystem = QStringLiteral("xcb");
         request.displayName = x11.display();

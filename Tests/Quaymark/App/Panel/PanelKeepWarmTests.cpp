@@ -1,9 +1,9 @@
 #include "PanelFixture.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/Panel/PanelKeepWarm.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
 #include "Support/Panel/PanelVerticalFade.hpp"
+#include "Support/LogSince.hpp"
 
 #include <QAction>
 #include <QPaintEvent>
@@ -34,7 +34,7 @@ class PanelKeepWarmTest : public PanelFixture {
 protected:
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         controller->configure(&state);
         content = new KeepWarmContent;
         controller->setContentView(content);
@@ -52,7 +52,6 @@ protected:
     void TearDown() override
     {
         keepWarm.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     void pointerRightOfPanel(double distance)
@@ -77,8 +76,7 @@ protected:
         }
     }
 
-    DiagnosticLogStore log{folder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(),
-                           Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     KeepWarmContent* content = nullptr;
     std::unique_ptr<PanelKeepWarm> keepWarm;
     bool dragging = false;

@@ -1,6 +1,5 @@
 #include "App/AppDelegate.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
@@ -16,6 +15,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include "Support/InlineExecutors.hpp"
+#include "Support/LogSince.hpp"
 
 using namespace quaymark;
 using platform::HotKeyID;
@@ -33,7 +33,7 @@ protected:
 
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"));
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
         desktop = *loaded;
@@ -53,7 +53,6 @@ protected:
         ASSERT_TRUE(delegate->didStart());
         ASSERT_NE(delegate->mainPanel(), nullptr);
     }
-    void TearDown() override { QuaymarkDiagnostics::installStore(nullptr); }
 
     PanelController& panel() { return delegate->mainPanel()->panel(); }
     bool pressOptionSpace() { return hotKeys->deliver(QKeyCombination(Qt::AltModifier, Qt::Key_Space), true); }
@@ -66,7 +65,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     std::shared_ptr<platform::InProcessHotKeys> hotKeys = std::make_shared<platform::InProcessHotKeys>();
     std::shared_ptr<platform::SimulatedDesktop> desktop;

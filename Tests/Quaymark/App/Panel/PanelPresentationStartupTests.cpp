@@ -1,6 +1,5 @@
 #include "App/AppDelegate.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
@@ -19,6 +18,7 @@
 #include <gtest/gtest.h>
 #include "Support/InlineExecutors.hpp"
 #include "Support/ReduceMotionEnvironment.hpp"
+#include "Support/LogSince.hpp"
 
 namespace quaymark {
 namespace {
@@ -34,7 +34,7 @@ protected:
 
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         quaymark::testing::forceReduceMotion(false);
     }
     void TearDown() override
@@ -42,7 +42,6 @@ protected:
         delegate.reset();
         WindowFrameEngine::queue().waitUntilIdle();
         quaymark::testing::forceReduceMotion(std::nullopt);
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     void start(const QuaymarkConfigurationStore::Mutation& change = {})
@@ -75,7 +74,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     FullDiskAccessSnapshotStore fullDiskAccess;
     std::shared_ptr<platform::SimulatedDesktop> desktop;

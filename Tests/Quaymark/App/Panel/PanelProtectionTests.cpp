@@ -2,14 +2,13 @@
 // activated from it, and the hand-offs with the trackpad-opened application drawer.
 #include "PanelFixture.hpp"
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Services/Panel/QuickDrawerSwitch.hpp"
 #include "Views/Panel/HoverDrawerPanel.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Support/LogSince.hpp"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -27,7 +26,7 @@ protected:
     void SetUp() override
     {
         QuickDrawerSwitch::reset();
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         controller->configure(&state);
         HoverDrawerOwnerEnvironment environment;
         environment.panel = controller.get();
@@ -41,7 +40,6 @@ protected:
     void TearDown() override
     {
         drawers.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
     void advance(double s) { scheduler.advance(seconds(s)); }
     void useCentredPosition()
@@ -73,8 +71,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
     }
 
-    DiagnosticLogStore log{folder.filePath(QStringLiteral("data/diagnostics.log")), SystemClock::shared(),
-                           Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     std::unique_ptr<HoverDrawerInstances> drawers;
     int gestureFlagClears = 0;
 };

@@ -1,6 +1,5 @@
 #include "App/AppDelegate.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include "Support/InlineExecutors.hpp"
+#include "Support/LogSince.hpp"
 
 namespace quaymark {
 namespace {
@@ -31,12 +31,10 @@ protected:
     // What an earlier test left in the process (runtime values, held mouse buttons) is gone.
     FreshProcessState processState;
 
-    void SetUp() override { QuaymarkDiagnostics::installStore(&log); }
     void TearDown() override
     {
         delegate.reset();
         WindowFrameEngine::queue().waitUntilIdle();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     void start(const QuaymarkConfigurationStore::Mutation& change)
@@ -71,7 +69,7 @@ protected:
     QRectF primaryFrame() const { return desktop->state().displays.first().display.frame; }
 
     QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     FullDiskAccessSnapshotStore fullDiskAccess;
     std::shared_ptr<platform::SimulatedDesktop> desktop;

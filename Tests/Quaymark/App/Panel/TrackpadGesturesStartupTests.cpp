@@ -2,7 +2,6 @@
 // into the simulated trackpad reach the main panel and the desktop's show-desktop mode.
 #include "App/AppDelegate.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
@@ -22,6 +21,7 @@
 
 #include <cmath>
 #include "Support/InlineExecutors.hpp"
+#include "Support/LogSince.hpp"
 
 using namespace quaymark;
 using platform::MultitouchContact;
@@ -53,7 +53,7 @@ protected:
 
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
                                                            scheduler.clock());
         ASSERT_TRUE(loaded.has_value());
@@ -79,7 +79,6 @@ protected:
     void TearDown() override
     {
         delegate.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     void feed(const MultitouchFrame& frame)
@@ -101,7 +100,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     std::shared_ptr<platform::SimulatedDesktop> desktop;
     std::shared_ptr<platform::SimulatedMultitouch> multitouch = std::make_shared<platform::SimulatedMultitouch>();

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Panel/TrackpadLaunchpadGestureService.hpp"
 #include "Simulated/SimulatedMultitouch.hpp"
 #include "Simulated/Workspace/SimulatedShowDesktop.hpp"
+#include "Support/LogSince.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -55,7 +54,7 @@ class TrackpadGestureFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         QuaymarkConfigurationStore::Options slowWriter;
         slowWriter.coalesceDelay = std::chrono::hours(1);
         configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("configuration.json"), slowWriter);
@@ -74,7 +73,6 @@ protected:
     void TearDown() override
     {
         service.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     void setOptions(bool opensDrawer, bool topCenter)
@@ -112,7 +110,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     std::shared_ptr<platform::SimulatedMultitouch> multitouch = std::make_shared<platform::SimulatedMultitouch>();
     platform::SimulatedShowDesktop desktop;

@@ -2,8 +2,6 @@
 // connects to a server that reports a touchpad with a gesture class, selects the gestures on the
 // root window, and hands the touchpad's events (and no other device's) to the recogniser. The
 // server speaks the protocol's bytes on a socket of its own (Xvfb cannot make a gesture device).
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Panel/TrackpadLaunchpadGestureService.hpp"
@@ -12,6 +10,7 @@
 
 #include "Support/ScriptedXServer.hpp"
 #include "Support/X11GestureWire.hpp"
+#include "Support/LogSince.hpp"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,7 +80,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(server.display().isEmpty()) << "the scripted server could not listen";
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         QuaymarkConfigurationStore::Options slowWriter;
         slowWriter.coalesceDelay = std::chrono::hours(1);
         configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("configuration.json"), slowWriter);
@@ -107,7 +106,6 @@ protected:
     void TearDown() override
     {
         service.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     void listen()
@@ -136,7 +134,7 @@ protected:
 
     ScriptedXServer server{ScriptedXServer::Script{gestureTestOpcode, 2, 4, gestureDeviceReply()}};
     QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     platform::SimulatedShowDesktop desktop;
     std::unique_ptr<QuaymarkConfigurationStore> configuration;

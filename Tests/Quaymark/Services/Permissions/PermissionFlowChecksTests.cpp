@@ -1,12 +1,10 @@
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Support/LogSince.hpp"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -26,8 +24,7 @@ using P = QuaymarkPermission;
 struct FlowChecks : ::testing::Test {
     ManualScheduler scheduler;
     FullDiskAccessSnapshotStore store;
-    QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
 
     std::mutex lock;
     QHash<QString, TCCPermissionStatus> raw;
@@ -53,11 +50,10 @@ struct FlowChecks : ::testing::Test {
 
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         flow = std::make_unique<PermissionFlowCoordinator>(dependencies());
         QObject::connect(flow.get(), &PermissionFlowCoordinator::presentationChanged, [this] { ++presentationsPublished; });
     }
-    void TearDown() override { QuaymarkDiagnostics::installStore(nullptr); }
 
     PermissionFlowCoordinator::Dependencies dependencies()
     {

@@ -7,9 +7,9 @@
 #include "ChromeTabsFixture.hpp"
 #include "Quaymark/Stores/TabActionsFixture.hpp"
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/Browsers/BrowserWindowRegistry.hpp"
+#include "Support/LogSince.hpp"
 
 #include <QTimeZone>
 
@@ -44,11 +44,9 @@ private:
     QSet<QString> failing;
 };
 
-// Every line written while it lives.
+// Every line the program logged since it was made.
 class RecordedLog {
 public:
-    RecordedLog() { QuaymarkDiagnostics::installStore(&m_store); }
-    ~RecordedLog() { QuaymarkDiagnostics::installStore(nullptr); }
     QStringList lines(const QString& text)
     {
         const DiagnosticLogSnapshot snapshot = m_store.snapshot();
@@ -56,9 +54,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_folder;
-    DiagnosticLogStore m_store{m_folder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(),
-                               Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince m_store;
 };
 
 // The desktop of the Chrome fixture, its Chrome started at a known time (a tab switch needs the

@@ -10,10 +10,10 @@
 #include "Services/Apps/SkyLightSpaceAPI.hpp"
 #include "Simulated/Browsers/SimulatedBrowserBehavior.hpp"
 #include "Simulated/Workspace/SimulatedKeyEvents.hpp"
+#include "Support/LogSince.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 #include <latch>
 #include <utility>
@@ -825,15 +825,12 @@ TEST_F(ChromeTabBatchFixture, APartlyFailedBatchBeepsOnceAndAWhollyFailedOneStar
 
     // Every tab failed: the Chrome failure check instead of a beep of its own; with every
     // permission granted, the check ends in one beep.
-    QTemporaryDir logFolder;
-    DiagnosticLogStore log(logFolder.filePath(QStringLiteral("diagnostics.log")));
-    QuaymarkDiagnostics::installStore(&log);
+    quaymark::testing::LogSince log;
     readChrome();
     const ChromeTabInfo calendar = chromeTab("4", QStringLiteral("Calendar — December"));
     ASSERT_TRUE(h->desktop->closeTab(gtaChromePID, calendar.chromeTabID));
     state().performChromeTabBatch(BrowserTabBatchAction::reload, {calendar});
     settle();
-    QuaymarkDiagnostics::installStore(nullptr);
     EXPECT_EQ(log.snapshot().persistentEntries.filter(
                   QStringLiteral("Chrome action failed feature=Manage Browser Tabs context=browserAction")).size(), 1);
     EXPECT_EQ(beeps, 2);

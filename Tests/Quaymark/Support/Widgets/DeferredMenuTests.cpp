@@ -1,10 +1,9 @@
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Support/Widgets/DeferredMenu.hpp"
 #include "Support/QuaymarkDebug.hpp"
+#include "Support/LogSince.hpp"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 
 using namespace quaymark;
 
@@ -29,25 +28,16 @@ protected:
 
 class DeferredMenuTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        store = std::make_unique<DiagnosticLogStore>(dir.filePath("diagnostics.log"));
-        QuaymarkDiagnostics::installStore(store.get());
-    }
-    void TearDown() override { QuaymarkDiagnostics::installStore(nullptr); }
-
     QStringList debugLines()
     {
         QStringList lines;
-        for (const QString& line : store->snapshot().ephemeralEntries)
+        for (const QString& line : log.snapshot().ephemeralEntries)
             if (line.contains("context_menu_will_open"))
                 lines << line;
         return lines;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<DiagnosticLogStore> store;
+    quaymark::testing::LogSince log;
 };
 
 TEST_F(DeferredMenuTest, LoadsOnceWhenFirstShownAndNeverWhenNotShown)

@@ -1,16 +1,14 @@
 #include "Views/DockTiles/AppContextMenuPresentation.hpp"
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/DockTiles/AppContextMenuAnchor.hpp"
 #include "Services/DockTiles/AppMenuPresentationCoordinator.hpp"
+#include "Support/LogSince.hpp"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,7 +38,7 @@ class AppContextMenuPresentationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         visible = QGuiApplication::primaryScreen()->availableGeometry();
         view = std::make_unique<QWidget>();
         view->setGeometry(visible.left() + 20, visible.top() + 40, 200, 200);
@@ -60,13 +58,11 @@ protected:
         AppMenuPresentationCoordinator::shared().setEnvironment({});
         while (AppMenuPresentationCoordinator::shared().activeMenuCount() > 0)
             AppMenuPresentationCoordinator::shared().end();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     QStringList debugLines() { return log.snapshot().ephemeralEntries; }
 
-    QTemporaryDir folder;
-    DiagnosticLogStore log{folder.filePath("diagnostics.log")};
+    quaymark::testing::LogSince log;
     ManualScheduler scheduler;
     QPoint pointer;
     QRect visible;

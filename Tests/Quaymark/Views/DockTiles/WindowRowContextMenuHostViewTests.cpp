@@ -1,13 +1,11 @@
 #include "Localization/DesktopSessionWords.hpp"
 #include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
+#include "Support/LogSince.hpp"
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -83,7 +81,7 @@ class WindowRowContextMenuHostViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
+        log.mark();
         row.resize(240, 28);
         row.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
@@ -110,13 +108,11 @@ protected:
     {
         for (const QPointer<QMenu>& menu : menus)
             delete menu.data();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     QString debugText() { return log.snapshot().ephemeralEntries.join('\n'); }
 
-    QTemporaryDir folder;
-    DiagnosticLogStore log{folder.filePath("diagnostics.log")};
+    quaymark::testing::LogSince log;
     PressRecordingRow row;
     WindowRowContextMenuHostView* host = nullptr;
     QList<int> madeFor;

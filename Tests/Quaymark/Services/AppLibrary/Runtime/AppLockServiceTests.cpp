@@ -1,11 +1,10 @@
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include "Support/ScriptedLocalAuthentication.hpp"
+#include "Support/LogSince.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +73,9 @@ public:
 
 class AppLockServiceTest : public ::testing::Test {
 protected:
-    void SetUp() override { QuaymarkDiagnostics::installStore(&log); }
     void TearDown() override
     {
         service.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
     }
 
     AppLockService& make(bool locked = true)
@@ -114,7 +111,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    quaymark::testing::LogSince log;
     ManualClock clock;
     QuaymarkConfigurationStore configuration{dir.filePath("configuration.json")};
     QuaymarkRuntimeStore runtime{dir.filePath("runtime.json")};

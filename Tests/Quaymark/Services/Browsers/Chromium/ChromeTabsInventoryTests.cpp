@@ -1,12 +1,11 @@
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 
-#include "Diagnostics/DiagnosticLogStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Processes/OsascriptScriptRunner.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Storage/ChromeFaviconDatabaseWriter.hpp"
 #include "Support/FakeScriptInterpreter.hpp"
+#include "Support/LogSince.hpp"
 
 #include <gtest/gtest.h>
 
@@ -336,9 +335,7 @@ TEST(ChromeTabsInventory, FaviconsAreReadOnlyWhenAsked)
 
 TEST(ChromeTabsInventory, FailedScriptsAreLoggedWithoutAddressesAndTimeOutsQuietly)
 {
-    QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
-    QuaymarkDiagnostics::installStore(&log);
+    quaymark::testing::LogSince log;
     test::FakeScriptInterpreter interpreter;
     const ChromeTabsService service(std::make_shared<platform::OsascriptScriptRunner>(interpreter.path()));
 
@@ -348,7 +345,6 @@ TEST(ChromeTabsInventory, FailedScriptsAreLoggedWithoutAddressesAndTimeOutsQuiet
               std::nullopt);
     EXPECT_EQ(service.runOsascript(platform::ScriptLanguage::JavaScript, QStringLiteral("fine"), QStringLiteral("test")),
               std::optional<QString>(QStringLiteral("fine")));
-    QuaymarkDiagnostics::installStore(nullptr);
 
     QStringList failures;
     for (const QString& line : log.snapshot().persistentEntries) {
