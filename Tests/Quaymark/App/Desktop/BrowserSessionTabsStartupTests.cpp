@@ -5,6 +5,7 @@
 // among them. A dialog of the browser over its window takes the strip out of the tree while the
 // browser answers. A window of no toolkit under the same class, as a browser whose accessibility is
 // off, has no tree: its window and its session file alone tell its changes.
+#include "Quaymark/App/Desktop/PanelByHand.hpp"
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -25,6 +26,7 @@
 #include "AtspiStartupRequest.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
+#include "Support/X11Hand.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 
@@ -96,8 +98,8 @@ class BrowserSessionTabsStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        if (x11.display().isEmpty())
-            GTEST_SKIP() << x11.skipReason().toStdString();
+        if (!desktop)
+            GTEST_SKIP() << "needs its own X11 desktop (runs as ChromiumAsNormalUser)";
         ASSERT_TRUE(home.isValid());
         homeVariable.emplace("HOME", QFile::encodeName(home.path()));
         const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
@@ -107,7 +109,7 @@ protected:
         entry.write("[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=firefox-esr %u\nStartupWMClass=firefox-esr\n");
         entry.close();
 
-        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(x11.display());
+        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(desktop->display());
         if (!session->isUp())
             GTEST_SKIP() << session->skipReason().toStdString();
         // The strip as the file has it, the first tab selected (the file says the second).
@@ -133,7 +135,7 @@ protected:
         const QByteArray lock = "127.0.1.1:+" + QByteArray::number(pid);
         ASSERT_EQ(::symlink(lock.constData(), QFile::encodeName(firefox.filePath(QStringLiteral("q1.default-esr/lock"))).constData()), 0);
 
-        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(desktop->display(), *session);
         auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
@@ -144,12 +146,25 @@ protected:
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
+        hand = std::make_unique<quaymark::testing::X11Hand>(desktop->display());
+        ASSERT_TRUE(hand->isConnected());
     }
     virtual bool treeOnTheBus() const { return true; }
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
+    }
+    // The panel brought out at the screen's edge unless it shows, the pointer resting on it.
+    bool revealPanel()
+    {
+        return quaymark::testing::revealPanelByHand(
+            *hand, delegate->mainPanel()->panel(),
+            [this] {
+                scheduler.advance(std::chrono::milliseconds(20));
+                QCoreApplication::processEvents();
+            },
+            [this](const std::function<bool()>& done) { return runUntil(done); });
     }
     bool runUntil(const std::function<bool()>& condition)
     {
@@ -259,9 +274,7 @@ protected:
     {
         using namespace std::chrono_literals;
         ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-        PanelController& panel = delegate->mainPanel()->panel();
-        if (!panel.isShown())
-            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
         ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
         // Shown with the browser running, the tick rests: the browser tells its changes.
         ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
@@ -272,7 +285,9 @@ protected:
         }
     }
 
-    quaymark::testing::PrivateX11Desktop x11;
+    // The run's own desktop, where the program's windows and the notebook show.
+    quaymark::testing::PrivateX11Desktop* const desktop = quaymark::testing::programDesktop();
+    std::unique_ptr<quaymark::testing::X11Hand> hand;
     QTemporaryDir home;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
@@ -285,9 +300,7 @@ protected:
 TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowsersSessionFile)
 {
     ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-    PanelController& panel = delegate->mainPanel()->panel();
-    if (!panel.isShown())
-        panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
     // Beta and Gamma are background tabs: the tree names them only. All four tabs are listed,
     // each with the address the file gives for its title.
     const QStringList background{"Beta page=" + page + "beta.html", "Gamma page=" + page + "gamma.html"};
@@ -413,8 +426,8 @@ TEST_F(BrowserSessionTabsStartup, ASandboxedBrowsersPlayerMarksItsTabsRowByItsPr
 TEST_F(BrowserSessionTabsStartup, AWindowBehindItsDialogIsNotTakenForABrowserThatDoesNotAnswer)
 {
     ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-    PanelController& panel = delegate->mainPanel()->panel();
-    panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+    // The user keeps the panel in view, the pointer resting on it.
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
     const QStringList titles{"Alpha page", "Delta page", "Beta page", "Gamma page"};
     const auto shownTitles = [&] {
         QStringList shown;
