@@ -280,6 +280,10 @@ protected:
         hand = std::make_unique<quaymark::testing::X11Hand>(desktop->display());
         ASSERT_TRUE(hand->isConnected());
         ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
+        // The browser's window beside the panel and its drawers, which stand over the screen's
+        // left part, as a user keeps a window the panel would cover.
+        ASSERT_TRUE(runUntil([&] { return app() != nullptr; })) << "the browser's window is not listed";
+        ASSERT_TRUE(placeWindow(quint32(app()->windows.front().id), browserPlace)) << "the window manager did not place the browser";
     }
     void TearDown() override
     {
@@ -334,6 +338,20 @@ protected:
     {
         return quaymark::testing::revealPanelByHand(*hand, delegate->mainPanel()->panel(), [this] { step(); },
                                                     [this](const std::function<bool()>& done) { return runUntil(done, 30000); });
+    }
+    // The pointer off the panel, into the browser's page at the screen's middle: the panel and
+    // its drawers go, as the edge revealed it (a click on the page ends a panel shown otherwise).
+    bool leavePanel()
+    {
+        PanelController& shown = delegate->mainPanel()->panel();
+        const auto gone = [&] {
+            return !shown.isShown() && !delegate->mainPanel()->hoverDrawers()->browserTabPreview().drawer().isVisible();
+        };
+        hand->moveTo(QGuiApplication::primaryScreen()->geometry().center(), [this] { step(); });
+        if (runUntil(gone, 10000))
+            return true;
+        hand->click([this] { step(); });
+        return runUntil(gone, 20000);
     }
     // A click on a row (of a tab, or its close button) as the list now stands, the panel brought
     // out first where it went.
@@ -622,13 +640,13 @@ protected:
             BrowserTabRow* tabRow = nullptr;
             if (!runUntil([&] { return (tabRow = row(title, occurrence)) != nullptr; }))
                 return nullptr;
+            QPointer<BrowserTabRow> aimed = tabRow;
             // The pointer comes onto the row from the panel's resting place, as a real hand
             // comes to a row it was not on; a title two rows share is told by the row's own tab.
             const bool shared = row(title, 1) != nullptr;
             const QString id = QStringLiteral("accessibility:") + tabRow->genericIdentity()->tab.id;
             if (!revealPanel())
                 return nullptr;
-            QPointer<BrowserTabRow> aimed = tabRow;
             if (!aimed || !hand->moveOnto(*aimed, [this] { step(); }))
                 continue;
             const auto ready = [&] {
@@ -698,6 +716,8 @@ protected:
         return lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(u'\n').toStdString();
     }
 
+    // Where the browser's window stands on the 1600x1000 screen: right of the panel and its drawers.
+    static inline const QRect browserPlace{800, 40, 780, 920};
     // The run's own desktop (1600x1000), where the program's windows and the browsers show.
     quaymark::testing::PrivateX11Desktop* const desktop = quaymark::testing::programDesktop();
     std::unique_ptr<quaymark::testing::X11Hand> hand;

@@ -373,9 +373,11 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
         const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const auto& t) { return names(t.name, copied); });
         ASSERT_NE(tab, tabs.cend()) << describe();
         ASSERT_FALSE(tab->extents.isEmpty()) << "the browser gives no place for its tab " << copied.toStdString();
-        // The browser's window in front, as the user's click on it would bring it, then the
-        // pointer on the tab in the strip and its right button.
+        // The browser's window in front, as the user's click on it would bring it, and the
+        // pointer off the panel, which goes with its drawers (they stand over the strip's start),
+        // then on the tab in the strip and its right button.
         ASSERT_TRUE(activateBrowser());
+        ASSERT_TRUE(leavePanel()) << "the panel stayed after the pointer left it";
         hand->moveTo(tab->extents.center(), [this] { step(); });
         hand->click([this] { step(); }, 3);
         const qint32 pid = app()->pid;
