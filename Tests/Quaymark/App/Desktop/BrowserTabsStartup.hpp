@@ -339,15 +339,15 @@ protected:
         return quaymark::testing::revealPanelByHand(*hand, delegate->mainPanel()->panel(), [this] { step(); },
                                                     [this](const std::function<bool()>& done) { return runUntil(done, 30000); });
     }
-    // The pointer off the panel, into the browser's page at the screen's middle: the panel and
-    // its drawers go, as the edge revealed it (a click on the page ends a panel shown otherwise).
+    // The pointer off the panel, into the middle of the browser's place: the panel and its
+    // drawers go, as the edge revealed it (a click on the page ends a panel shown otherwise).
     bool leavePanel()
     {
         PanelController& shown = delegate->mainPanel()->panel();
         const auto gone = [&] {
             return !shown.isShown() && !delegate->mainPanel()->hoverDrawers()->browserTabPreview().drawer().isVisible();
         };
-        hand->moveTo(QGuiApplication::primaryScreen()->geometry().center(), [this] { step(); });
+        hand->moveTo(browserPlace.center(), [this] { step(); });
         if (runUntil(gone, 10000))
             return true;
         hand->click([this] { step(); });
