@@ -118,7 +118,7 @@ protected:
             ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
         } else {
             // A window of no toolkit: nothing of it is on the bus.
-            client = x11.startClient({"--instance", "firefox-esr", "--class", "firefox-esr", "--title", "Alpha page"});
+            client = desktop->startClient({"--instance", "firefox-esr", "--class", "firefox-esr", "--title", "Alpha page"});
             ASSERT_NE(client.window, 0u) << "the test client's window did not come";
             pid = client.pid();
         }
@@ -707,7 +707,7 @@ TEST_F(BrowserWithoutTreeSessionStartup, ItRestsAndIsReadOnWhatItsWindowAndSessi
     } changes[] = {
         {"the window's title",
          [&] {
-             ASSERT_TRUE(x11.retitle(client.window, "Renamed page"));
+             ASSERT_TRUE(desktop->retitle(client.window, "Renamed page"));
          }},
         {"the session file's write",
          [&] {
