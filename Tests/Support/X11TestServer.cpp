@@ -180,6 +180,22 @@ QPoint XTestKeyboard::pointerPosition()
     return position;
 }
 
+quint32 XTestKeyboard::windowUnderPointer()
+{
+    if (!m_connection)
+        return 0;
+    xcb_window_t window = m_root;
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, window), nullptr);
+        const xcb_window_t child = reply ? reply->child : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        if (child == XCB_WINDOW_NONE)
+            break;
+        window = child;
+    }
+    return window == m_root ? 0 : window;
+}
+
 std::optional<QPoint> XTestKeyboard::rootOrigin(quint32 window)
 {
     if (!m_connection)

@@ -70,6 +70,8 @@ public:
     quint32 inputFocus();
     // Where the server has the pointer, in root coordinates.
     QPoint pointerPosition();
+    // The innermost window under the pointer (0 over the bare root).
+    quint32 windowUnderPointer();
     // Where the server has a window's origin on the root (through any frame a window manager put
     // it in); nullopt when the window is gone.
     std::optional<QPoint> rootOrigin(quint32 window);

@@ -46,6 +46,7 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
     const auto pageOfRow = [&](int occurrence) { return alikeColours.value(occurrence); };
     // What a failure says: the page a card showed last, and the place of the tab the browser has in front.
     QString lastSeen;
+    QImage lastPicture;
     const auto cardShows = [&](int occurrence, const QColor& colour) {
         for (int look = 0; look < 3; ++look) {
             hover(*otherTitle);
@@ -55,6 +56,7 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
             QString page = QStringLiteral("none");
             if (session && !session->image().isNull()) {
                 const QImage image = session->image();
+                lastPicture = image;
                 page = image.pixelColor(image.width() / 2, image.height() * 3 / 4).name();
             }
             const auto tabs = browserTabs();
@@ -74,12 +76,14 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
             runUntil([&] { return row(alike, occurrence) && row(alike, occurrence)->isActiveTab(); }, 30000);
             taken = cardShows(occurrence, colour);
         }
-        ASSERT_TRUE(taken) << "alike tab " << occurrence << " never showed its page: " << lastSeen.toStdString() << "; " << describe() << "\n" << recorderLog();
+        ASSERT_TRUE(taken) << "alike tab " << occurrence << " never showed its page: " << lastSeen.toStdString() << "; " << describe()
+                           << keptPictures("alike", {{"card", lastPicture}}) << "\n" << recorderLog();
     }
     const auto eachAlikeShowsItsOwn = [&](const char* after, int count) {
         for (int occurrence = 0; occurrence < count; ++occurrence) {
             EXPECT_TRUE(cardShows(occurrence, pageOfRow(occurrence)))
-                << after << ": alike tab " << occurrence << " does not show its own page: " << lastSeen.toStdString() << "; " << describe() << "\n" << recorderLog();
+                << after << ": alike tab " << occurrence << " does not show its own page: " << lastSeen.toStdString() << "; " << describe()
+                << keptPictures("alike after", {{"card", lastPicture}}) << "\n" << recorderLog();
         }
     };
 

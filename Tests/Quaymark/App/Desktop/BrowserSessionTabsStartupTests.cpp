@@ -156,7 +156,7 @@ protected:
         DemoDesktopStartup::TearDown();
     }
     // The panel brought out at the screen's edge unless it shows, the pointer resting on it.
-    bool revealPanel()
+    ::testing::AssertionResult revealPanel()
     {
         return quaymark::testing::revealPanelByHand(
             *hand, delegate->mainPanel()->panel(),

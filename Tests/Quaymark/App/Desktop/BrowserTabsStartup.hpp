@@ -41,6 +41,8 @@
 #include "Support/X11TestServer.hpp"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -334,7 +336,7 @@ protected:
         QCoreApplication::processEvents();
     }
     // The panel brought out at the screen's edge unless it shows, the pointer resting on it.
-    bool revealPanel()
+    ::testing::AssertionResult revealPanel()
     {
         return quaymark::testing::revealPanelByHand(*hand, delegate->mainPanel()->panel(), [this] { step(); },
                                                     [this](const std::function<bool()>& done) { return runUntil(done, 30000); });
@@ -599,6 +601,24 @@ protected:
             }
         }
         return stray;
+    }
+    // The pictures a failed check looked at, and the screen as it is now, kept for a person to
+    // see in a folder of the build's named for the test and the check; where, for its message.
+    std::string keptPictures(const char* check, const QList<std::pair<const char*, QImage>>& pictures) const
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QString name = QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name()) + u'.'
+                       + QString::fromLatin1(check);
+        name.replace(u'/', u'_');
+        QDir folder(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/Testing/pictures"));
+        if (!folder.mkpath(name) || !folder.cd(name))
+            return " (no folder for its pictures in " + folder.path().toStdString() + ")";
+        for (const auto& [label, image] : pictures)
+            if (!image.isNull())
+                image.save(folder.filePath(QLatin1String(label) + QStringLiteral(".png")));
+        hand->server().screenPixels(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->geometry().size()))
+            .save(folder.filePath(QStringLiteral("screen.png")));
+        return " (its pictures in " + folder.path().toStdString() + ")";
     }
     static std::string listed(const QStringList& places)
     {

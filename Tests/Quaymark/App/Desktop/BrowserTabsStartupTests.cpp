@@ -190,9 +190,11 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     // Cut where the page is: its background reaches every edge of the picture, and the card
     // draws it to its own edges.
     EXPECT_TRUE(strayEdges(record->image, firstColour).isEmpty())
-        << "the picture's edges: " << listed(strayEdges(record->image, firstColour));
+        << "the picture's edges: " << listed(strayEdges(record->image, firstColour))
+        << keptPictures("taken", {{"record", record->image}, {"card", drawnPage()}}) << "\n" << recorderLog();
     EXPECT_TRUE(strayEdges(drawnPage(), firstColour).isEmpty())
-        << "the card's page: " << listed(strayEdges(drawnPage(), firstColour));
+        << "the card's page: " << listed(strayEdges(drawnPage(), firstColour))
+        << keptPictures("card", {{"record", record->image}, {"card", drawnPage()}});
 
     // A tab never in front has no picture: its card shows the tab's icon and says why.
     session = hover(neverShown);
@@ -238,7 +240,8 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     EXPECT_FALSE(session->image().isNull()) << "the active tab of a browser behind: " << describe(session) << "\n" << recorderLog();
     EXPECT_TRUE(picture(first).has_value()) << "kept for the next look";
     EXPECT_TRUE(strayEdges(session->image(), firstColour).isEmpty())
-        << "the picture of the browser behind: " << listed(strayEdges(session->image(), firstColour));
+        << "the picture of the browser behind: " << listed(strayEdges(session->image(), firstColour))
+        << keptPictures("behind", {{"session", session->image()}, {"card", drawnPage()}}) << "\n" << recorderLog();
 
     // The window moved and resized after its tabs were read: the picture taken then is cut where
     // the page is now, not where it was.
@@ -262,9 +265,11 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
     EXPECT_FALSE(session->image().isNull()) << "the moved window's page: " << describe(session) << "\n" << recorderLog();
     EXPECT_TRUE(strayEdges(session->image(), firstColour).isEmpty())
-        << "the moved window's picture: " << listed(strayEdges(session->image(), firstColour));
+        << "the moved window's picture: " << listed(strayEdges(session->image(), firstColour))
+        << keptPictures("moved", {{"session", session->image()}, {"card", drawnPage()}}) << "\n" << recorderLog();
     EXPECT_TRUE(strayEdges(drawnPage(), firstColour).isEmpty())
-        << "the card's page of the moved window: " << listed(strayEdges(drawnPage(), firstColour));
+        << "the card's page of the moved window: " << listed(strayEdges(drawnPage(), firstColour))
+        << keptPictures("moved card", {{"session", session->image()}, {"card", drawnPage()}});
 }
 
 TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplicate)

@@ -5,11 +5,17 @@
 
 #include "Support/X11Hand.hpp"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 namespace quaymark::testing {
 
@@ -23,22 +29,75 @@ inline std::optional<QPoint> panelRestingPlace(X11Hand& hand, PanelController& p
     return hand.onScreen(*window, QPoint(8, window->height() - 8));
 }
 
+// What a reveal saw, for its failure message: each change of the panel's showing and display
+// reasons, and of the window under the pointer, with where the pointer stood then.
+class PanelRevealTrace {
+public:
+    PanelRevealTrace(X11Hand& hand, PanelController& panel) : m_hand(hand), m_panel(panel) {}
+
+    void look()
+    {
+        ++m_looks;
+        const quint32 under = m_hand.server().windowUnderPointer();
+        const qint64 pid = under ? m_hand.server().windowPid(under) : 0;
+        QStringList reasons;
+        for (const PanelDisplayReason& reason : m_panel.displayReasons())
+            reasons << QLatin1String(kindNames[std::min<size_t>(size_t(reason.kind), std::size(kindNames) - 1)]) + reason.identifier;
+        reasons.sort();
+        const QString state = (m_panel.isShown() ? QStringLiteral("shown [") : QStringLiteral("hidden ["))
+                              + reasons.join(u',') + QStringLiteral("] over ")
+                              + (under == 0 ? QStringLiteral("the root")
+                                 : pid == QCoreApplication::applicationPid() ? QStringLiteral("the program's 0x%1").arg(under, 0, 16)
+                                                                             : QStringLiteral("0x%1 of pid %2").arg(under, 0, 16).arg(pid));
+        if (state == m_last)
+            return;
+        m_last = state;
+        const QPoint at = m_hand.server().pointerPosition();
+        m_lines << QStringLiteral("  look %1: %2 at (%3,%4)").arg(m_looks).arg(state).arg(at.x()).arg(at.y());
+        if (m_lines.size() > 40)
+            m_lines.removeFirst();
+    }
+    std::string text() const { return m_lines.join(u'\n').toStdString(); }
+
+private:
+    static constexpr const char* kindNames[] = {"pinned", "edge", "menu", "app menu", "gesture drawer", "preview ", "?"};
+    X11Hand& m_hand;
+    PanelController& m_panel;
+    QString m_last;
+    QStringList m_lines;
+    int m_looks = 0;
+};
+
 // The panel revealed at the left edge (unless it shows), and the pointer resting on it; whether
-// it shows with the pointer there.
-inline bool revealPanelByHand(X11Hand& hand, PanelController& panel, const std::function<void()>& step,
-                              const std::function<bool(const std::function<bool()>&)>& until)
+// it shows with the pointer there, with what the reveal saw when it does not.
+inline ::testing::AssertionResult revealPanelByHand(X11Hand& hand, PanelController& panel, const std::function<void()>& step,
+                                                    const std::function<bool(const std::function<bool()>&)>& until)
 {
+    PanelRevealTrace trace(hand, panel);
+    const auto stepAndLook = [&] {
+        step();
+        trace.look();
+    };
+    const auto holds = [&](const std::function<bool()>& done) {
+        return until([&] {
+            trace.look();
+            return done();
+        });
+    };
+    trace.look();
     if (!panel.isShown()) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        hand.moveTo({screen.left(), screen.center().y()}, step);
-        if (!until([&] { return panel.isShown() && panelRestingPlace(hand, panel).has_value(); }))
-            return false;
+        hand.moveTo({screen.left(), screen.center().y()}, stepAndLook);
+        if (!holds([&] { return panel.isShown() && panelRestingPlace(hand, panel).has_value(); }))
+            return ::testing::AssertionFailure() << "never shown at the edge:\n" << trace.text();
     }
     const std::optional<QPoint> place = panelRestingPlace(hand, panel);
     if (!place)
-        return false;
-    hand.moveTo(*place, step);
-    return until([&] { return panel.isShown(); });
+        return ::testing::AssertionFailure() << "gone before the pointer came onto it:\n" << trace.text();
+    hand.moveTo(*place, stepAndLook);
+    if (!holds([&] { return panel.isShown(); }))
+        return ::testing::AssertionFailure() << "gone with the pointer on it:\n" << trace.text();
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace quaymark::testing
