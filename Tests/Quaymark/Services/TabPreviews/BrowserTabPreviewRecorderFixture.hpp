@@ -234,6 +234,11 @@ public:
         deps.eventMonitor = monitor;
         deps.looksUnready = [this](const QImage& image) { return blankPictures && QColor(image.pixel(0, 0)) == Qt::black; };
         deps.hasVideoID = [](const std::optional<QString>& url) { return url && url->contains(QLatin1String("/watch")); };
+        deps.pageIsLoading = [this](BrowserTabPreviewTarget) {
+            const bool loading = loadingLooks > 0;
+            loadingLooks -= loading ? 1 : 0;
+            return QtFuture::makeReadyFuture(loading);
+        };
         deps.log = [this](const QString& line) { logLines.append(line); };
         recorder = std::make_unique<BrowserTabPreviewRecorder>(std::move(deps));
     }
@@ -305,6 +310,7 @@ public:
     bool holdActiveWindow = false;
     bool holdPictures = false;
     bool blankPictures = false;
+    int loadingLooks = 0; // how many more looks find the page still loading
     QColor pictureColour = Qt::darkCyan;
     bool chromeSaysActive = true;
     bool diaAutomation = true;
