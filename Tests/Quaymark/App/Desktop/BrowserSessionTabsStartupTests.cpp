@@ -275,7 +275,8 @@ protected:
         using namespace std::chrono_literals;
         ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
         ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
-        ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+        ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; }))
+            << qPrintable(tabs().join(u'\n')) << (delegate->mainPanel()->panel().isShown() ? " (shown)" : " (the panel went)");
         // Shown with the browser running, the tick rests: the browser tells its changes.
         ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
             << "the shown tick never rests with the browser open";

@@ -2,6 +2,7 @@
 // The panel brought out on the program's own X11 desktop as its user brings it out: the pointer
 // moved through XTest to the screen's left edge, then resting on the panel's own area.
 #include "Services/Panel/PanelController.hpp"
+#include "Views/MainPanel/PanelView.hpp"
 
 #include "Support/X11Hand.hpp"
 
@@ -19,14 +20,18 @@
 
 namespace quaymark::testing {
 
-// Where the pointer rests on the shown panel: a few pixels in from its left and bottom edges,
-// below the rows of a short list. Nullopt while the panel does not show.
+// Where the pointer rests on the shown panel: inside its own view, a little in from its left and
+// bottom sides, below the rows of a short list (the window around the view may reach past it,
+// where the pointer is over no window of the program's). Nullopt while the panel does not show.
 inline std::optional<QPoint> panelRestingPlace(X11Hand& hand, PanelController& panel)
 {
     auto* window = dynamic_cast<QWidget*>(panel.panel());
     if (!panel.isShown() || !window || !window->isVisible())
         return std::nullopt;
-    return hand.onScreen(*window, QPoint(8, window->height() - 8));
+    const QWidget* view = window->findChild<PanelView*>();
+    if (!view || !view->isVisible())
+        view = window;
+    return hand.onScreen(*view, QPoint(24, view->height() - 24));
 }
 
 // What a reveal saw, for its failure message: each change of the panel's showing and display
@@ -85,10 +90,15 @@ inline ::testing::AssertionResult revealPanelByHand(X11Hand& hand, PanelControll
         });
     };
     trace.look();
-    if (!panel.isShown()) {
+    // A panel shown for another reason (at start, by the shortcut) goes when another window takes
+    // the keyboard: the edge holds it while the pointer stays on it.
+    if (!panel.isShown() || !panel.displayReasons().contains(PanelDisplayReason::edgeHover())) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         hand.moveTo({screen.left(), screen.center().y()}, stepAndLook);
-        if (!holds([&] { return panel.isShown() && panelRestingPlace(hand, panel).has_value(); }))
+        if (!holds([&] {
+                return panel.isShown() && panel.displayReasons().contains(PanelDisplayReason::edgeHover())
+                       && panelRestingPlace(hand, panel).has_value();
+            }))
             return ::testing::AssertionFailure() << "never shown at the edge:\n" << trace.text();
     }
     const std::optional<QPoint> place = panelRestingPlace(hand, panel);
