@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 
@@ -18,12 +20,19 @@ std::optional<QPoint> X11Hand::onScreen(const QWidget& widget, std::optional<QPo
     const std::optional<QPoint> origin = m_server.rootOrigin(quint32(window->winId()));
     if (!origin)
         return std::nullopt;
-    return *origin + widget.mapTo(window, point.value_or(widget.rect().center()));
+    const QPoint at = *origin + widget.mapTo(window, point.value_or(widget.rect().center()));
+    // A place past the screen (a row scrolled out of the list's view) does not show.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && !screen->geometry().contains(at))
+        return std::nullopt;
+    return at;
 }
 
 void X11Hand::moveTo(QPoint to, const std::function<void()>& step, int stride)
 {
-    m_server.movePointerAlong({m_server.pointerPosition(), to}, stride, [&](QPoint at) {
+    m_server.movePointerAlong({m_server.pointerPosition(), to}, stride, [&](QPoint) {
+        // Where the server put it: a point past the screen's side is held at that side.
+        const QPoint at = m_server.pointerPosition();
         const QDeadlineTimer deadline(30000);
         while (QCursor::pos() != at && !deadline.hasExpired()) {
             QCoreApplication::processEvents();

@@ -27,7 +27,8 @@ public:
 
     // Where a shown widget's point (its centre by default) is on the screen: its place in its
     // top-level window, mapped through where the X server has that window (a window manager's
-    // frame puts it where the toolkit may not have heard yet); nullopt when it does not show.
+    // frame puts it where the toolkit may not have heard yet); nullopt when it does not show or
+    // lies past the screen.
     std::optional<QPoint> onScreen(const QWidget& widget, std::optional<QPoint> point = std::nullopt);
     // The pointer moved from where the server has it to `to`, `stride` pixels a step.
     void moveTo(QPoint to, const std::function<void()>& step, int stride = 8);
