@@ -128,7 +128,7 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
         for (const BrowserClosedTabStore::Entry& entry : closed->entries())
             listed << entry.title + QStringLiteral(" <") + entry.url + u'>';
         return listed.join(QStringLiteral(", ")).toStdString();
-    }() << "]; rows' addresses " << addresses().toStdString();
+    }() << "]; rows' addresses " << addresses().toStdString() << "\n" << recorderLog(BrowserClosedTabStore::logCategory);
     for (const BrowserClosedTabStore::Entry& entry : closed->entries()) {
         EXPECT_TRUE(entry.url != alikeURLs[0] && entry.url != alikeURLs[2]) << "a tab still open is recorded closed: " << entry.url.toStdString();
     }

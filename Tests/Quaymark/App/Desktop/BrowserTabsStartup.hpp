@@ -727,11 +727,12 @@ protected:
                + std::to_string(session->image().width()) + "x" + std::to_string(session->image().height())
                + (session->isRecordingEffective() ? "" : " (no recording)") + (session->isLoading() ? " (loading)" : "");
     }
-    std::string recorderLog() const
+    // The last lines the program logged in the category (the picture recorder's by default).
+    std::string recorderLog(const char* category = BrowserTabPreviewRecorder::logCategory) const
     {
         QStringList lines;
         for (const auto& line : systemLog->lines())
-            if (line.category == QLatin1String(BrowserTabPreviewRecorder::logCategory))
+            if (line.category == QLatin1String(category))
                 lines << line.message;
         return lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(u'\n').toStdString();
     }
