@@ -31,6 +31,7 @@
 #include "Support/X11TestServer.hpp"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -280,9 +281,22 @@ protected:
         // Shown with the browser running, the tick rests: the browser tells its changes.
         ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
             << "the shown tick never rests with the browser open";
+        waitUntilReadsRest();
+    }
+    // Until a round of 3 s of the program's clock and half a second of the wall's starts no read
+    // and ends with none running: on a busy machine the tree's events and a session write's
+    // decode come late.
+    void waitUntilReadsRest()
+    {
+        using namespace std::chrono_literals;
         for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
             last = state->genericTabInventoryValues().accessibilityReadsStarted;
             runFor(3s);
+            QElapsedTimer wall;
+            wall.start();
+            quaymark::testing::processEventsUntil([&] { return wall.elapsed() >= 500 && !state->isRefreshingAccessibilityTabs(); }, 30000);
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(1));
+            QCoreApplication::processEvents();
         }
     }
 
@@ -492,6 +506,8 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
         return state->genericTabInventoryValues().accessibilityReadsStarted > reads;
     }, 30000)) << "the session file's write brought no read";
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return !state->isRefreshingAccessibilityTabs(); }, 30000));
+    // The copy may be seen in more than one write.
+    waitUntilReadsRest();
 
     // The browser rewrites its session at rest with the same tabs: no tree is walked for that;
     // a write that changes a tab's address brings a read.
@@ -690,10 +706,7 @@ TEST_F(BrowserWithoutTreeSessionStartup, ItRestsAndIsReadOnWhatItsWindowAndSessi
     };
     ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
         << "the shown tick never rests with a browser whose accessibility is off: " << treeFree();
-    for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
-        last = state->genericTabInventoryValues().accessibilityReadsStarted;
-        runFor(3s);
-    }
+    waitUntilReadsRest();
     const auto loop = state->refreshLoopValues();
     const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
     runFor(80s);
