@@ -562,15 +562,19 @@ TEST_F(RecorderTest, AVisibleTabWithoutPictureIsCapturedOnceAndStoredByTheServic
         QCoro::Task<std::optional<QImage>> asking = r.captureVisibleTabIfMissing(std::move(target));
         out = co_await asking;
     };
-    // A page still loading gives none and keeps none: the next look asks again.
-    loadingLooks = 1;
-    QCoro::Task<void> loading = ask(*recorder, docs, picture);
-    EXPECT_FALSE(picture);
+    // A page still loading gives none and keeps none: the next look asks again, as long as the
+    // tab's wait lasts; a page whose tree never tells it has loaded is then taken as it shows.
+    loadingLooks = 1000;
+    for (qint64 look = 0; look < BrowserTabPreviewRecorder::loadingRetriesPerTab; ++look) {
+        QCoro::Task<void> loading = ask(*recorder, docs, picture);
+        EXPECT_FALSE(picture) << look;
+    }
     EXPECT_FALSE(stored(docs));
     EXPECT_TRUE(captured.isEmpty());
     QCoro::Task<void> first = ask(*recorder, docs, picture);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(stored(docs));
+    loadingLooks = 0;
 
     // None while a capture of the key runs, for an inactive tab, or without the permission.
     frontPID = chromePID;
