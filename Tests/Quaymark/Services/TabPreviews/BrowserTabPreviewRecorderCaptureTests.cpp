@@ -593,5 +593,23 @@ TEST_F(RecorderTest, AVisibleTabWithoutPictureIsCapturedOnceAndStoredByTheServic
     EXPECT_EQ(captured.size(), before);
 }
 
+// A window behind others is pictured on the drawer's request; a recorder that goes meanwhile
+// (the program quitting) is not reached when the picture's answer comes.
+TEST_F(RecorderTest, AWindowBehindOthersWhoseRecorderWentWhileItsPictureWasTakenReachesNothing)
+{
+    capturesWindowsBehind = true;
+    makeRecorder();
+    frontPID = otherPID;
+    recorder->start();
+    holdPictures = true;
+    QCoro::Task<void> behind = recorder->captureBehind(docs);
+    ASSERT_EQ(heldPictures.size(), 1u);
+    const QStringList before = logLines;
+    recorder.reset();
+    heldPictures.front()->resolve(std::nullopt);
+    settleEvents();
+    EXPECT_EQ(logLines, before) << "the recorder that went still logged";
+}
+
 } // namespace tab_preview_recorder_tests
 } // namespace quaymark

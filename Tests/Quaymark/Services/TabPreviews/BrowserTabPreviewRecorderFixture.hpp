@@ -240,6 +240,7 @@ public:
             return QtFuture::makeReadyFuture(loading);
         };
         deps.log = [this](const QString& line) { logLines.append(line); };
+        deps.capturesWindowsBehind = capturesWindowsBehind;
         recorder = std::make_unique<BrowserTabPreviewRecorder>(std::move(deps));
     }
 
@@ -309,6 +310,7 @@ public:
     std::optional<quint32> activeWindow = frontWindow;
     bool holdActiveWindow = false;
     bool holdPictures = false;
+    bool capturesWindowsBehind = false; // the window server pictures windows behind others
     bool blankPictures = false;
     int loadingLooks = 0; // how many more looks find the page still loading
     QColor pictureColour = Qt::darkCyan;
