@@ -56,9 +56,10 @@ QString describedTabs(const QList<BrowserClosedTabStore::OpenTab>& tabs)
 
 // The tabs of the reference that a read with `dropped` tabs fewer no longer holds, at most that
 // many, in the reference's order. A tab is matched first by its address; then a tab either read
-// found no address for is matched by its title with a tab the other read holds unmatched. A tab
-// of the reference without an address is never listed, and one left unmatched takes one of the
-// places of the drop: it may be the one closed.
+// found no address for is matched by its title with a tab the other read holds unmatched, and
+// two tabs without an address with each other. A tab of the reference without an address is
+// never listed, and one left unmatched takes one of the places of the drop: it may be the one
+// closed.
 QList<const BrowserClosedTabStore::OpenTab*> closedCandidates(const QList<BrowserClosedTabStore::OpenTab>& previous,
                                                               const QList<BrowserClosedTabStore::OpenTab>& now, qsizetype dropped)
 {
@@ -83,6 +84,8 @@ QList<const BrowserClosedTabStore::OpenTab*> closedCandidates(const QList<Browse
     for (const OpenTab* tab : std::as_const(unmatched)) {
         const bool addressed = hasAddress(*tab);
         if (take([&](const OpenTab& other) { return other.title == tab->title && (!addressed || !hasAddress(other)); }))
+            continue;
+        if (!addressed && take([&](const OpenTab& other) { return !hasAddress(other); }))
             continue;
         if (addressed)
             candidates.append(tab);
