@@ -52,6 +52,8 @@ public:
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         m_environment.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
         m_environment.remove(QStringLiteral("NO_AT_BRIDGE"));
+        // Its programs find its bus as a session's do (the test program's own toolkit may be kept off it).
+        m_environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
         m_launcher.setProcessEnvironment(m_environment);
         m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_launcher.start(launcher, {QStringLiteral("--launch-immediately")});

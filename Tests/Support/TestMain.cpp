@@ -4,6 +4,7 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Processes/SelfProbeProcess.hpp"
 #include "Support/PrivateBus.hpp"
+#include "Support/X11TestDesktop.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,11 @@ std::string userFoldersPath;
 
 int main(int argc, char** argv)
 {
+    // A run whose program shows its windows on a private X11 desktop has it before the toolkit.
+    if (QString reason; !quaymark::testing::startProgramDesktop(reason)) {
+        std::fprintf(stderr, "no private X11 desktop: %s\n", qPrintable(reason));
+        return 1;
+    }
     // Widget tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -61,10 +67,15 @@ int main(int argc, char** argv)
     }
     // A test binary never starts itself as a permission probe: a test that runs one names the program.
     quaymark::platform::SelfProbeProcess::setExecutable({});
-    QApplication app(argc, argv);
-    ::testing::InitGoogleMock(&argc, argv);
-    const int status = RUN_ALL_TESTS();
-    // Jobs a test left on the worker pool end before the process's statics they use go.
-    quaymark::SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        ::testing::InitGoogleMock(&argc, argv);
+        status = RUN_ALL_TESTS();
+        // Jobs a test left on the worker pool end before the process's statics they use go.
+        quaymark::SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+    }
+    // The toolkit's connection ends before its display does.
+    quaymark::testing::endProgramDesktop();
     return status;
 }

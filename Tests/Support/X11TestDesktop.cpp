@@ -376,4 +376,50 @@ PrivateX11Desktop::Client PrivateX11Desktop::startClient(const QStringList& opti
     return client;
 }
 
+namespace {
+
+std::unique_ptr<PrivateX11Desktop>& ownDesktop()
+{
+    static std::unique_ptr<PrivateX11Desktop> desktop;
+    return desktop;
+}
+
+} // namespace
+
+PrivateX11Desktop* programDesktop()
+{
+    return ownDesktop().get();
+}
+
+bool startProgramDesktop(QString& reason)
+{
+    const QByteArray screen = qgetenv("QUAYMARK_TEST_X11_SCREEN");
+    if (screen.isEmpty())
+        return true;
+    const QList<QByteArray> sides = screen.split('x');
+    const QSize size(sides.value(0).toInt(), sides.value(1).toInt());
+    if (sides.size() != 2 || size.isEmpty()) {
+        reason = QStringLiteral("QUAYMARK_TEST_X11_SCREEN is not <width>x<height>");
+        return false;
+    }
+    ownDesktop() = std::make_unique<PrivateX11Desktop>(size);
+    if (ownDesktop()->display().isEmpty()) {
+        reason = ownDesktop()->skipReason();
+        ownDesktop().reset();
+        return false;
+    }
+    qputenv("DISPLAY", ownDesktop()->display());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    // The toolkit's own accessibility bridge would join the bus a test's accessibility session
+    // announces on the display's root window: it is given a bus no one serves instead, as the
+    // offscreen runs have none (an accessibility session hands its own programs the real one).
+    qputenv("AT_SPI_BUS_ADDRESS", "unix:abstract=quaymark-test-no-accessibility-bus");
+    return true;
+}
+
+void endProgramDesktop()
+{
+    ownDesktop().reset();
+}
+
 } // namespace quaymark::testing

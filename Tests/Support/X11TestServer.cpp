@@ -16,28 +16,61 @@
 
 namespace quaymark::testing {
 
+namespace {
+
+// The display numbers the run may take: all (nullopt) unless QUAYMARK_TEST_DISPLAYS names a range.
+std::optional<std::pair<int, int>> allowedDisplays()
+{
+    const QByteArray range = qgetenv("QUAYMARK_TEST_DISPLAYS");
+    const QList<QByteArray> ends = range.split('-');
+    bool firstOk = false, lastOk = false;
+    const int first = ends.value(0).trimmed().toInt(&firstOk);
+    const int last = ends.value(ends.size() == 2 ? 1 : 0).trimmed().toInt(&lastOk);
+    if (range.isEmpty() || ends.size() > 2 || !firstOk || !lastOk || first > last)
+        return std::nullopt;
+    return std::pair{first, last};
+}
+
+} // namespace
+
 PrivateXServer::PrivateXServer(QSize screen, const QStringList& arguments)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
         return;
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    // Unread, its warnings would fill the pipe and stop the server.
-    m_process.setStandardErrorFile(QProcess::nullDevice());
     // -noreset: the server keeps its state when its last client goes (a test may connect briefly first).
-    m_process.start(xvfb, QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                      QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                      QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())}
-                              + arguments);
-    if (!m_process.waitForStarted(10000))
-        return;
-    QByteArray output;
-    while (!output.contains('\n') && m_process.waitForReadyRead(20000))
-        output += m_process.readAllStandardOutput();
-    bool ok = false;
-    const int number = output.trimmed().toInt(&ok);
-    if (ok)
-        m_display = ':' + QByteArray::number(number);
+    const QStringList common = QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                           QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                           QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())}
+                               + arguments;
+    // Given a number, Xvfb takes it or ends at once (its lock file is made atomically): the next is tried.
+    QList<QStringList> attempts;
+    if (const auto range = allowedDisplays())
+        for (int number = range->first; number <= range->second; ++number)
+            attempts << QStringList{u':' + QString::number(number)} + common;
+    else
+        attempts << common;
+    for (const QStringList& attempt : attempts) {
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        // Unread, its warnings would fill the pipe and stop the server.
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.start(xvfb, attempt);
+        if (!m_process.waitForStarted(10000))
+            return;
+        QByteArray output;
+        while (!output.contains('\n') && m_process.waitForReadyRead(20000))
+            output += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int number = output.trimmed().toInt(&ok);
+        if (ok) {
+            m_display = ':' + QByteArray::number(number);
+            return;
+        }
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
 }
 
 PrivateXServer::~PrivateXServer()
@@ -135,6 +168,68 @@ quint32 XTestKeyboard::inputFocus()
     const quint32 window = reply ? reply->focus : 0;
     std::free(reply);
     return window;
+}
+
+QPoint XTestKeyboard::pointerPosition()
+{
+    if (!m_connection)
+        return {};
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr);
+    const QPoint position = reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
+    std::free(reply);
+    return position;
+}
+
+quint32 XTestKeyboard::windowUnderPointer()
+{
+    if (!m_connection)
+        return 0;
+    xcb_window_t window = m_root;
+    for (int depth = 0; depth < 8; ++depth) {
+        xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, window), nullptr);
+        const xcb_window_t child = reply ? reply->child : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        if (child == XCB_WINDOW_NONE)
+            break;
+        window = child;
+    }
+    return window == m_root ? 0 : window;
+}
+
+std::optional<QPoint> XTestKeyboard::rootOrigin(quint32 window)
+{
+    if (!m_connection)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t* reply =
+        xcb_translate_coordinates_reply(m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr);
+    const std::optional<QPoint> origin = reply ? std::optional(QPoint(reply->dst_x, reply->dst_y)) : std::nullopt;
+    std::free(reply);
+    return origin;
+}
+
+qint64 XTestKeyboard::windowPid(quint32 window)
+{
+    if (!m_connection)
+        return 0;
+    static constexpr char name[] = "_NET_WM_PID";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t pidAtom = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(atom);
+    if (pidAtom == XCB_ATOM_NONE)
+        return 0;
+    while (window != 0 && window != m_root) {
+        xcb_get_property_reply_t* property =
+            xcb_get_property_reply(m_connection, xcb_get_property(m_connection, 0, window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        const qint64 pid = property && xcb_get_property_value_length(property) == 4 ? *static_cast<const quint32*>(xcb_get_property_value(property)) : 0;
+        std::free(property);
+        if (pid != 0)
+            return pid;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr);
+        window = tree ? tree->parent : 0;
+        std::free(tree);
+    }
+    return 0;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 struct xcb_connection_t;
 struct _XCBKeySymbols;
@@ -17,7 +18,9 @@ struct _XCBKeySymbols;
 namespace quaymark::testing {
 
 // A private X server for one test: Xvfb started with -displayfd, which prints the display number
-// once the server accepts clients, and -nolisten tcp. Empty display: no Xvfb to start.
+// once the server accepts clients, and -nolisten tcp. Empty display: no Xvfb to start. The server
+// takes the first free number, or with QUAYMARK_TEST_DISPLAYS=<first>-<last> (a machine shared
+// with other runs) the first free one of those.
 class PrivateXServer {
 public:
     // The screen's size in pixels (24 bits deep); more arguments for Xvfb (e.g. "-extension MIT-SHM").
@@ -65,6 +68,15 @@ public:
     void focus(quint32 window);
     // The window that holds the keyboard's focus at the server (0 when none, 1 for the pointer's root).
     quint32 inputFocus();
+    // Where the server has the pointer, in root coordinates.
+    QPoint pointerPosition();
+    // The innermost window under the pointer (0 over the bare root).
+    quint32 windowUnderPointer();
+    // Where the server has a window's origin on the root (through any frame a window manager put
+    // it in); nullopt when the window is gone.
+    std::optional<QPoint> rootOrigin(quint32 window);
+    // The _NET_WM_PID of the window or of the nearest window around it that has one; 0 when none.
+    qint64 windowPid(quint32 window);
     // Whether a top-level window on screen (a child of the root, or of a window manager's frame
     // there) has this WM_NAME.
     bool showsTopLevel(const QByteArray& name);

@@ -1,4 +1,5 @@
 #include "App/TabHistory/BrowserTabHistory.hpp"
+#include "Platform/System/SystemLog.hpp"
 #include "Support/Widgets/OwnWindowFrames.hpp"
 
 #include <QApplication>
@@ -40,6 +41,12 @@ BrowserTabHistory::BrowserTabHistory(const platform::Platform& platform, Schedul
         if (std::shared_ptr<TabPreviewSeam> previews = m_previews ? m_previews() : nullptr)
             browser_tab_history_detail::storeClosedTabFavicons(std::move(previews), std::move(captures));
     };
+    if (const std::shared_ptr<platform::SystemLog> systemLog = platform.systemLog) {
+        closed.log = [systemLog](const QString& line) {
+            if (systemLog->isEnabled(platform::SystemLogType::Debug))
+                systemLog->write(platform::SystemLogType::Debug, QLatin1String(BrowserClosedTabStore::logCategory), line);
+        };
+    }
     m_closed = std::make_unique<BrowserClosedTabStore>(std::move(closed));
 
     m_timelineClosed = std::make_unique<TimelineClosedItemStore>(TimelineClosedItemStore::Dependencies{&scheduler, runtime});

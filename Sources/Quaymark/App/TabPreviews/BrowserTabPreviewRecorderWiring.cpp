@@ -2,12 +2,14 @@
 
 #include "App/DesktopIdentity.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Platform/Accessibility/Accessibility.hpp"
 #include "Platform/Workspace/EventMonitor.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/System/SystemLog.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/Apps/ActiveWindowService.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewBlankDetector.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewCaptureService.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
 #include "Services/TabPreviews/BrowserTabVideoCover.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
@@ -103,6 +105,12 @@ std::shared_ptr<BrowserTabPreviewRecorder> make(Sources sources)
     deps.capturesWindowsBehind = !DesktopIdentity::isDemoDesktop(platform);
     deps.eventMonitor = platform.eventMonitor;
     deps.looksUnready = [](const QImage& image) { return BrowserTabPreviewBlankDetector::looksUnready(image); };
+    if (const std::shared_ptr<platform::Accessibility> accessibility = platform.accessibility) {
+        deps.pageIsLoading = [accessibility](BrowserTabPreviewTarget target) {
+            return offMainThread<bool>(
+                [accessibility, target] { return BrowserTabPreviewCaptureService::pageIsLoading(*accessibility, target); });
+        };
+    }
     deps.hasVideoID = [](const std::optional<QString>& url) { return BrowserTabVideoCover::youTubeVideoID(url).has_value(); };
     deps.log = [systemLog](const QString& line) {
         if (systemLog && systemLog->isEnabled(platform::SystemLogType::Debug))

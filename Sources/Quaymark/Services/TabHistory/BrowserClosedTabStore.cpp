@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace quaymark {
 
@@ -42,6 +44,57 @@ QList<BrowserClosedTabStore::OpenTab> keepingKnownAddresses(QList<BrowserClosedT
             read[i].url = known.url;
     }
     return read;
+}
+
+QString describedTabs(const QList<BrowserClosedTabStore::OpenTab>& tabs)
+{
+    QStringList described;
+    for (const BrowserClosedTabStore::OpenTab& tab : tabs)
+        described << tab.title + QStringLiteral(" <") + tab.url + u'>';
+    return u'[' + described.join(QStringLiteral(", ")) + u']';
+}
+
+// The tabs of the reference that a read with `dropped` tabs fewer no longer holds, at most that
+// many, in the reference's order. A tab is matched first by its address; then a tab either read
+// found no address for is matched by its title with a tab the other read holds unmatched, and
+// two tabs without an address with each other. A tab of the reference without an address is
+// never listed, and one left unmatched takes one of the places of the drop: it may be the one
+// closed.
+QList<const BrowserClosedTabStore::OpenTab*> closedCandidates(const QList<BrowserClosedTabStore::OpenTab>& previous,
+                                                              const QList<BrowserClosedTabStore::OpenTab>& now, qsizetype dropped)
+{
+    using OpenTab = BrowserClosedTabStore::OpenTab;
+    const auto hasAddress = [](const OpenTab& tab) { return !tab.url.trimmed().isEmpty(); };
+    QList<const OpenTab*> left;
+    for (const OpenTab& tab : now)
+        left.append(&tab);
+    const auto take = [&left](const std::function<bool(const OpenTab&)>& matches) {
+        const auto found = std::find_if(left.begin(), left.end(), [&](const OpenTab* tab) { return matches(*tab); });
+        if (found == left.end())
+            return false;
+        left.erase(found);
+        return true;
+    };
+    QList<const OpenTab*> unmatched;
+    for (const OpenTab& tab : previous)
+        if (!hasAddress(tab) || !take([&tab](const OpenTab& other) { return other.url == tab.url; }))
+            unmatched.append(&tab);
+    QList<const OpenTab*> candidates;
+    qsizetype places = dropped;
+    for (const OpenTab* tab : std::as_const(unmatched)) {
+        const bool addressed = hasAddress(*tab);
+        if (take([&](const OpenTab& other) { return other.title == tab->title && (!addressed || !hasAddress(other)); }))
+            continue;
+        if (!addressed && take([&](const OpenTab& other) { return !hasAddress(other); }))
+            continue;
+        if (addressed)
+            candidates.append(tab);
+        else
+            --places;
+    }
+    if (candidates.size() > places)
+        candidates.resize(std::max<qsizetype>(0, places));
+    return candidates;
 }
 
 } // namespace browser_closed_tab_store_detail
@@ -123,27 +176,19 @@ void BrowserClosedTabStore::noteOpenTabs(const QList<OpenTab>& tabs, const QSet<
         const qsizetype dropped = previous.size() - now.size();
         if (dropped < 1)
             continue;
-        QHash<QString, int> remaining;
-        for (const OpenTab& tab : now)
-            ++remaining[tab.url];
-        QList<const OpenTab*> unmatched;
-        for (const OpenTab& tab : previous) {
-            int& count = remaining[tab.url];
-            if (count > 0)
-                --count;
-            else
-                unmatched.append(&tab);
-        }
-        for (qsizetype i = 0; i < std::min(dropped, unmatched.size()); ++i) {
-            const OpenTab& tab = *unmatched[i];
-            if (tab.url.trimmed().isEmpty())
-                continue;
+        QStringList recorded;
+        for (const OpenTab* gone : closedCandidates(previous, now, dropped)) {
+            const OpenTab& tab = *gone;
+            recorded << tab.url;
             closed.append(Entry{tab.url, tab.title, bundle, at});
             if (!tab.iconData)
                 continue;
             if (auto key = BrowserTabFaviconKey::make(bundle, tab.url, false))
                 captures.append(FaviconCapture{std::move(*key), *tab.iconData, BrowserTabFaviconSource::browserDatabase, tab.title});
         }
+        if (m_deps.log)
+            m_deps.log(QStringLiteral("%1 holds %2 tabs fewer: before %3, now %4; closed [%5]")
+                           .arg(bundle).arg(dropped).arg(describedTabs(previous), describedTabs(now), recorded.join(QStringLiteral(", "))));
     }
     m_previousByBundle = std::move(next);
     if (closed.isEmpty())

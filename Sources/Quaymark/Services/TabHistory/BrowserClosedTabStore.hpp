@@ -41,6 +41,7 @@ public:
     static inline const QString runtimeKey = QStringLiteral("Quaymark.browserClosedTabs.v1");
     static constexpr Duration saveDelay = seconds(2);
     static constexpr Duration reopenedTitleLifetime = seconds(60);
+    static constexpr const char* logCategory = "BrowserClosedTabs";
 
     struct Entry {
         QString url;
@@ -62,6 +63,9 @@ public:
         BrowserTabRecentStore* recentStore = nullptr;
         // Hands the favicons of closed tabs to the tab-preview cache; not waited for.
         std::function<void(QList<FaviconCapture>)> storeFavicons;
+        // A debug line: each complete read of a browser that holds fewer tabs than the one before,
+        // both reads and what was recorded closed; none: nothing is said.
+        std::function<void(const QString&)> log;
     };
 
     explicit BrowserClosedTabStore(Dependencies dependencies, QObject* parent = nullptr);

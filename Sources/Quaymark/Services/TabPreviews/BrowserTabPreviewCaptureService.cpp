@@ -186,9 +186,11 @@ BrowserTabPreviewCaptureService::BrowserTabPreviewCaptureService(Dependencies de
 {
 }
 
-std::optional<QRectF> BrowserTabPreviewCaptureService::webAreaFrame(platform::Accessibility& accessibility, qint32 ownerPID,
-                                                                    quint32 windowID, const QRectF& windowFrame,
-                                                                    const std::optional<QString>& targetURL)
+namespace {
+
+// The target's web area in the window as webAreaFrame finds it, with its element.
+std::optional<TabPreviewWebArea> preferredWebArea(platform::Accessibility& accessibility, qint32 ownerPID, quint32 windowID,
+                                                  const QRectF& windowFrame, const std::optional<QString>& targetURL)
 {
     const AccessibilityElement app = accessibility.applicationElement(ownerPID);
     const QList<AccessibilityElement> windows = tabPreviewElements(accessibility, app, ax::kWindows);
@@ -220,7 +222,32 @@ std::optional<QRectF> BrowserTabPreviewCaptureService::webAreaFrame(platform::Ac
     QList<BrowserTabPreviewCaptureGeometry::WebAreaCandidate> candidates;
     for (const TabPreviewWebArea& area : std::as_const(areas))
         candidates.append({area.frame, area.url});
-    return BrowserTabPreviewCaptureGeometry::preferredWebAreaFrame(candidates, targetURL, windowFrame);
+    const std::optional<QRectF> best = BrowserTabPreviewCaptureGeometry::preferredWebAreaFrame(candidates, targetURL, windowFrame);
+    if (!best)
+        return std::nullopt;
+    for (const TabPreviewWebArea& area : std::as_const(areas))
+        if (area.frame.intersected(windowFrame) == *best)
+            return TabPreviewWebArea{area.element, *best, area.url};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QRectF> BrowserTabPreviewCaptureService::webAreaFrame(platform::Accessibility& accessibility, qint32 ownerPID,
+                                                                    quint32 windowID, const QRectF& windowFrame,
+                                                                    const std::optional<QString>& targetURL)
+{
+    const auto area = preferredWebArea(accessibility, ownerPID, windowID, windowFrame, targetURL);
+    return area ? std::optional(area->frame) : std::nullopt;
+}
+
+bool BrowserTabPreviewCaptureService::pageIsLoading(platform::Accessibility& accessibility, const BrowserTabPreviewTarget& target)
+{
+    const auto area = preferredWebArea(accessibility, target.ownerPID, target.windowID, target.windowFrame, target.url);
+    if (!area)
+        return false;
+    const auto busy = tabPreviewRead(accessibility, area->element, ax::kElementBusy);
+    return busy && busy->toBool().value_or(false);
 }
 
 std::optional<QImage> BrowserTabPreviewCaptureService::cropToWebArea(platform::Accessibility& accessibility,

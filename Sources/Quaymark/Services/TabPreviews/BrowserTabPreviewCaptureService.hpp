@@ -80,6 +80,10 @@ public:
     static std::optional<QRectF> webAreaFrame(platform::Accessibility& accessibility, qint32 ownerPID,
                                               quint32 windowID, const QRectF& windowFrame,
                                               const std::optional<QString>& targetURL);
+    // Whether the target's web area, found as webAreaFrame finds it, is still loading its page (its
+    // browser may draw its loading status over the page meanwhile); false where none is found.
+    // Blocking; off the main thread.
+    static bool pageIsLoading(platform::Accessibility& accessibility, const BrowserTabPreviewTarget& target);
     // The window picture cut to the target's web area; none when no crop is possible.
     static std::optional<QImage> cropToWebArea(platform::Accessibility& accessibility, const QImage& image,
                                                const BrowserTabPreviewTarget& target);

@@ -121,7 +121,7 @@ void BrowserTabPreviewRecorder::stop(bool clearCache)
     cancelCaptureTasks();
     m_applied.reset();
     m_lastFrontWindow.reset();
-    m_lastPictureByWindow.clear();
+    m_lastPicturesByWindow.clear();
     m_activeKeysByWindow.clear();
     m_latestTargetsByKey.clear();
     m_latestTargetsByIdentity.clear();
@@ -131,6 +131,7 @@ void BrowserTabPreviewRecorder::stop(bool clearCache)
     m_privateStateByIdentity.clear();
     // Forgotten with the other per-tab maps, so the counts cannot grow over the program's life.
     m_blankRetryCountByIdentity.clear();
+    m_loadingRetryCountByIdentity.clear();
     stopScrollObservation();
     cacheHits = 0;
     cacheMisses = 0;
@@ -350,7 +351,7 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
     const QHash<quint32, BrowserTabPreviewKey> previousActiveKeys = m_activeKeysByWindow;
     if (complete) {
         m_activeKeysByWindow.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
-        m_lastPictureByWindow.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
+        m_lastPicturesByWindow.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
     }
     for (const quint32 window : std::as_const(windows)) {
         const auto active = std::find_if(applied.webPages.cbegin(), applied.webPages.cend(),
@@ -380,6 +381,9 @@ void BrowserTabPreviewRecorder::pruneToIdentities(const QSet<QString>& identitie
     prune(m_lastCaptureRequestAtByIdentity);
     prune(m_lastScrollAtByIdentity);
     prune(m_blankRetryCountByIdentity);
+    prune(m_loadingRetryCountByIdentity);
+    for (QList<WindowPicture>& pictures : m_lastPicturesByWindow)
+        pictures.removeIf([&identities](const WindowPicture& picture) { return !identities.contains(picture.identity); });
 }
 
 void BrowserTabPreviewRecorder::finishIngest(const AppliedSnapshot& applied,

@@ -2,6 +2,8 @@
 // middle one and a move, and Recently Closed records the tab that closed.
 #include "BrowserTabsStartup.hpp"
 
+#include <X11/keysym.h>
+
 using namespace browser_tabs_startup;
 
 namespace {
@@ -44,6 +46,7 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
     const auto pageOfRow = [&](int occurrence) { return alikeColours.value(occurrence); };
     // What a failure says: the page a card showed last, and the place of the tab the browser has in front.
     QString lastSeen;
+    QImage lastPicture;
     const auto cardShows = [&](int occurrence, const QColor& colour) {
         for (int look = 0; look < 3; ++look) {
             hover(*otherTitle);
@@ -53,6 +56,7 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
             QString page = QStringLiteral("none");
             if (session && !session->image().isNull()) {
                 const QImage image = session->image();
+                lastPicture = image;
                 page = image.pixelColor(image.width() / 2, image.height() * 3 / 4).name();
             }
             const auto tabs = browserTabs();
@@ -68,16 +72,18 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
         for (int click = 0; click < 3 && !taken; ++click) {
             BrowserTabRow* tabRow = nullptr;
             ASSERT_TRUE(runUntil([&] { return (tabRow = row(alike, occurrence)) != nullptr; })) << describe();
-            QTest::mouseClick(tabRow, Qt::LeftButton, {}, tabRow->rect().center());
+            clickByHand(tabRow);
             runUntil([&] { return row(alike, occurrence) && row(alike, occurrence)->isActiveTab(); }, 30000);
             taken = cardShows(occurrence, colour);
         }
-        ASSERT_TRUE(taken) << "alike tab " << occurrence << " never showed its page: " << lastSeen.toStdString() << "; " << describe() << "\n" << recorderLog();
+        ASSERT_TRUE(taken) << "alike tab " << occurrence << " never showed its page: " << lastSeen.toStdString() << "; " << describe()
+                           << keptPictures("alike", {{"card", lastPicture}}) << "\n" << recorderLog();
     }
     const auto eachAlikeShowsItsOwn = [&](const char* after, int count) {
         for (int occurrence = 0; occurrence < count; ++occurrence) {
             EXPECT_TRUE(cardShows(occurrence, pageOfRow(occurrence)))
-                << after << ": alike tab " << occurrence << " does not show its own page: " << lastSeen.toStdString() << "; " << describe() << "\n" << recorderLog();
+                << after << ": alike tab " << occurrence << " does not show its own page: " << lastSeen.toStdString() << "; " << describe()
+                << keptPictures("alike after", {{"card", lastPicture}}) << "\n" << recorderLog();
         }
     };
 
@@ -94,13 +100,20 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
         }
         return true;
     }, 30000)) << "the alike rows do not know their own addresses: " << describe();
+    // The pointer on the row shows its close button, which it then clicks.
     for (int click = 0; click < 3 && !closedNow(); ++click) {
         BrowserTabRow* middle = nullptr;
         ASSERT_TRUE(runUntil([&] { return (middle = row(alike, 1)) != nullptr; })) << describe();
-        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-        QApplication::sendEvent(middle, &enter);
-        ASSERT_NE(middle->closeButton(), nullptr) << "the middle alike row has no close button";
-        QTest::mouseClick(middle->closeButton(), Qt::LeftButton);
+        QPointer<BrowserTabRow> hovered = middle;
+        ASSERT_TRUE(revealPanel()) << "the panel is not shown";
+        if (!hovered || !hand->moveOnto(*hovered, [this] { step(); }))
+            continue;
+        QPointer<QAbstractButton> close;
+        runUntil([&] { return hovered && (close = hovered->closeButton()) && close->isVisible(); }, 10000);
+        if (!hovered)
+            continue;
+        ASSERT_TRUE(close && close->isVisible()) << "the middle alike row has no close button";
+        clickByHand(close);
         runUntil(closedNow, 30000);
     }
     ASSERT_TRUE(closedNow()) << "the middle alike tab did not close: " << describe();
@@ -115,7 +128,7 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
         for (const BrowserClosedTabStore::Entry& entry : closed->entries())
             listed << entry.title + QStringLiteral(" <") + entry.url + u'>';
         return listed.join(QStringLiteral(", ")).toStdString();
-    }() << "]; rows' addresses " << addresses().toStdString();
+    }() << "]; rows' addresses " << addresses().toStdString() << "\n" << recorderLog(BrowserClosedTabStore::logCategory);
     for (const BrowserClosedTabStore::Entry& entry : closed->entries()) {
         EXPECT_TRUE(entry.url != alikeURLs[0] && entry.url != alikeURLs[2]) << "a tab still open is recorded closed: " << entry.url.toStdString();
     }
@@ -124,16 +137,11 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
     // A move: the last alike tab, in front, taken a place back along the strip by the browser's keys.
     BrowserTabRow* last = nullptr;
     ASSERT_TRUE(runUntil([&] { return (last = row(alike, 1)) != nullptr; })) << describe();
-    QTest::mouseClick(last, Qt::LeftButton, {}, last->rect().center());
+    clickByHand(last);
     ASSERT_TRUE(runUntil([&] { return row(alike, 1) && row(alike, 1)->isActiveTab(); }, 30000)) << describe();
     const QStringList beforeMove = browserTitles();
-    QProcess keys;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
-    keys.setProcessEnvironment(environment);
-    keys.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(app()->windows.front().id),
-                                           QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+shift+Prior")});
-    ASSERT_TRUE(keys.waitForFinished(30000) && keys.exitCode() == 0);
+    ASSERT_TRUE(typeToBrowser(XK_Prior, {XK_Control_L, XK_Shift_L})) << "the browser's window never took the keyboard";
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out again";
     ASSERT_TRUE(runUntil([&] { return browserTitles() != beforeMove; })) << "the browser did not move its tab";
     ASSERT_TRUE(runUntil([&] { return rowTitles() == browserTitles(); })) << describe();
     eachAlikeShowsItsOwn("after the move", 2);

@@ -7,6 +7,7 @@
 // off, has no tree: its window and its session file alone tell its changes. The same notebook
 // started off the bus and joining it later is a browser whose tree comes after the program's
 // first read of its window.
+#include "Quaymark/App/Desktop/PanelByHand.hpp"
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -28,10 +29,12 @@
 #include "Quaymark/Services/ForwardingAccessibility.hpp"
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
+#include "Support/X11Hand.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -109,8 +112,8 @@ class BrowserSessionTabsStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        if (x11.display().isEmpty())
-            GTEST_SKIP() << x11.skipReason().toStdString();
+        if (!desktop)
+            GTEST_SKIP() << "needs its own X11 desktop (runs as ChromiumAsNormalUser)";
         ASSERT_TRUE(home.isValid());
         homeVariable.emplace("HOME", QFile::encodeName(home.path()));
         const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
@@ -120,7 +123,7 @@ protected:
         entry.write("[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=firefox-esr %u\nStartupWMClass=firefox-esr\n");
         entry.close();
 
-        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(x11.display());
+        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(desktop->display());
         if (!session->isUp())
             GTEST_SKIP() << session->skipReason().toStdString();
         // The strip as the file has it, the first tab selected (the file says the second).
@@ -130,7 +133,7 @@ protected:
             ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
         } else {
             // A window of no toolkit: nothing of it is on the bus.
-            client = x11.startClient({"--instance", "firefox-esr", "--class", "firefox-esr", "--title", "Alpha page"});
+            client = desktop->startClient({"--instance", "firefox-esr", "--class", "firefox-esr", "--title", "Alpha page"});
             ASSERT_NE(client.window, 0u) << "the test client's window did not come";
             pid = client.pid();
         }
@@ -147,7 +150,7 @@ protected:
         const QByteArray lock = "127.0.1.1:+" + QByteArray::number(pid);
         ASSERT_EQ(::symlink(lock.constData(), QFile::encodeName(firefox.filePath(QStringLiteral("q1.default-esr/lock"))).constData()), 0);
 
-        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(desktop->display(), *session);
         auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
@@ -160,6 +163,8 @@ protected:
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
+        hand = std::make_unique<quaymark::testing::X11Hand>(desktop->display());
+        ASSERT_TRUE(hand->isConnected());
     }
     // The browser's tree: on the bus from its start, joining it once asked ("join"), or none at all.
     enum class Tree { onTheBus, joinsLater, none };
@@ -169,6 +174,17 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
+    }
+    // The panel brought out at the screen's edge unless it shows, the pointer resting on it.
+    ::testing::AssertionResult revealPanel()
+    {
+        return quaymark::testing::revealPanelByHand(
+            *hand, delegate->mainPanel()->panel(),
+            [this] {
+                scheduler.advance(std::chrono::milliseconds(20));
+                QCoreApplication::processEvents();
+            },
+            [this](const std::function<bool()>& done) { return runUntil(done); });
     }
     bool runUntil(const std::function<bool()>& condition)
     {
@@ -278,24 +294,38 @@ protected:
     {
         using namespace std::chrono_literals;
         ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-        PanelController& panel = delegate->mainPanel()->panel();
-        if (!panel.isShown())
-            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
         if (tree() == Tree::onTheBus) {
-            ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; })) << qPrintable(tabs().join(u'\n'));
+            ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; }))
+                << qPrintable(tabs().join(u'\n')) << (delegate->mainPanel()->panel().isShown() ? " (shown)" : " (the panel went)");
         }
         // Shown with the browser running, the tick rests: the browser tells its changes.
         ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
             << "the shown tick never rests with the browser open";
+        waitUntilReadsRest();
+    }
+    // Until a round of 3 s of the program's clock and half a second of the wall's starts no read
+    // and ends with none running: on a busy machine the tree's events and a session write's
+    // decode come late.
+    void waitUntilReadsRest()
+    {
+        using namespace std::chrono_literals;
         for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
             last = state->genericTabInventoryValues().accessibilityReadsStarted;
             runFor(3s);
+            QElapsedTimer wall;
+            wall.start();
+            quaymark::testing::processEventsUntil([&] { return wall.elapsed() >= 500 && !state->isRefreshingAccessibilityTabs(); }, 30000);
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(1));
+            QCoreApplication::processEvents();
         }
     }
 
     void newNamesReadTheTabsOnlyWhereTheShownTitleChanges();
 
-    quaymark::testing::PrivateX11Desktop x11;
+    // The run's own desktop, where the program's windows and the notebook show.
+    quaymark::testing::PrivateX11Desktop* const desktop = quaymark::testing::programDesktop();
+    std::unique_ptr<quaymark::testing::X11Hand> hand;
     QTemporaryDir home;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
@@ -308,9 +338,7 @@ protected:
 TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowsersSessionFile)
 {
     ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-    PanelController& panel = delegate->mainPanel()->panel();
-    if (!panel.isShown())
-        panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
     // Beta and Gamma are background tabs: the tree names them only. All four tabs are listed,
     // each with the address the file gives for its title.
     const QStringList background{"Beta page=" + page + "beta.html", "Gamma page=" + page + "gamma.html"};
@@ -436,8 +464,8 @@ TEST_F(BrowserSessionTabsStartup, ASandboxedBrowsersPlayerMarksItsTabsRowByItsPr
 TEST_F(BrowserSessionTabsStartup, AWindowBehindItsDialogIsNotTakenForABrowserThatDoesNotAnswer)
 {
     ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-    PanelController& panel = delegate->mainPanel()->panel();
-    panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+    // The user keeps the panel in view, the pointer resting on it.
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
     const QStringList titles{"Alpha page", "Delta page", "Beta page", "Gamma page"};
     const auto shownTitles = [&] {
         QStringList shown;
@@ -501,6 +529,8 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
         return state->genericTabInventoryValues().accessibilityReadsStarted > reads;
     }, 30000)) << "the session file's write brought no read";
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return !state->isRefreshingAccessibilityTabs(); }, 30000));
+    // The copy may be seen in more than one write.
+    waitUntilReadsRest();
 
     // The browser rewrites its session at rest with the same tabs: no tree is walked for that;
     // a write that changes a tab's address brings a read.
@@ -720,10 +750,7 @@ TEST_F(BrowserWithoutTreeSessionStartup, ItRestsAndIsReadOnWhatItsWindowAndSessi
     };
     ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
         << "the shown tick never rests with a browser whose accessibility is off: " << treeFree();
-    for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
-        last = state->genericTabInventoryValues().accessibilityReadsStarted;
-        runFor(3s);
-    }
+    waitUntilReadsRest();
     const auto loop = state->refreshLoopValues();
     const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
     runFor(80s);
@@ -738,7 +765,7 @@ TEST_F(BrowserWithoutTreeSessionStartup, ItRestsAndIsReadOnWhatItsWindowAndSessi
     } changes[] = {
         {"the window's title",
          [&] {
-             ASSERT_TRUE(x11.retitle(client.window, "Renamed page"));
+             ASSERT_TRUE(desktop->retitle(client.window, "Renamed page"));
          }},
         {"the session file's write",
          [&] {

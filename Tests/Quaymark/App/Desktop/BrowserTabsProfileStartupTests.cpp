@@ -6,6 +6,8 @@
 
 #include <QScopeGuard>
 
+#include <X11/keysym.h>
+
 using namespace browser_tabs_startup;
 
 
@@ -37,15 +39,6 @@ TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
             return r->drawn().isStale || r->drawn().tooltip.value_or(QString()).contains(QStringLiteral("not answering"));
         });
     };
-    const auto press = [&](const QString& key) {
-        QProcess keys;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
-        keys.setProcessEnvironment(environment);
-        keys.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window.id),
-                                               QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key});
-        return keys.waitForFinished(30000) && keys.exitCode() == 0;
-    };
     QStringList seen = pageTitles;
     const auto rowsStay = [&] {
         if (rowTitles() != pageTitles)
@@ -53,7 +46,7 @@ TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
         return seen == pageTitles;
     };
 
-    ASSERT_TRUE(press(QStringLiteral("ctrl+shift+Delete")));
+    ASSERT_TRUE(typeToBrowser(XK_Delete, {XK_Control_L, XK_Shift_L})) << "the browser's window never took the keyboard";
     // A read found the window without its tab list: the rows are the last read's now.
     EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || behindDialog(); }, 30000)) << "no read found the strip hidden: " << describe();
     EXPECT_TRUE(rowsDrawnLive()) << "the rows of a window behind its dialog are drawn as not answering";
@@ -63,7 +56,7 @@ TEST_P(BrowserDialogStartup, ADialogThatHidesTheTabStripClosesNoTab)
     EXPECT_EQ(seen, pageTitles) << "the rows left the panel while the dialog was up";
     EXPECT_TRUE(rowsDrawnLive()) << "the rows of a window behind its dialog are drawn as not answering";
 
-    ASSERT_TRUE(press(QStringLiteral("Escape")));
+    ASSERT_TRUE(typeToBrowser(XK_Escape, {})) << "the browser's window never took the keyboard";
     EXPECT_TRUE(runAlongTheWall([&] { return !rowsStay() || !behindDialog(); }, 30000)) << "the rows stay marked: " << describe();
     EXPECT_EQ(seen, pageTitles);
     QStringList recorded;
@@ -97,10 +90,9 @@ TEST_P(BrowserTabsStartup, ASecondProfileStartedAndQuitBesideTheFirstClosesNoneO
         return count;
     };
 
-    // Pinned: the second browser's window takes the keyboard, which would hide a panel shown otherwise.
-    PanelController& shown = delegate->mainPanel()->panel();
-    shown.show(PanelDisplayReason::pinned(), shown.interactionScreen(), false, false, false);
-    ASSERT_TRUE(runUntil([&] { return shown.isShown(); })) << "the pinned panel is not shown";
+    // The user keeps the panel in view, the pointer resting on it, while the second browser's
+    // window takes the keyboard.
+    ASSERT_TRUE(revealPanel()) << "the panel is not shown";
 
     QTemporaryDir secondProfile;
     ASSERT_TRUE(secondProfile.isValid());

@@ -1,6 +1,9 @@
 #pragma once
 // The program on a real X11 desktop beside Debian's Firefox ESR and Chromium, each on a private
 // profile, showing pages served on 127.0.0.1: the fixture the browser tab start-up tests share.
+// The program's windows show on that desktop through xcb, and the pointer reaches them through
+// XTest as a user's hand does.
+#include "Quaymark/App/Desktop/PanelByHand.hpp"
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -34,16 +37,21 @@
 #include "Support/PrivateAtspiSession.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Quaymark/App/TabPreviews/ProgramTabPreviewCache.hpp"
+#include "Support/X11Hand.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractButton>
 #include <QLabel>
 #include <QDeadlineTimer>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -79,33 +87,6 @@ struct BrowserCase {
     // The arguments before the pages with no profile of the test's: the browser takes its own
     // default profile in the home, making it on its first start.
     std::function<QStringList()> ownProfileArguments;
-};
-
-// The simulated screens with the pointer where the test rests it (the program's windows are not
-// on the X server: its pointer is the screens').
-class RestingPointerDisplays final : public platform::Displays {
-public:
-    explicit RestingPointerDisplays(std::shared_ptr<platform::Displays> screens) : m_screens(std::move(screens))
-    {
-        connect(m_screens.get(), &platform::Displays::screenParametersChanged, this, &platform::Displays::screenParametersChanged);
-    }
-    QList<platform::Display> displays() const override { return m_screens->displays(); }
-    std::optional<platform::Display> primaryDisplay() const override { return m_screens->primaryDisplay(); }
-    QPointF pointerLocation() const override { return resting.value_or(m_screens->pointerLocation()); }
-    unsigned pressedMouseButtons() const override { return m_screens->pressedMouseButtons(); }
-    std::optional<platform::WindowEvent> lastWindowEvent() const override { return m_screens->lastWindowEvent(); }
-    std::optional<quint32> keyWindowDisplay() const override { return m_screens->keyWindowDisplay(); }
-
-    // Rests the pointer at a point of Qt's global coordinates.
-    void rest(QPointF global)
-    {
-        const auto primary = m_screens->primaryDisplay();
-        resting = primary ? platform::ScreenGeometry::toAppKit(global, primary->frame) : global;
-    }
-    std::optional<QPointF> resting;
-
-private:
-    std::shared_ptr<platform::Displays> m_screens;
 };
 
 inline void PrintTo(const BrowserCase& browser, std::ostream* out)
@@ -179,11 +160,11 @@ class BrowserTabsStartup : public DemoDesktopStartup, public ::testing::WithPara
 protected:
     void SetUp() override
     {
-        if (x11.display().isEmpty())
-            GTEST_SKIP() << x11.skipReason().toStdString();
+        if (!desktop)
+            GTEST_SKIP() << "needs its own X11 desktop (runs as FirefoxAsNormalUser and ChromiumAsNormalUser)";
         if (!QFile::exists(GetParam().program))
             FAIL() << GetParam().program.toStdString() << " is missing (scripts/bootstrap installs it)";
-        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(x11.display());
+        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(desktop->display());
         if (!session->isUp())
             GTEST_SKIP() << session->skipReason().toStdString();
         // The applications' list, where each tab keeps its row's place: the time list (the first
@@ -271,15 +252,14 @@ protected:
                       (inItsOwnProfile ? GetParam().ownProfileArguments() : GetParam().arguments(profileFolder)) + urls.mid(0, 3));
         ASSERT_TRUE(browser.waitForStarted(30000));
 
-        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(desktop->display(), *session);
         auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
         platform = loaded->platform;
         atspi = loaded->atspi;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        displays = std::make_shared<RestingPointerDisplays>(platform.displays);
-        platform.displays = displays;
+        displays = platform.displays;
         // The recorder's debug lines, told when a picture does not come.
         systemLog->setEnabled(platform::SystemLogType::Debug, true);
         platform.systemLog = systemLog;
@@ -300,6 +280,13 @@ protected:
         list = panel->verticalListView()->verticalList();
         probe = std::make_unique<quaymark::testing::AtspiTreeProbe>(session->sessionBus());
         ASSERT_TRUE(probe->isConnected());
+        hand = std::make_unique<quaymark::testing::X11Hand>(desktop->display());
+        ASSERT_TRUE(hand->isConnected());
+        ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
+        // The browser's window beside the panel and its drawers, which stand over the screen's
+        // left part, as a user keeps a window the panel would cover.
+        ASSERT_TRUE(runUntil([&] { return app() != nullptr; })) << "the browser's window is not listed";
+        ASSERT_TRUE(placeWindow(quint32(app()->windows.front().id), browserPlace)) << "the window manager did not place the browser";
     }
     void TearDown() override
     {
@@ -341,6 +328,66 @@ protected:
             advanced = now;
             return condition();
         }, milliseconds);
+    }
+
+    // One turn of the program's loop and clock while the hand moves.
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+    // The panel brought out at the screen's edge unless it shows, the pointer resting on it.
+    ::testing::AssertionResult revealPanel()
+    {
+        return quaymark::testing::revealPanelByHand(*hand, delegate->mainPanel()->panel(), [this] { step(); },
+                                                    [this](const std::function<bool()>& done) { return runUntil(done, 30000); });
+    }
+    // The pointer off the panel, into the middle of the browser's place: the panel and its
+    // drawers go, as the edge revealed it (a click on the page ends a panel shown otherwise).
+    bool leavePanel()
+    {
+        PanelController& shown = delegate->mainPanel()->panel();
+        const auto gone = [&] {
+            return !shown.isShown() && !delegate->mainPanel()->hoverDrawers()->browserTabPreview().drawer().isVisible();
+        };
+        hand->moveTo(browserPlace.center(), [this] { step(); });
+        if (runUntil(gone, 10000))
+            return true;
+        hand->click([this] { step(); });
+        return runUntil(gone, 20000);
+    }
+    // A click on a row (of a tab, or its close button) as the list now stands, the panel brought
+    // out first where it went.
+    bool clickByHand(QWidget* widget)
+    {
+        QPointer<QWidget> aimed = widget;
+        if (!delegate->mainPanel()->panel().isShown() && !revealPanel())
+            return false;
+        return aimed && hand->click(*aimed, [this] { step(); });
+    }
+    // The browser's window brought to the front and given the keyboard, as a click on it or the
+    // window manager's switcher does; whether it took them.
+    bool activateBrowser()
+    {
+        const RunningAppInfo* browserApp = app();
+        if (!browserApp)
+            return false;
+        QProcess activate;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(desktop->display()));
+        activate.setProcessEnvironment(environment);
+        activate.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(browserApp->windows.front().id)});
+        return activate.waitForFinished(30000) && activate.exitStatus() == QProcess::NormalExit && activate.exitCode() == 0;
+    }
+    // The browser's window activated and a key typed with these modifiers held, once the server
+    // gives the keyboard to a window of the browser's (its dialog's, where one is up).
+    bool typeToBrowser(quint32 keysym, const QList<quint32>& modifiers)
+    {
+        const RunningAppInfo* browserApp = app();
+        if (!browserApp || !activateBrowser())
+            return false;
+        return hand->typeTo(browserApp->pid, keysym, modifiers, [this] { step(); });
     }
 
     const RunningAppInfo* app() const
@@ -422,13 +469,20 @@ protected:
             if (!runUntil([&] { return (closedRow = row(title)) != nullptr || holdsOnlyLeft(); }))
                 return false;
             if (closedRow != nullptr) {
-                QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-                QApplication::sendEvent(closedRow, &enter);
-                if (closedRow->closeButton() == nullptr) {
+                // The pointer on the row shows its close button, which it then clicks.
+                QPointer<BrowserTabRow> hovered = closedRow;
+                if (!revealPanel() || !hovered || !hand->moveOnto(*hovered, [this] { step(); })) {
+                    continue;
+                }
+                QPointer<QAbstractButton> close;
+                runUntil([&] { return hovered && (close = hovered->closeButton()) && close->isVisible(); }, 10000);
+                if (!hovered)
+                    continue;
+                if (!close || !close->isVisible()) {
                     ADD_FAILURE() << "the row of " << title.toStdString() << " has no close button";
                     return false;
                 }
-                QTest::mouseClick(closedRow->closeButton(), Qt::LeftButton);
+                clickByHand(close);
             }
             if (runUntil(holdsOnlyLeft, 30000))
                 return true;
@@ -549,6 +603,24 @@ protected:
         }
         return stray;
     }
+    // The pictures a failed check looked at, and the screen as it is now, kept for a person to
+    // see in a folder of the build's named for the test and the check; where, for its message.
+    std::string keptPictures(const char* check, const QList<std::pair<const char*, QImage>>& pictures) const
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        QString name = QString::fromLatin1(info->test_suite_name()) + u'.' + QString::fromLatin1(info->name()) + u'.'
+                       + QString::fromLatin1(check);
+        name.replace(u'/', u'_');
+        QDir folder(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/Testing/pictures"));
+        if (!folder.mkpath(name) || !folder.cd(name))
+            return " (no folder for its pictures in " + folder.path().toStdString() + ")";
+        for (const auto& [label, image] : pictures)
+            if (!image.isNull())
+                image.save(folder.filePath(QLatin1String(label) + QStringLiteral(".png")));
+        hand->server().screenPixels(QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->geometry().size()))
+            .save(folder.filePath(QStringLiteral("screen.png")));
+        return " (its pictures in " + folder.path().toStdString() + ")";
+    }
     static std::string listed(const QStringList& places)
     {
         return places.mid(0, 8).join(QStringLiteral(", ")).toStdString();
@@ -568,7 +640,7 @@ protected:
     {
         QProcess mover;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(desktop->display()));
         mover.setProcessEnvironment(environment);
         mover.start(QStringLiteral("xdotool"),
                     {QStringLiteral("windowsize"), QString::number(window), QString::number(frame.width()), QString::number(frame.height()),
@@ -582,31 +654,22 @@ protected:
         BrowserTabPreviewDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->browserTabPreview();
         drawer.drawer().animationsAllowed = [] { return false; };
         BrowserTabPreviewSessionModel* session = nullptr;
-        // A real pointer resting there enters a row that replaced the one it entered (the list is
-        // made again when the browser's tabs are read again); the test's one event does not, so it
-        // enters the row then standing there again, at most six times (a busy machine reads the
-        // tabs again more often while the test waits).
+        // A row made again under the resting pointer (the list is made again when the browser's
+        // tabs are read again) may miss its enter: the pointer comes to the row then standing there
+        // again, at most six times (a busy machine reads the tabs again more often meanwhile).
         for (int attempt = 0; attempt < 6; ++attempt) {
             BrowserTabRow* tabRow = nullptr;
             if (!runUntil([&] { return (tabRow = row(title, occurrence)) != nullptr; }))
                 return nullptr;
-            // Where the row stands as the drawer reads the rows (their registered frames); a title
-            // two rows share is told by the row's own tab.
+            QPointer<BrowserTabRow> aimed = tabRow;
+            // The pointer comes onto the row from the panel's resting place, as a real hand
+            // comes to a row it was not on; a title two rows share is told by the row's own tab.
             const bool shared = row(title, 1) != nullptr;
             const QString id = QStringLiteral("accessibility:") + tabRow->genericIdentity()->tab.id;
-            const auto shown = shared ? std::optional<BrowserTabPreviewTarget>() : target(title);
-            const auto frame = BrowserTabPreviewFrameStore::shared().frame(shown ? shown->id : id);
-            const QPointF centre = frame ? frame->center() : QPointF(tabRow->mapToGlobal(tabRow->rect().center()));
-            displays->rest(centre);
-            // A real pointer left the row it stood on before (perhaps this one, entered by a look
-            // before): a row the test entered and never left takes no second enter.
-            for (BrowserTabRow* hovered : rows())
-                if (hovered->isHovering()) {
-                    QEvent leave(QEvent::Leave);
-                    QApplication::sendEvent(hovered, &leave);
-                }
-            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
-            QApplication::sendEvent(tabRow, &enter);
+            if (!revealPanel())
+                return nullptr;
+            if (!aimed || !hand->moveOnto(*aimed, [this] { step(); }))
+                continue;
             const auto ready = [&] {
                 session = drawer.session();
                 return session && session->target() && names(session->target()->title, title) && (!shared || session->target()->id == id)
@@ -665,18 +728,23 @@ protected:
                + std::to_string(session->image().width()) + "x" + std::to_string(session->image().height())
                + (session->isRecordingEffective() ? "" : " (no recording)") + (session->isLoading() ? " (loading)" : "");
     }
-    std::string recorderLog() const
+    // The last lines the program logged in the category (the picture recorder's by default).
+    std::string recorderLog(const char* category = BrowserTabPreviewRecorder::logCategory) const
     {
         QStringList lines;
         for (const auto& line : systemLog->lines())
-            if (line.category == QLatin1String(BrowserTabPreviewRecorder::logCategory))
+            if (line.category == QLatin1String(category))
                 lines << line.message;
         return lines.mid(std::max<qsizetype>(0, lines.size() - 30)).join(u'\n').toStdString();
     }
 
-    quaymark::testing::PrivateX11Desktop x11{QSize(1600, 1000)};
+    // Where the browser's window stands on the 1600x1000 screen: right of the panel and its drawers.
+    static inline const QRect browserPlace{800, 40, 780, 920};
+    // The run's own desktop (1600x1000), where the program's windows and the browsers show.
+    quaymark::testing::PrivateX11Desktop* const desktop = quaymark::testing::programDesktop();
+    std::unique_ptr<quaymark::testing::X11Hand> hand;
     std::shared_ptr<platform::InMemorySystemLog> systemLog = std::make_shared<platform::InMemorySystemLog>();
-    std::shared_ptr<RestingPointerDisplays> displays;
+    std::shared_ptr<platform::Displays> displays;
     std::shared_ptr<BrowserTabPreviewCache> cache;
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     std::shared_ptr<platform::AtspiAccessibility> atspi;

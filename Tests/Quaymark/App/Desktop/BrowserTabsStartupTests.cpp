@@ -10,6 +10,10 @@
 // own default profile, and the program finds that profile's session file.
 #include "BrowserTabsStartup.hpp"
 
+#include <QScopeGuard>
+
+#include <X11/keysym.h>
+
 using namespace browser_tabs_startup;
 
 TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOwnTree)
@@ -40,7 +44,7 @@ TEST_P(BrowserTabsStartup, ItsTabsAreListedSelectedClosedAndFollowedThroughItsOw
     for (int click = 0; click < 3 && !selected; ++click) {
         BrowserTabRow* targetRow = nullptr;
         ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
-        QTest::mouseClick(targetRow, Qt::LeftButton, {}, targetRow->rect().center());
+        clickByHand(targetRow);
         selected = runUntil([&] { return names(browserSelected(), target); }, 30000);
     }
     EXPECT_TRUE(selected) << "the browser's tree: " << describe();
@@ -134,7 +138,7 @@ TEST_P(BrowserTabsStartup, TheCloseOfABackgroundRowAmongManyTabsClosesThatTabAlo
     left.removeOne(target);
     ASSERT_EQ(left.size(), 29);
 
-    // The row's close button (the suite's program draws offscreen: the click goes to the button).
+    // The row's close button, the pointer on its row.
     QStringList leftTitles = browserTitles();
     leftTitles.removeOne(target);
     const bool closed = closeThroughItsRow(target, leftTitles);
@@ -186,9 +190,11 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     // Cut where the page is: its background reaches every edge of the picture, and the card
     // draws it to its own edges.
     EXPECT_TRUE(strayEdges(record->image, firstColour).isEmpty())
-        << "the picture's edges: " << listed(strayEdges(record->image, firstColour));
+        << "the picture's edges: " << listed(strayEdges(record->image, firstColour))
+        << keptPictures("taken", {{"record", record->image}, {"card", drawnPage()}}) << "\n" << recorderLog();
     EXPECT_TRUE(strayEdges(drawnPage(), firstColour).isEmpty())
-        << "the card's page: " << listed(strayEdges(drawnPage(), firstColour));
+        << "the card's page: " << listed(strayEdges(drawnPage(), firstColour))
+        << keptPictures("card", {{"record", record->image}, {"card", drawnPage()}});
 
     // A tab never in front has no picture: its card shows the tab's icon and says why.
     session = hover(neverShown);
@@ -208,7 +214,12 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
 
     // With the browser behind another program's window and no picture kept, its active tab is
     // taken from its window when the drawer asks for it.
-    const auto other = x11.startClient({"--class", "Other", "--title", "Other", "--geometry", "140x140+1450+850"});
+    const auto other = desktop->startClient({"--class", "Other", "--title", "Other", "--geometry", "140x140+1450+850"});
+    // The run's desktop outlives the test: the other program ends with it.
+    const auto otherEnds = qScopeGuard([&] {
+        other.process->kill();
+        other.process->waitForFinished(10000);
+    });
     ASSERT_NE(other.window, 0u);
     ASSERT_TRUE(runUntil([&] {
         const auto front = platform.workspace->frontmostApplication();
@@ -229,7 +240,8 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     EXPECT_FALSE(session->image().isNull()) << "the active tab of a browser behind: " << describe(session) << "\n" << recorderLog();
     EXPECT_TRUE(picture(first).has_value()) << "kept for the next look";
     EXPECT_TRUE(strayEdges(session->image(), firstColour).isEmpty())
-        << "the picture of the browser behind: " << listed(strayEdges(session->image(), firstColour));
+        << "the picture of the browser behind: " << listed(strayEdges(session->image(), firstColour))
+        << keptPictures("behind", {{"session", session->image()}, {"card", drawnPage()}}) << "\n" << recorderLog();
 
     // The window moved and resized after its tabs were read: the picture taken then is cut where
     // the page is now, not where it was.
@@ -253,9 +265,11 @@ TEST_P(BrowserTabsStartup, TheActiveTabShowsItsWindowsPictureInFrontOrBehindAndA
     ASSERT_TRUE(session && session->target() && names(session->target()->title, first)) << describe(session);
     EXPECT_FALSE(session->image().isNull()) << "the moved window's page: " << describe(session) << "\n" << recorderLog();
     EXPECT_TRUE(strayEdges(session->image(), firstColour).isEmpty())
-        << "the moved window's picture: " << listed(strayEdges(session->image(), firstColour));
+        << "the moved window's picture: " << listed(strayEdges(session->image(), firstColour))
+        << keptPictures("moved", {{"session", session->image()}, {"card", drawnPage()}}) << "\n" << recorderLog();
     EXPECT_TRUE(strayEdges(drawnPage(), firstColour).isEmpty())
-        << "the card's page of the moved window: " << listed(strayEdges(drawnPage(), firstColour));
+        << "the card's page of the moved window: " << listed(strayEdges(drawnPage(), firstColour))
+        << keptPictures("moved card", {{"session", session->image()}, {"card", drawnPage()}});
 }
 
 TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplicate)
@@ -269,7 +283,7 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
         for (int click = 0; click < 3 && !selected; ++click) {
             BrowserTabRow* tabRow = nullptr;
             ASSERT_TRUE(runUntil([&] { return (tabRow = row(title)) != nullptr; })) << describe();
-            QTest::mouseClick(tabRow, Qt::LeftButton, {}, tabRow->rect().center());
+            clickByHand(tabRow);
             selected = runUntil([&] { return names(browserSelected(), title) && activeRowTitle() == title; }, 30000);
         }
         ASSERT_TRUE(selected) << describe();
@@ -342,15 +356,9 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
     const QStringList before = rowTitles();
     QStringList reordered = before;
     reordered.swapItemsAt(0, 1);
-    QProcess keys;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(x11.display()));
-    keys.setProcessEnvironment(environment);
-    const QString window = QString::number(app()->windows.front().id);
-    keys.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("key"),
-                                           QStringLiteral("--clearmodifiers"),
-                                           before.indexOf(moved) == 0 ? QStringLiteral("ctrl+shift+Next") : QStringLiteral("ctrl+shift+Prior")});
-    ASSERT_TRUE(keys.waitForFinished(30000) && keys.exitCode() == 0);
+    ASSERT_TRUE(typeToBrowser(before.indexOf(moved) == 0 ? XK_Next : XK_Prior, {XK_Control_L, XK_Shift_L}))
+        << "the browser's window never took the keyboard";
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out again";
     ASSERT_TRUE(runUntil([&] { return browserTitles() == reordered; })) << "the browser moved its tab: " << describe();
     ASSERT_TRUE(runUntil([&] { return rowTitles() == reordered; })) << describe();
     eachShowsItsOwn("after the move");
@@ -370,12 +378,13 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
         const auto tab = std::find_if(tabs.cbegin(), tabs.cend(), [&](const auto& t) { return names(t.name, copied); });
         ASSERT_NE(tab, tabs.cend()) << describe();
         ASSERT_FALSE(tab->extents.isEmpty()) << "the browser gives no place for its tab " << copied.toStdString();
-        QProcess pointer;
-        pointer.setProcessEnvironment(environment);
-        pointer.start(QStringLiteral("xdotool"),
-                      {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window, QStringLiteral("mousemove"), QString::number(tab->extents.center().x()),
-                       QString::number(tab->extents.center().y()), QStringLiteral("click"), QStringLiteral("3")});
-        ASSERT_TRUE(pointer.waitForFinished(30000) && pointer.exitCode() == 0);
+        // The browser's window in front, as the user's click on it would bring it, and the
+        // pointer off the panel, which goes with its drawers (they stand over the strip's start),
+        // then on the tab in the strip and its right button.
+        ASSERT_TRUE(activateBrowser());
+        ASSERT_TRUE(leavePanel()) << "the panel stayed after the pointer left it";
+        hand->moveTo(tab->extents.center(), [this] { step(); });
+        hand->click([this] { step(); }, 3);
         const qint32 pid = app()->pid;
         // A menu that did not open (the click came before the window took it) is asked for again.
         // The item is asked for once: the condition is looked at again after it holds.
@@ -387,11 +396,9 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
     // A menu item taken just after its look ran out of time still makes its copy.
     madeCopy = madeCopy || runUntil([&] { return duplicated(browserTitles()); }, 30000);
     ASSERT_TRUE(madeCopy) << "the browser duplicated its tab: " << describe();
-    // The pointer leaves the strip, where a tab's own hover card would cover the page.
-    QProcess away;
-    away.setProcessEnvironment(environment);
-    away.start(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1599"), QStringLiteral("999")});
-    ASSERT_TRUE(away.waitForFinished(30000) && away.exitCode() == 0);
+    // The pointer leaves the strip, where a tab's own hover card would cover the page, for the
+    // panel, brought out again at the edge.
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out again";
     ASSERT_TRUE(runUntil([&] { return duplicated(rowTitles()); })) << describe();
     // The copy and its tab share their title and address: each row of the title has the page's
     // address where the browser's tree gives one (every tab's in Firefox, the one in front's in
@@ -444,7 +451,7 @@ TEST_P(BrowserTabsStartup, ABackgroundTabWhoseTitleTicksKeepsItsAddressAndIsNeve
     for (int click = 0; click < 3 && !selected; ++click) {
         BrowserTabRow* frontRow = nullptr;
         ASSERT_TRUE(runUntil([&] { return (frontRow = row(front)) != nullptr; })) << describe();
-        QTest::mouseClick(frontRow, Qt::LeftButton, {}, frontRow->rect().center());
+        clickByHand(frontRow);
         selected = runUntil([&] { return names(browserSelected(), front) && activeRowTitle() == front; }, 30000);
     }
     ASSERT_TRUE(selected) << describe();
@@ -547,11 +554,9 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
         const auto tabs = state->genericTabs(window);
         return tabs && tabs->isStale;
     };
-    // The user keeps the panel in view (pinned): a hidden panel reads no tabs, and a browser
-    // window that takes the keyboard late (a busy machine) would hide the panel shown at start.
+    // The user keeps the panel in view, the pointer resting on it: a hidden panel reads no tabs.
     PanelController& shown = delegate->mainPanel()->panel();
-    shown.show(PanelDisplayReason::pinned(), shown.interactionScreen(), false, false, false);
-    ASSERT_TRUE(runUntil([&] { return shown.isShown(); })) << "the pinned panel is not shown";
+    ASSERT_TRUE(revealPanel()) << "the panel is not shown";
     // At rest first, the browser followed by its own signs and the tick resting: a stop then gives
     // no sign of its own.
     ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; })) << "the tick never rests: " << describe();

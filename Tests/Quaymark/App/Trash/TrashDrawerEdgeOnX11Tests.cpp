@@ -27,6 +27,7 @@
 #include "Views/Trash/TrashDrawerView.hpp"
 #include "Views/Trash/TrashInlineConfirmation.hpp"
 
+#include "Support/X11Hand.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <QApplication>
@@ -43,6 +44,7 @@
 
 using namespace quaymark;
 using namespace std::chrono_literals;
+using quaymark::testing::X11Hand;
 using quaymark::testing::XTestKeyboard;
 
 namespace trash_drawer_edge_x11_test {
@@ -53,8 +55,9 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server (runs as TrashDrawerEdgeOnX11 under Xvfb)";
-        user = std::make_unique<XTestKeyboard>(qgetenv("DISPLAY"));
-        ASSERT_TRUE(user->isConnected());
+        hand = std::make_unique<X11Hand>(qgetenv("DISPLAY"));
+        ASSERT_TRUE(hand->isConnected());
+        user = &hand->server();
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         // The screens and the pointer are the X server's, as the program takes them on a real display.
         platform.displays = std::make_shared<platform::QtDisplays>();
@@ -65,11 +68,11 @@ protected:
         ASSERT_NE(drawers, nullptr);
         for (HoverDrawerOwner* owner : drawers->owners())
             owner->drawer().animationsAllowed = [] { return false; };
-        pointer = QCursor::pos();
     }
     void TearDown() override
     {
-        user.reset();
+        user = nullptr;
+        hand.reset();
         DemoDesktopStartup::TearDown();
     }
     PanelController& panel() { return delegate->mainPanel()->panel(); }
@@ -91,26 +94,15 @@ protected:
         return done();
     }
     // The pointer moved through XTest in 8-pixel steps, 20 ms of the program's time for each once the
-    // server has it there: a busy machine slows the test, never the hand (the program's clock stands
-    // while the server catches up, so no close delay runs out mid-gesture).
+    // server has it there (the program's clock stands while the server catches up, so no close
+    // delay runs out mid-gesture).
     void moveAlong(QPoint to)
     {
-        user->movePointerAlong({pointer, to}, 8, [&](QPoint at) {
-            const QDeadlineTimer deadline(30000);
-            while (QCursor::pos() != at && !deadline.hasExpired()) {
-                QCoreApplication::processEvents();
-                QThread::msleep(1);
-            }
-            step();
-        });
-        pointer = to;
+        hand->moveTo(to, [&] { step(); });
     }
     void click()
     {
-        user->pressButton(1, true);
-        step();
-        user->pressButton(1, false);
-        step();
+        hand->click([&] { step(); });
     }
     HorizontalTileStrip* tileStrip()
     {
@@ -158,7 +150,6 @@ protected:
                 QCoreApplication::processEvents();
                 QThread::msleep(2);
             }
-            pointer = centre;
         } else {
             moveAlong(centre);
             click();
@@ -166,9 +157,9 @@ protected:
         ASSERT_TRUE(stepUntil([&] { return drawer.isVisible(); })) << "the tile opened the drawer";
     }
 
-    std::unique_ptr<XTestKeyboard> user;
+    std::unique_ptr<X11Hand> hand;
+    XTestKeyboard* user = nullptr;
     HoverDrawerInstances* drawers = nullptr;
-    QPoint pointer;
 };
 
 TEST_F(TrashDrawerEdgeOnX11, ThePointerMovingIntoTheDrawerOfATileKeepsItAndThePanel)

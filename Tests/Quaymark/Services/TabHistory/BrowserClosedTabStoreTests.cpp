@@ -166,6 +166,37 @@ TEST_F(ClosedTabStoreTest, AReadThatLostATabsAddressForAMomentKeepsTheKnownOneFo
     }
 }
 
+// A tab one of the two reads found no address for is the same tab as one of its title the other
+// read holds unmatched: it is neither closed nor takes the place of the tab that closed.
+TEST_F(ClosedTabStoreTest, ATabOneReadFoundNoAddressForIsMatchedByItsTitle)
+{
+    const auto named = [](const char* url, const char* title) {
+        return OpenTab{browserX, QString::fromLatin1(url), QString::fromLatin1(title), {}};
+    };
+    const struct {
+        const char* name;
+        QList<OpenTab> before;
+        QList<OpenTab> after;
+        QStringList closed;
+    } cases[] = {
+        {"background addresses found after the close of an alike tab",
+         {named("h", "Same"), named("", "Log"), named("", "Tides"), named("again", "Same"), named("third", "Same")},
+         {named("h", "Same"), named("l", "Log"), named("t", "Tides"), named("third", "Same")}, {"again"}},
+        {"an open tab's address lost by the read after",
+         {named("a", "A"), named("b", "B"), named("c", "C")}, {named("", "A"), named("c", "C")}, {"b"}},
+        {"a tab without an address and of no title still read may be the one closed",
+         {named("a", "A"), named("", "Gone"), named("c", "C")}, {named("a", "A"), named("d", "D")}, {}},
+        {"no title to match: the first unmatched",
+         {named("a", "A"), named("", "Gone"), named("c", "C"), named("e", "E")}, {named("a", "A"), named("d", "D")}, {"c"}},
+    };
+    for (const auto& c : cases) {
+        restart();
+        store->noteOpenTabs(c.before, {browserX}, now());
+        store->noteOpenTabs(c.after, {browserX}, now());
+        EXPECT_EQ(urlsOf(store->entries()), c.closed) << c.name;
+    }
+}
+
 TEST_F(ClosedTabStoreTest, TheFirstInventoryAndANewBrowserAreBaselines)
 {
     store->noteOpenTabs(tabs({"a", "b"}), {browserX}, now());

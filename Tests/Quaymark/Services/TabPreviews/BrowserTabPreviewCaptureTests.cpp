@@ -320,6 +320,23 @@ TEST_F(SimulatedWebAreaTest, FindsThePageByWindowNumberOrByAFrameWithinTheTolera
     EXPECT_FALSE(BrowserTabPreviewCaptureService::webAreaFrame(ax, 401, 201, window, std::nullopt)); // Finder's windows
 }
 
+TEST_F(SimulatedWebAreaTest, TellsWhetherThePageInFrontIsStillLoading)
+{
+    struct Case {
+        const char* name;
+        bool loading;
+        qint32 pid;
+        bool expected;
+    };
+    for (const Case& c : {Case{"loaded", false, 500, false}, Case{"loading", true, 500, true},
+                          Case{"no web area (Finder's window)", true, 401, false}}) {
+        ASSERT_TRUE(desktop->setTabLoading(500, QStringLiteral("71"), c.loading)) << c.name;
+        BrowserTabPreviewTarget target = chromeTab(201, window);
+        target.ownerPID = c.pid;
+        EXPECT_EQ(BrowserTabPreviewCaptureService::pageIsLoading(*platform.accessibility, target), c.expected) << c.name;
+    }
+}
+
 TEST_F(SimulatedWebAreaTest, CropsTheWindowPictureToThePage)
 {
     const auto* server = dynamic_cast<const platform::SimulatedWindowServer*>(platform.windowServer.get());

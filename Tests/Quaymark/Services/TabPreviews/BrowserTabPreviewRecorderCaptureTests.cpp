@@ -272,6 +272,8 @@ enum class Before {
     stored,    // the tab before was taken and stored
     cancelled, // it left the front while its picture was taken
     stopped,   // its address came while its picture was taken, which stopped that capture
+    // it was taken and stored after the second tab was, whose page the window still shows
+    storedAfterAnother,
 };
 struct AlikeCase {
     const char* name;
@@ -313,11 +315,17 @@ TEST_P(AlikeTabs, ATabComeToFrontNeverKeepsThePictureTheWindowStillShowedOfTheTa
     const AlikeCase& c = GetParam();
     const QColor third(0x96, 0x3c, 0xb4);
     recorder->start();
+    if (c.before == Before::storedAfterAnother) {
+        pictureColour = c.shownFirst;
+        recorder->ingest(snapshotOf(strip(1), Completeness::complete));
+        advance(0.3);
+        ASSERT_TRUE(stored(strip(1)[1]));
+    }
     pictureColour = third;
-    holdPictures = c.before != Before::stored;
+    holdPictures = c.before != Before::stored && c.before != Before::storedAfterAnother;
     recorder->ingest(snapshotOf(strip(2, c.before != Before::stopped), Completeness::complete));
     advance(0.3);
-    if (c.before != Before::stored) {
+    if (holdPictures) {
         ASSERT_EQ(heldPictures.size(), 1u);
         holdPictures = false;
         recorder->ingest(snapshotOf(strip(0), Completeness::complete));
@@ -352,6 +360,9 @@ INSTANTIATE_TEST_SUITE_P(
         AlikeCase{"RepaintedLateAfterACancelledCapture", Before::cancelled, QColor(0x96, 0x3c, 0xb4), QColor(0xc8, 0x3c, 0x3c),
                   QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
         AlikeCase{"RepaintedLateAfterAStoppedCapture", Before::stopped, QColor(0x96, 0x3c, 0xb4), QColor(0xc8, 0x3c, 0x3c),
+                  QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
+        // The window still shows the page of a tab in front before the last one.
+        AlikeCase{"RepaintedLateShowingAnEarlierTab", Before::storedAfterAnother, QColor(0xc8, 0xa0, 0x28), QColor(0xc8, 0x3c, 0x3c),
                   QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
         AlikeCase{"RepaintedAtOnce", Before::stored, QColor(0xc8, 0x3c, 0x3c), QColor(0xc8, 0x3c, 0x3c), QColor(0xc8, 0x3c, 0x3c), {0.3}},
         // A page that looks as the one before it (a copy of it) is kept after two more looks.
@@ -432,6 +443,34 @@ TEST_F(RecorderTest, BlankPicturesAreRetriedTwiceThreeSecondsApartThenTheThirdIs
     EXPECT_TRUE(stored(docs));
     EXPECT_TRUE(recorder->blankRetryCountByIdentity().isEmpty());
 }
+
+struct LoadingCase {
+    const char* name;
+    int loadingLooks;
+    QList<Duration> captureTimes; // within the first 70 s
+};
+
+class LoadingPage : public RecorderTest, public ::testing::WithParamInterface<LoadingCase> {};
+
+// The browser draws its loading status over a page still loading: its picture is taken once the
+// page has come, looked at again 3.3 s apart (the wait and the capture delay) for about a minute.
+TEST_P(LoadingPage, IsTakenOnceItsPageHasLoaded)
+{
+    loadingLooks = GetParam().loadingLooks;
+    recorder->start();
+    recorder->ingest(snapshotOf({docs}));
+    advance(0.3);
+    EXPECT_EQ(stored(docs).has_value(), GetParam().loadingLooks == 0);
+    advance(70);
+    EXPECT_EQ(captureTimes, GetParam().captureTimes);
+    EXPECT_TRUE(stored(docs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadingPage,
+                         ::testing::Values(LoadingCase{"Loaded", 0, {seconds(0.3)}},
+                                           LoadingCase{"LoadedAfterTwoLooks", 2, {seconds(6.9)}},
+                                           LoadingCase{"StillLoadingAfterAMinute", 1000, {seconds(66.3)}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct BlankCase {
     const char* name;
@@ -523,9 +562,19 @@ TEST_F(RecorderTest, AVisibleTabWithoutPictureIsCapturedOnceAndStoredByTheServic
         QCoro::Task<std::optional<QImage>> asking = r.captureVisibleTabIfMissing(std::move(target));
         out = co_await asking;
     };
+    // A page still loading gives none and keeps none: the next look asks again, as long as the
+    // tab's wait lasts; a page whose tree never tells it has loaded is then taken as it shows.
+    loadingLooks = 1000;
+    for (qint64 look = 0; look < BrowserTabPreviewRecorder::loadingRetriesPerTab; ++look) {
+        QCoro::Task<void> loading = ask(*recorder, docs, picture);
+        EXPECT_FALSE(picture) << look;
+    }
+    EXPECT_FALSE(stored(docs));
+    EXPECT_TRUE(captured.isEmpty());
     QCoro::Task<void> first = ask(*recorder, docs, picture);
     ASSERT_TRUE(picture);
     EXPECT_TRUE(stored(docs));
+    loadingLooks = 0;
 
     // None while a capture of the key runs, for an inactive tab, or without the permission.
     frontPID = chromePID;
@@ -542,6 +591,24 @@ TEST_F(RecorderTest, AVisibleTabWithoutPictureIsCapturedOnceAndStoredByTheServic
     QCoro::Task<void> denied = ask(*recorder, weather, picture);
     EXPECT_FALSE(picture);
     EXPECT_EQ(captured.size(), before);
+}
+
+// A window behind others is pictured on the drawer's request; a recorder that goes meanwhile
+// (the program quitting) is not reached when the picture's answer comes.
+TEST_F(RecorderTest, AWindowBehindOthersWhoseRecorderWentWhileItsPictureWasTakenReachesNothing)
+{
+    capturesWindowsBehind = true;
+    makeRecorder();
+    frontPID = otherPID;
+    recorder->start();
+    holdPictures = true;
+    QCoro::Task<void> behind = recorder->captureBehind(docs);
+    ASSERT_EQ(heldPictures.size(), 1u);
+    const QStringList before = logLines;
+    recorder.reset();
+    heldPictures.front()->resolve(std::nullopt);
+    settleEvents();
+    EXPECT_EQ(logLines, before) << "the recorder that went still logged";
 }
 
 } // namespace tab_preview_recorder_tests

@@ -234,7 +234,13 @@ public:
         deps.eventMonitor = monitor;
         deps.looksUnready = [this](const QImage& image) { return blankPictures && QColor(image.pixel(0, 0)) == Qt::black; };
         deps.hasVideoID = [](const std::optional<QString>& url) { return url && url->contains(QLatin1String("/watch")); };
+        deps.pageIsLoading = [this](BrowserTabPreviewTarget) {
+            const bool loading = loadingLooks > 0;
+            loadingLooks -= loading ? 1 : 0;
+            return QtFuture::makeReadyFuture(loading);
+        };
         deps.log = [this](const QString& line) { logLines.append(line); };
+        deps.capturesWindowsBehind = capturesWindowsBehind;
         recorder = std::make_unique<BrowserTabPreviewRecorder>(std::move(deps));
     }
 
@@ -304,7 +310,9 @@ public:
     std::optional<quint32> activeWindow = frontWindow;
     bool holdActiveWindow = false;
     bool holdPictures = false;
+    bool capturesWindowsBehind = false; // the window server pictures windows behind others
     bool blankPictures = false;
+    int loadingLooks = 0; // how many more looks find the page still loading
     QColor pictureColour = Qt::darkCyan;
     bool chromeSaysActive = true;
     bool diaAutomation = true;
