@@ -398,41 +398,45 @@ TEST_F(TabShortcutTargetFixture, AReplacedPermissionCheckLetsTheChromeKeysRunAga
 
 // Close on a selection of several tabs takes their rows out at once, moves the target to the tab
 // that follows them (or clears it, when none does) and ends the selection; the browser's side of
-// the batch is Chrome's tab actions' to test.
-TEST_F(TabShortcutTargetFixture, CloseOnASelectionTakesItsRowsOutAndMovesTheTargetOn)
+// the batch is Chrome's tab actions' to test. Each row starts afresh: a batch's answer from the
+// browser changes what the next close may do.
+struct CloseSelectionRow {
+    const char* name;
+    QStringList selected; // the last one is focused
+    std::optional<QString> next;
+};
+
+struct TabShortcutTargetCloseSelection : TabShortcutTargetFixture, ::testing::WithParamInterface<CloseSelectionRow> {};
+
+TEST_P(TabShortcutTargetCloseSelection, TakesItsRowsOutAndMovesTheTargetOn)
 {
+    const CloseSelectionRow& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(confirmCache());
-    struct Row {
-        QStringList selected; // the last one is focused
-        std::optional<QString> next;
-    };
-    const QList<Row> rows{
-        {{"B", "D"}, "E"},
-        {{"D", "E"}, "C"},
-        {{"A", "B", "C", "D", "E"}, std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.selected.join(' ').toStdString());
-        state().setChromeTabsByChromeWindowID({{"10", targetChromeWindow()}});
-        QList<ChromeTabInfo> tabs;
-        for (const QString& id : row.selected)
-            tabs << chrome(id).asChrome()->tab;
-        state().updateBrowserTabShortcutSelection(tabs, tabs.last());
-        const quint64 selected = state().browserTabShortcutSelectionState().generation;
+    state().setChromeTabsByChromeWindowID({{"10", targetChromeWindow()}});
+    QList<ChromeTabInfo> tabs;
+    for (const QString& id : row.selected)
+        tabs << chrome(id).asChrome()->tab;
+    state().updateBrowserTabShortcutSelection(tabs, tabs.last());
+    const quint64 selected = state().browserTabShortcutSelectionState().generation;
 
-        state().performPanelBrowserTabShortcut(BrowserTabShortcutAction::close);
+    state().performPanelBrowserTabShortcut(BrowserTabShortcutAction::close);
 
-        QStringList left;
-        for (const ChromeTabInfo& tab : state().chromeTabsByChromeWindowID().value("10").tabs)
-            left << tab.chromeTabID;
-        for (const QString& id : row.selected)
-            EXPECT_FALSE(left.contains(id)) << qPrintable(id) << " still listed";
-        EXPECT_EQ(state().browserTabShortcutSelectionState().generation, selected + 1);
-        EXPECT_EQ(targetTabID(), row.next);
-        EXPECT_EQ(keysTaken, row.next.has_value()) << "with nothing left the keys are given back";
-        EXPECT_FALSE(state().browserTabShortcutBatchSelection().has_value());
-    }
+    QStringList left;
+    for (const ChromeTabInfo& tab : state().chromeTabsByChromeWindowID().value("10").tabs)
+        left << tab.chromeTabID;
+    for (const QString& id : row.selected)
+        EXPECT_FALSE(left.contains(id)) << qPrintable(id) << " still listed";
+    EXPECT_EQ(state().browserTabShortcutSelectionState().generation, selected + 1);
+    EXPECT_EQ(targetTabID(), row.next);
+    EXPECT_EQ(keysTaken, row.next.has_value()) << "with nothing left the keys are given back";
+    EXPECT_FALSE(state().browserTabShortcutBatchSelection().has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Selections, TabShortcutTargetCloseSelection,
+                         ::testing::Values(CloseSelectionRow{"TwoApart", {"B", "D"}, "E"},
+                                           CloseSelectionRow{"TheLastTwo", {"D", "E"}, "C"},
+                                           CloseSelectionRow{"Every", {"A", "B", "C", "D", "E"}, std::nullopt}),
+                         [](const ::testing::TestParamInfo<CloseSelectionRow>& info) { return std::string(info.param.name); });
 
 // A press on a target whose tab is no longer listed clears it with a beep and sends nothing.
 TEST_F(TabShortcutTargetFixture, APressOnAGoneTabClearsTheTargetWithABeep)
