@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/Notes/NotionSidebarModels.hpp"
+#include "Views/Browsers/BrowserTabListModel.hpp"
 
 
 #include <algorithm>
@@ -230,7 +231,12 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
 {
     RunningAppsListBlock block;
     block.appID = app.id;
-    block.signature.append(QStringLiteral("app:") + app.id);
+    BrowserTabListModel::SignatureSources sources;
+    sources.visibleWindows = [this](const RunningAppInfo& listed) { return visibleWindows(listed, m_inputs.mountedVolumes); };
+    sources.windowOrder = m_inputs.windowOrder;
+    sources.chromeTabs = m_content.chromeTabs;
+    sources.genericTabs = m_content.genericTabs;
+    block.signature = BrowserTabListModel::verticalLayoutSignature({app}, sources);
 
     const double spacing = windowItemSpacing(m_inputs.density);
     const double otherPadding
@@ -266,7 +272,6 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
     const bool browserSnapshot = m_content.hasBrowserAccessSnapshot && m_content.hasBrowserAccessSnapshot(app);
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const auto& window = windows[i];
-        block.signature.append(QStringLiteral("window:") + QString::number(window.id));
         const auto& tabs = details.chromeTabs[i];
         const QString groupID = windowGroupID(window, tabs);
         if (m_groupsWithoutContent.contains(groupID))

@@ -84,7 +84,8 @@ struct RunningAppsListBlock {
     QString appID;
     Kind kind = Kind::empty;
     QList<RunningAppsListSection> sections;
-    // The application's row signatures: "app:" + id, then its windows in saved order.
+    // The application's layout signature: "app:" + id, then its windows in saved order, each with
+    // its tabs; the concatenation over the blocks is the vertical list's motion key.
     QStringList signature;
 };
 
