@@ -2,7 +2,6 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/Notes/NotionSidebarModels.hpp"
-#include "Views/Browsers/BrowserTabListModel.hpp"
 
 
 #include <algorithm>
@@ -231,12 +230,6 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
 {
     RunningAppsListBlock block;
     block.appID = app.id;
-    BrowserTabListModel::SignatureSources sources;
-    sources.visibleWindows = [this](const RunningAppInfo& listed) { return visibleWindows(listed, m_inputs.mountedVolumes); };
-    sources.windowOrder = m_inputs.windowOrder;
-    sources.chromeTabs = m_content.chromeTabs;
-    sources.genericTabs = m_content.genericTabs;
-    block.signature = BrowserTabListModel::verticalLayoutSignature({app}, sources);
 
     const double spacing = windowItemSpacing(m_inputs.density);
     const double otherPadding

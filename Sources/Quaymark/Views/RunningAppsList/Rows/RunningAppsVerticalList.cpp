@@ -533,9 +533,14 @@ void RunningAppsVerticalList::apply(bool orderChanged)
 {
     if (!m_model)
         return;
-    QStringList signature;
-    for (const auto& block : m_model->blocks())
-        signature.append(block.signature);
+    BrowserTabListModel::SignatureSources sources;
+    sources.visibleWindows = [this](const RunningAppInfo& app) {
+        return RunningAppsListModel::visibleWindows(app, m_model->inputs().mountedVolumes);
+    };
+    sources.windowOrder = m_model->inputs().windowOrder;
+    sources.chromeTabs = m_model->content().chromeTabs;
+    sources.genericTabs = m_model->content().genericTabs;
+    const QStringList signature = BrowserTabListModel::verticalLayoutSignature(m_model->unlockedApps(), sources);
     const bool signatureChanged = m_shownSignature && *m_shownSignature != signature;
     m_shownSignature = signature;
     // Where the rows are seen before the change: the rows that stay slide from there.
