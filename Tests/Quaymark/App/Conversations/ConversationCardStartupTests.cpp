@@ -90,7 +90,7 @@ protected:
                 return row;
         return nullptr;
     }
-    // The row once scrolled into the list's view and still over two checks.
+    // The row once scrolled into the list's view, at rest and still over two checks.
     DivedSidebarRowView* settledThreadRow(const QString& threadID)
     {
         std::optional<QRectF> last;
@@ -100,7 +100,8 @@ protected:
             if (row)
                 view->listSection()->ensureWidgetVisible(row, 0, 0);
             const auto frame = row ? std::optional(globalFrame(row)) : std::nullopt;
-            same = frame && frame == last ? same + 1 : 0;
+            // A row the list is sliding to its place is not settled, however still it was seen.
+            same = frame && frame == last && !list->isContentMoving() ? same + 1 : 0;
             last = frame;
             return same >= 3;
         }, 300ms);

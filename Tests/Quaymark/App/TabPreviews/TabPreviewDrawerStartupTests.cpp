@@ -102,7 +102,7 @@ protected:
         return nullptr;
     }
     // The tab's row once the lists have settled (scrolled into the list's view, which the pinned
-    // section above it may shorten): the same frame over two seconds.
+    // section above it may shorten): at rest, the same frame over two seconds.
     BrowserTabRow* settledRowOf(const BrowserTabPreviewTarget& target)
     {
         std::optional<QRectF> last;
@@ -113,7 +113,9 @@ protected:
                 view->listSection()->ensureWidgetVisible(row, 0, 0);
             const auto frame = row ? std::optional(QRectF(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size())))
                                    : std::nullopt;
-            same = frame && frame == last ? same + 1 : 0;
+            // A row the list is sliding to its place is not settled, however still it was seen.
+            const bool resting = !view->verticalListView()->verticalList()->isContentMoving();
+            same = frame && frame == last && resting ? same + 1 : 0;
             last = frame;
             return same >= 4;
         }, std::chrono::milliseconds(500));

@@ -230,7 +230,6 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
 {
     RunningAppsListBlock block;
     block.appID = app.id;
-    block.signature.append(QStringLiteral("app:") + app.id);
 
     const double spacing = windowItemSpacing(m_inputs.density);
     const double otherPadding
@@ -266,7 +265,6 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
     const bool browserSnapshot = m_content.hasBrowserAccessSnapshot && m_content.hasBrowserAccessSnapshot(app);
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const auto& window = windows[i];
-        block.signature.append(QStringLiteral("window:") + QString::number(window.id));
         const auto& tabs = details.chromeTabs[i];
         const QString groupID = windowGroupID(window, tabs);
         if (m_groupsWithoutContent.contains(groupID))

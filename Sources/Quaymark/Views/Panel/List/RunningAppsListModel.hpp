@@ -84,8 +84,6 @@ struct RunningAppsListBlock {
     QString appID;
     Kind kind = Kind::empty;
     QList<RunningAppsListSection> sections;
-    // The application's row signatures: "app:" + id, then its windows in saved order.
-    QStringList signature;
 };
 
 // The rules of the running-apps list, without any widget: which applications are listed and in
@@ -99,6 +97,7 @@ public:
     void setInputs(RunningAppsListInputs inputs);
     void setContent(RunningAppsListContent content);
     const RunningAppsListInputs& inputs() const { return m_inputs; }
+    const RunningAppsListContent& content() const { return m_content; }
 
     // The applications of the tile strip in saved order.
     const QList<RunningAppInfo>& horizontalApps() const { return m_horizontal; }

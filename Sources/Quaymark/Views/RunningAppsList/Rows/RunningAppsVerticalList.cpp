@@ -16,16 +16,19 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Widgets/RetiredWidget.hpp"
 #include "Views/Browsers/BrowserTabDragInstall.hpp"
+#include "Views/Browsers/BrowserTabListModel.hpp"
 #include "Views/Browsers/BrowserTabListView.hpp"
 #include "Views/Browsers/BrowserTabRowsController.hpp"
 #include "Views/Conversations/ConversationRowActions.hpp"
 #include "Views/Conversations/DivedSidebarRowsView.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
+#include "Views/Panel/List/PanelRowRemovalTransition.hpp"
 #include "Views/RunningAppsList/Drag/RunningAppsGroupDrag.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/Panel/List/TabRowFrameRegistry.hpp"
 #include "Views/RunningAppsList/Drag/WindowRowDrag.hpp"
+#include "Views/RunningAppsList/Rows/VerticalListRowMotion.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -465,10 +468,15 @@ RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, Ru
     m_rowFrames = &TabRowFrameRegistry::shared();
     m_tabRowsController = new BrowserTabRowsController(state, this);
     m_conversationState = new DivedSidebarViewState(nullptr, this);
-    m_layout = new QVBoxLayout(this);
+    m_layout = new RowMotionLayout(this, [this] {
+        if (m_motion)
+            m_motion->place();
+    });
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
     m_layout->addStretch(1);
+    m_motion = new VerticalListRowMotion(m_layout, this);
+    connect(m_motion, &VerticalListRowMotion::finished, this, &RunningAppsVerticalList::contentMotionFinished);
     if (m_model) {
         connect(m_model, &RunningAppsListModel::listChanged, this,
                 [this](const QStringList&, bool orderChanged) { apply(orderChanged); });
@@ -516,10 +524,27 @@ void RunningAppsVerticalList::setActiveWindowID(std::optional<quint32> windowID)
     m_tabRowsController->setActiveWindowID(windowID);
 }
 
+bool RunningAppsVerticalList::isContentMoving() const
+{
+    return m_motion->hasRowsInMotion();
+}
+
 void RunningAppsVerticalList::apply(bool orderChanged)
 {
     if (!m_model)
         return;
+    BrowserTabListModel::SignatureSources sources;
+    sources.visibleWindows = [this](const RunningAppInfo& app) {
+        return RunningAppsListModel::visibleWindows(app, m_model->inputs().mountedVolumes);
+    };
+    sources.windowOrder = m_model->inputs().windowOrder;
+    sources.chromeTabs = m_model->content().chromeTabs;
+    sources.genericTabs = m_model->content().genericTabs;
+    const QStringList signature = BrowserTabListModel::verticalLayoutSignature(m_model->unlockedApps(), sources);
+    const bool signatureChanged = m_shownSignature && *m_shownSignature != signature;
+    m_shownSignature = signature;
+    // Where the rows are seen before the change: the rows that stay slide from there.
+    const QHash<QWidget*, int> seenTops = signatureChanged ? m_motion->seenTops() : QHash<QWidget*, int>{};
     const double fontSize = m_panelFontSize.value();
     const RunningChildListDensity density = m_model->inputs().density;
     const int limit = m_navigator ? m_navigator->renderLimit() : PanelListNavigator::unlimited;
@@ -583,6 +608,15 @@ void RunningAppsVerticalList::apply(bool orderChanged)
         }
     }
     m_order = order;
+    if (!signatureChanged)
+        return;
+    // A row removal covers the list with its own transition: the rows then land at once.
+    if (isVisible()
+        && BrowserTabListModel::animates(m_tabRowsController->removalTransition().isRunning(),
+                                         QuaymarkMotion::panelAnimationEnabled(), QuaymarkMotion::reduceMotion()))
+        m_motion->start(seenTops);
+    else
+        m_motion->stop();
 }
 
 } // namespace quaymark

@@ -24,6 +24,7 @@ class PanelListNavigator;
 class RunningAppsGroupDrag;
 class RunningAppsState;
 class TabRowFrameRegistry;
+class VerticalListRowMotion;
 
 // One application of the vertical list: its group sections, one per window with content (a
 // header with the application's name only while more than one group of the list has content),
@@ -134,7 +135,9 @@ private:
 
 // The vertical list: one row per listed application, kept by application id. Every row is handed
 // its current records on each change of the model; a row redraws only what changed. Only the first
-// applications up to the navigator's render limit have rows; the others follow as it grows.
+// applications up to the navigator's render limit have rows; the others follow as it grows. When
+// the layout signature of the listed applications changes, the rows that stay slide to their new
+// places (unless panel animation is off or the desktop asks for reduced motion).
 class RunningAppsVerticalList : public QWidget {
     Q_OBJECT
 public:
@@ -158,6 +161,12 @@ public:
     void setGroupHeaders(RunningAppsGroupDrag* drag, PanelGroupHeaderHooks hooks);
     // The group header shown for a group id, if any.
     PanelGroupHeader* groupHeader(const QString& groupID) const;
+    // Whether rows are sliding to their places after a change of the list's layout signature.
+    bool isContentMoving() const;
+
+Q_SIGNALS:
+    // The rows' slide after a change of the list ended: every row rests at its place.
+    void contentMotionFinished();
 
 private:
     void apply(bool orderChanged);
@@ -169,6 +178,9 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QHash<QString, RunningAppListRow*> m_rows;
     QStringList m_order;
+    // The layout signature of the rows shown (none before the first list) and the rows' slide.
+    std::optional<QStringList> m_shownSignature;
+    VerticalListRowMotion* m_motion = nullptr;
     int m_rowBuilds = 0;
     std::optional<quint32> m_activeWindowID;
     QPointer<RunningAppsGroupDrag> m_groupDrag;

@@ -139,8 +139,6 @@ TEST(RunningAppsListModel, SectionsSkipWindowsWithoutContentButDrawWindowsWithou
     const auto* divedBlock = model.block(dived.id);
     ASSERT_EQ(sectionIDs(divedBlock), (QStringList{QStringLiteral("w:window:141")}));
     EXPECT_TRUE(divedBlock->sections[0].showsDivedContent);
-    EXPECT_EQ(divedBlock->signature, (QStringList{"app:" + dived.id, QStringLiteral("window:141"),
-                                                  QStringLiteral("window:142")}));
 
     // Three groups with content: every section shows its header; only the list's first group has
     // no top padding.
