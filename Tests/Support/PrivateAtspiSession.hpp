@@ -96,14 +96,7 @@ public:
                 m_fake.waitForFinished(5000);
             }
         }
-        if (m_notebook.state() != QProcess::NotRunning) {
-            ::kill(pid_t(m_notebook.processId()), SIGCONT);
-            m_notebook.closeWriteChannel();
-            if (!m_notebook.waitForFinished(5000)) {
-                m_notebook.kill();
-                m_notebook.waitForFinished(5000);
-            }
-        }
+        endNotebook();
         if (m_launcher.state() != QProcess::NotRunning) {
             m_launcher.terminate();
             if (!m_launcher.waitForFinished(5000)) {
@@ -147,6 +140,19 @@ public:
         if (!m_notebook.waitForStarted(10000) || !waitForLine("ready"))
             return 0;
         return qint32(m_notebook.processId());
+    }
+    // The notebook asked to end (its input closed), killed when it does not; whether it ended.
+    bool endNotebook()
+    {
+        if (m_notebook.state() == QProcess::NotRunning)
+            return true;
+        ::kill(pid_t(m_notebook.processId()), SIGCONT);
+        m_notebook.closeWriteChannel();
+        if (!m_notebook.waitForFinished(5000)) {
+            m_notebook.kill();
+            m_notebook.waitForFinished(5000);
+        }
+        return m_notebook.state() == QProcess::NotRunning;
     }
     // Runs the event loop until the notebook printed this line (lines read before are kept).
     bool waitForLine(const QByteArray& line)
