@@ -602,6 +602,14 @@ protected:
         ApplicationDrawerContentStartupTest::SetUp();
     }
     void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // Whether the demo desktop runs Firefox.
+    bool firefoxRuns() const
+    {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
+                return true;
+        return false;
+    }
     void step()
     {
         scheduler.advance(std::chrono::milliseconds(20));
@@ -661,12 +669,7 @@ TEST_F(ApplicationDrawerContentOnX11, ArrowsMoveTheSelectionReturnOpensItAndEsca
     // Return opens the selected result on the demo desktop.
     user.type(QStringLiteral("fire"));
     ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
-    const auto isRunning = [&] {
-        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
-            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
-                return true;
-        return false;
-    };
+    const auto isRunning = [&] { return firefoxRuns(); };
     ASSERT_FALSE(isRunning());
     user.key(User::keysymReturn);
     ASSERT_TRUE(runUntil(isRunning)) << "Return opened the selected application";
@@ -712,12 +715,7 @@ TEST_F(ApplicationDrawerContentOnX11, TypedInitialsPutTheApplicationFirstAndACli
     }));
     results = grid(*view, ApplicationDrawerView::searchSectionID);
     const LaunchpadAppInfo firefox = results->apps().first().app;
-    const auto isRunning = [&] {
-        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
-            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
-                return true;
-        return false;
-    };
+    const auto isRunning = [&] { return firefoxRuns(); };
     ASSERT_FALSE(isRunning());
     EXPECT_FALSE(firefox.lastUsedAt.has_value());
     user.moveAlong(results->mapToGlobal(results->iconRect(results->rectForItem(0)).center().toPoint()));
