@@ -170,25 +170,24 @@ protected:
     enum class Tree { onTheBus, joinsLater, none };
     virtual Tree tree() const { return Tree::onTheBus; }
     virtual bool identifiesElements() const { return true; }
-    // The run's desktop outlives the case: the case's browser ends with it, and the next case
-    // starts once the window manager no longer lists its window (a window left under the same
-    // class and title would be taken for the next case's browser).
+    // The run's desktop outlives the case, and a client it started lives as long as the desktop:
+    // the case's client ends with the case, and the next case starts once the window manager no
+    // longer lists its window (a window left under the same class and title would be taken for the
+    // next case's browser). The notebook ends with its session.
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
         if (client.process) {
+            const qint64 clientPid = client.pid();
             client.process->kill();
             EXPECT_TRUE(client.process->waitForFinished(10000)) << "the test client did not end";
-        }
-        if (session) {
-            EXPECT_TRUE(session->endNotebook()) << "the notebook did not end";
-        }
-        if (hand && pid != 0) {
-            EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
-                const auto listed = hand->server().listedWindows();
-                return std::none_of(listed.cbegin(), listed.cend(), [&](const auto& window) { return window.pid == pid; });
-            }, 30000)) << "the browser's window is still listed once it ended";
+            if (hand) {
+                EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+                    const auto listed = hand->server().listedWindows();
+                    return std::none_of(listed.cbegin(), listed.cend(), [&](const auto& window) { return window.pid == clientPid; });
+                }, 30000)) << "the test client's window is still listed once it ended";
+            }
         }
     }
     // The panel brought out at the screen's edge unless it shows, the pointer resting on it.
