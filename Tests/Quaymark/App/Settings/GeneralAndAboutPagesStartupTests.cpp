@@ -18,6 +18,7 @@
 #include "Support/Settings/SettingsDesignMenuPicker.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Support/Settings/ShortcutRecorderField.hpp"
+#include "Support/UnchangedFor.hpp"
 #include "Views/Settings/About/AboutPage.hpp"
 #include "Views/Settings/Contact/SettingsContactButton.hpp"
 #include "Views/Settings/General/GeneralPage.hpp"
@@ -163,14 +164,7 @@ TEST_F(GeneralPageOnX11, AShortcutTypedIntoTheRecorderIsStoredAndTogglesThePanel
     ASSERT_TRUE(settleUntil([&] { return !panel.displayReasons().contains(PanelDisplayReason::previewWindow(QStringLiteral("settings"))); }))
         << "the closed window still holds the panel";
     // Once the panel is still (its slide may still run on a busy machine).
-    bool last = panel.isShown();
-    int still = 0;
-    ASSERT_TRUE(settleUntil([&] {
-        const bool now = panel.isShown();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 25;
-    }));
+    ASSERT_TRUE(settleUntil(quaymark::testing::unchangedFor(25, [&] { return panel.isShown(); })));
     const bool wasShown = panel.isShown();
     typeControlAltJ();
     EXPECT_TRUE(settleUntil([&] { return panel.isShown() != wasShown; })) << "the recorded shortcut toggles the panel; it was "

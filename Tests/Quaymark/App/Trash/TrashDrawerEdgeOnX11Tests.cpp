@@ -27,6 +27,7 @@
 #include "Views/Trash/TrashDrawerView.hpp"
 #include "Views/Trash/TrashInlineConfirmation.hpp"
 
+#include "Support/UnchangedFor.hpp"
 #include "Support/X11Hand.hpp"
 #include "Support/X11TestServer.hpp"
 
@@ -232,14 +233,8 @@ TEST_F(TrashDrawerEdgeOnX11, EscapeTypedAfterAClickOnEmptyTrashWithdrawsTheQuest
 
     // The drawer settles where its opening puts it (later on a busy machine); its own area, as the
     // toolkit's frame can be left at one pixel while the window manager frames it.
-    QRect last;
-    int still = 0;
-    ASSERT_TRUE(stepUntil([&] {
-        const QRect now = window->geometry();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 25;
-    })) << "the drawer never came to rest";
+    ASSERT_TRUE(stepUntil(quaymark::testing::unchangedFor(25, [&] { return window->geometry(); })))
+        << "the drawer never came to rest";
     // Into the drawer and onto Empty Trash as a user aims: to where the button shows, and again
     // where it shows now if the pointer did not land on it.
     const QRect frame = window->geometry();

@@ -21,6 +21,7 @@
 #include "Support/Panel/DrawerFilledButton.hpp"
 #include "Support/Panel/DrawerHoverButton.hpp"
 #include "Support/Trash/TrashIconProvider.hpp"
+#include "Support/UnchangedFor.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
@@ -260,14 +261,8 @@ TEST_F(TrashDrawerOnX11, EscapeTypedWithdrawsTheEmptyQuestionThenClosesTheDrawer
     auto* window = dynamic_cast<QWidget*>(trash->drawer().panel());
     ASSERT_NE(window, nullptr);
     // Where the drawer comes to rest (later on a busy machine).
-    QRect last;
-    int still = 0;
-    ASSERT_TRUE(settleUntil([&] {
-        const QRect now = window->geometry();
-        still = now == last ? still + 1 : 0;
-        last = now;
-        return still >= 25;
-    })) << "the drawer never came to rest";
+    ASSERT_TRUE(settleUntil(quaymark::testing::unchangedFor(25, [&] { return window->geometry(); })))
+        << "the drawer never came to rest";
 
     // The click on Empty Trash asks, and gives the drawer the keyboard.
     QWidget* empty = drawer->emptyButton();
