@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace quaymark {
 
@@ -39,6 +41,21 @@ public:
         for (const Outcome& outcome : list)
             outcomes[extension].push_back(outcome);
     }
+    // File questions about the extension wait, on the thread that asks, until they are released:
+    // an answer that must come after a later step of the test.
+    void holdFileQuestions(const QString& extension)
+    {
+        const std::lock_guard lock(holdMutex);
+        heldExtension = extension;
+    }
+    void releaseFileQuestions()
+    {
+        {
+            const std::lock_guard lock(holdMutex);
+            heldExtension.reset();
+        }
+        holdChanged.notify_all();
+    }
     QList<Change> recordedChanges() const
     {
         const std::lock_guard lock(mutex);
@@ -57,6 +74,7 @@ public:
     }
     QStringList applicationsForFile(const QString& filePath) const override
     {
+        waitWhileHeld(filePath);
         const std::lock_guard lock(mutex);
         return ableByExtension.value(extension(filePath));
     }
@@ -93,6 +111,13 @@ public:
 
     static QString extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
 
+    void waitWhileHeld(const QString& filePath) const
+    {
+        const QString asked = extension(filePath);
+        std::unique_lock lock(holdMutex);
+        holdChanged.wait(lock, [&] { return heldExtension != asked; });
+    }
+
     mutable std::mutex mutex;
     QHash<QString, platform::BundleMetadata> applications; // by path
     QHash<QString, QStringList> ableByType;
@@ -104,6 +129,9 @@ public:
     QHash<QString, QString> answerFor;
     QHash<QString, std::deque<Outcome>> outcomes;
     QList<Change> changes;
+    mutable std::mutex holdMutex;
+    mutable std::condition_variable holdChanged;
+    std::optional<QString> heldExtension;
 };
 
 } // namespace quaymark

@@ -32,6 +32,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include <utility>
+
 // The dock row's menus in the started program: a tile's right click opens its application's
 // menu where the anchor rule puts it, and the window-preview drawer's menu button opens a tracked
 // menu that holds the panel and the drawer and closes once the pointer left it.
@@ -72,6 +74,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(strip->window()));
         previews = &delegate->mainPanel()->hoverDrawers()->windowPreview();
         previews->drawer().animationsAllowed = [] { return false; };
+    }
+
+    // A case that stopped with a button down lets it go: the next case's press would not reach the program.
+    void TearDown() override
+    {
+        if (user) {
+            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
+                if (QGuiApplication::mouseButtons() & button)
+                    user->pressButton(number, false);
+        }
+        DemoDesktopStartup::TearDown();
     }
 
     void settle(Duration by)
@@ -256,7 +269,9 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
 
     pressAt(button, button->rect().center(), Qt::LeftButton, true);
     QMenu* menu = nullptr;
-    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = host->shownMenu()) != nullptr; })) << "the press opened the menu";
+    // The tracked menu is made at the press and pops up on a later turn.
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = host->shownMenu()) != nullptr && menu->isVisible(); }))
+        << "the press opened the menu";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     PanelController& panel = delegate->mainPanel()->panel();
     EXPECT_TRUE(panel.displayReasons().contains(PanelDisplayReason::appMenu()));

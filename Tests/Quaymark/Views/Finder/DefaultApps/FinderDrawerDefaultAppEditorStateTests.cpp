@@ -206,7 +206,13 @@ TEST_F(DefaultAppEditorStateTest, AListThatArrivesAfterTheCategoryChangedIsNever
 {
     const QString reader = desktop.application(QStringLiteral("reader.desktop"), QStringLiteral("org.example.Reader.desktop"), QStringLiteral("Reader"));
     desktop.bindings->ableByExtension.insert(QStringLiteral("pdf"), {reader});
+    // The word list is answered only once pdf is chosen, however fast the worker is.
+    desktop.bindings->holdFileQuestions(QStringLiteral("doc"));
     State state(std::nullopt, 13, {}, desktop.dependencies());
+    const struct Release {
+        FakeAppBindings& bindings;
+        ~Release() { bindings.releaseFileQuestions(); }
+    } release{*desktop.bindings};
     QStringList shown;
     QObject::connect(&state, &State::changed, [&] {
         if (!state.isLoadingApps && state.selectedTypeID != State::browserCategoryID)
@@ -214,10 +220,10 @@ TEST_F(DefaultAppEditorStateTest, AListThatArrivesAfterTheCategoryChangedIsNever
     });
     state.beginCategorySelection(QStringLiteral("word"));
     state.beginCategorySelection(QStringLiteral("pdf"));
+    desktop.bindings->releaseFileQuestions();
     ASSERT_TRUE(waitForEditor([&] { return !state.isLoadingApps; }));
     EXPECT_EQ(appNames(state), (QStringList{"Reader"}));
-    for (const QString& entry : shown)
-        EXPECT_EQ(entry, QStringLiteral("pdf:Reader")) << "the word list was shown under pdf";
+    EXPECT_EQ(shown, (QStringList{"pdf:Reader"})) << "the word list, answered late, was shown under pdf";
 }
 
 TEST_F(DefaultAppEditorStateTest, ARejectedExtensionIsAskedAboutAndRetriedOrSkipped)

@@ -387,7 +387,9 @@ TEST(FileListMenuPresenter, ARealSecondaryClickOpensTheMenuForTheRowUnderIt)
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.mapToGlobal(at));
     QApplication::sendEvent(&list, &event);
     QTest::mouseRelease(&list, Qt::RightButton, Qt::NoModifier, at);
-    ASSERT_TRUE(shown.wait(25000));
+    // Facts read before the presenter asked for them open the menu within the click itself.
+    ASSERT_TRUE(!shown.isEmpty() || shown.wait(25000));
+    ASSERT_EQ(shown.size(), 1);
     auto* menu = shown.first().first().value<QMenu*>();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(clicks, QList<QPoint>{at});
