@@ -45,7 +45,7 @@ public:
     QWidget* button() const { return m_target; }
     // The anchor point below the button, in the button's coordinates.
     QPointF buttonAnchor() const;
-    // The menu opened last, while it is on screen.
+    // The menu opened last, from its press until it went; it pops up on a later turn.
     QMenu* shownMenu() const { return m_shownMenu; }
 
     bool isInVisibleWindow() const override;
