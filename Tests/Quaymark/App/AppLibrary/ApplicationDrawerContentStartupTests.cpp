@@ -746,7 +746,11 @@ TEST_F(ApplicationDrawerContentOnX11, AShowRebuildsOnlyWhatChangedAndAnAliasRebu
         ApplicationSearchAliasCodec::encode({{QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("abacus")}}));
     ASSERT_TRUE(runUntil([&] { return view->searchIndexBuildCount() == beforeAlias + 1; }));
     EXPECT_NE(view->searchIndexSignature(), before);
+    ASSERT_TRUE(user.holdsTheKeyboard(view->window()->windowHandle())) << "the drawer kept the keyboard: " << user.keyboard().inputFocus();
     user.type(QStringLiteral("abacus"));
+    ASSERT_TRUE(runUntil([&] { return view->searchField()->text() == QStringLiteral("abacus"); }))
+        << "the typed keys reached the field: " << view->searchField()->text().toStdString() << ", the server's focus "
+        << user.keyboard().inputFocus() << ", the drawer " << (drawers->application().isPanelVisible() ? "shown" : "hidden");
     ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Calculator"); }));
     show();
     EXPECT_EQ(view->searchIndexBuildCount(), beforeAlias + 1) << "a show with nothing changed rebuilds nothing";

@@ -233,10 +233,13 @@ protected:
         ASSERT_TRUE(quaymark::testing::moveServerPointer(user.keyboard(), window->geometry().center()));
         step();
     }
+    // The click through the server, once the program has had its release.
     void click(QWidget* widget, QPoint at)
     {
         user.moveAlong(widget->mapToGlobal(at));
+        quaymark::testing::ServerButtonReleases releases;
         user.click();
+        ASSERT_TRUE(user.stepUntil([&] { return releases.count > 0; })) << "the click reached the program";
         settle();
     }
     void click(QWidget* widget) { click(widget, widget->rect().center()); }
@@ -309,7 +312,7 @@ TEST_F(FinderDrawerOnX11, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBackAndSe
     const int projects = int(view->entryNames(homeName).indexOf(QStringLiteral("Projects")));
     ASSERT_GE(projects, 0);
     click(list->viewport(), list->visualRowRect(projects).center());
-    EXPECT_EQ(view->focusedTitle(), QStringLiteral("Projects"));
+    ASSERT_TRUE(user.stepUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }));
     {
         // The visit is the newest recent place.
         const auto stored = QuaymarkRuntimeStore::shared().data(FinderDrawerRecentAccessStore::foldersKey);
@@ -318,11 +321,12 @@ TEST_F(FinderDrawerOnX11, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBackAndSe
         ASSERT_FALSE(recent.isEmpty());
         EXPECT_EQ(recent.first().path, home.filePath(QStringLiteral("Projects")));
     }
-    EXPECT_EQ(view->entryNames(), QStringList({"plan 9.md", "plan 10.md"})) << "numbers read as numbers";
+    EXPECT_TRUE(user.stepUntil([&] { return view->entryNames() == QStringList({"plan 9.md", "plan 10.md"}); }))
+        << "numbers read as numbers: " << view->entryNames().join(u", ").toStdString();
     ASSERT_TRUE(view->backButton()->isVisible());
 
     click(view->backButton());
-    EXPECT_EQ(view->focusedTitle(), homeName) << "back to the root folder";
+    EXPECT_TRUE(user.stepUntil([&] { return view->focusedTitle() == homeName; })) << "back to the root folder";
     click(view->backButton());
     // The visited folder comes back as the recent-location column before the root folders.
     QElapsedTimer columnWait;

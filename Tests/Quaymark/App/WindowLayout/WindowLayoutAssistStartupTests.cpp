@@ -103,7 +103,8 @@ TEST_F(WindowLayoutAssistOnX11, ThePillGrowsIntoASearchableListOfTheDemosApplica
     EXPECT_EQ(list->rows().size(), running.size());
 
     ASSERT_TRUE(user.holdsTheKeyboard(assist->panel()->windowHandle())) << "the list has the keyboard: " << user.keyboard().inputFocus();
-    ASSERT_TRUE(settleUntil([&] { return QApplication::focusWidget() == list->searchField(); }));
+    ASSERT_TRUE(settleUntil([&] { return QApplication::focusWidget() == list->searchField(); }))
+        << "the keys are with " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no widget");
     const LaunchpadAppInfo& wanted = library->apps().first();
     user.type(wanted.name);
     ASSERT_TRUE(settleUntil([&] { return list->searchField()->text() == wanted.name; }))
