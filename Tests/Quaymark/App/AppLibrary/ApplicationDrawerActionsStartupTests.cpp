@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -196,7 +197,8 @@ protected:
             return false;
         user.moveAlong(grid.mapToGlobal(iconCentre(grid, index)));
         user.click(3);
-        QMenu* menu = nullptr;
+        // Guarded: a menu that closes on its own goes with its actions.
+        QPointer<QMenu> menu;
         if (!user.stepUntil([&] {
                 menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 return menu && menu->isVisible();
@@ -222,18 +224,23 @@ protected:
         }
         if (!chosen)
             return false;
+        const QPointer<QAction> choice = chosen;
         if (through) {
             // Onto the submenu's entry, then across to it at that height and down to the choice.
             user.moveAlong(menu->mapToGlobal(menu->actionGeometry(through).center()));
-            QMenu* submenu = through->menu();
-            if (!user.stepUntil([&] { return submenu->isVisible(); }))
+            const QPointer<QMenu> submenu = menu ? through->menu() : nullptr;
+            if (!user.stepUntil([&] { return submenu && submenu->isVisible(); }))
                 return false;
-            const QPoint target = submenu->mapToGlobal(submenu->actionGeometry(chosen).center());
+            const QPoint target = submenu->mapToGlobal(submenu->actionGeometry(choice).center());
             user.moveAlong(QPoint(target.x(), QCursor::pos().y()));
-            user.moveAlong(target);
+            if (!submenu || !choice)
+                return false;
+            user.moveAlong(submenu->mapToGlobal(submenu->actionGeometry(choice).center()));
         } else {
             user.moveAlong(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
         }
+        if (!menu)
+            return false;
         user.click();
         return user.stepUntil([] { return QApplication::activePopupWidget() == nullptr; });
     }
