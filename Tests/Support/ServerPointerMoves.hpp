@@ -31,6 +31,20 @@ struct ServerPointerEvents : QObject {
     bool arrived = false;
 };
 
+// Counts the button releases the program gets from the X server while it lives: a click sent
+// through XTest has reached the program once its release came.
+struct ServerButtonReleases : QObject {
+    ServerButtonReleases() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ServerButtonReleases() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (qobject_cast<QWindow*>(watched) && event->spontaneous() && event->type() == QEvent::MouseButtonRelease)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
 // The pointer moved to a point of the screen through XTest, as a mouse moves it there at once;
 // whether the program got the server's event there (at once when the pointer is there already).
 inline bool moveServerPointer(XTestKeyboard& user, QPoint global)

@@ -134,6 +134,9 @@ void ApplicationDrawerContentWiring::install(const Services& services)
     // The hover bar and an application dragged out of the drawer hold it open while they last.
     const QPointer<ApplicationDrawerController> holds(services.controller);
     ApplicationDrawerHoverActionWindowService::shared().setScheduler(services.scheduler);
+    // The bar outlives the program's scheduler (it lasts to the exit): its waits go with the drawer.
+    QObject::connect(services.controller, &QObject::destroyed,
+                     [] { ApplicationDrawerHoverActionWindowService::shared().setScheduler(nullptr); });
     ApplicationDrawerHoverActionWindowService::shared().setActiveHandler([holds](bool active, bool protectBriefly) {
         if (holds)
             holds->setHoverActionActive(active, protectBriefly);

@@ -1,6 +1,7 @@
 #include "Services/Panel/PanelController.hpp"
 
 #include "Services/Panel/PanelControllerState.hpp"
+#include "Services/Panel/PanelHoverDrawers.hpp"
 
 #include <QPointer>
 
@@ -95,6 +96,9 @@ bool PanelController::shouldHandlePanelSettingsShortcut() const
 {
     const QPointF pointer = m_displays.pointerLocation();
     if (m_panel && m_panel->isOnScreen() && m_restingFrame.contains(pointer))
+        return true;
+    // A grab on the server takes the key from the drawer that holds the keyboard.
+    if (m_hoverDrawers && m_hoverDrawers->hasKeyDrawer())
         return true;
     if (applicationDrawerFrame) {
         if (const auto frame = applicationDrawerFrame())

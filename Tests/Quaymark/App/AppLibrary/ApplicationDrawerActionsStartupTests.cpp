@@ -1,15 +1,22 @@
 // The drawer's app menu and hover bar as a user meets them on the demo desktop: the menu's Quit
 // ends a running application, its Quit and Reopen brings it back, and the hover bar's Quit button,
-// clicked with the mouse, ends another.
+// clicked with the mouse, ends another. On a real X server, an application pinned from its menu
+// is a link whose menu sets the application's search aliases, and the alias typed into the
+// drawer's search finds the application.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
+#include "Qt/QtDisplays.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchAliasEditorWindowService.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -23,9 +30,12 @@ protected:
     {
         keepOnlyDemoApplications();
         loadDemoDesktop();
+        beforeDelegate();
         startDelegate();
         takeDrawers();
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     // The titles of the Options submenu of the icon's menu, the menu closed again.
     QStringList optionTitles(ApplicationDrawerAppGridView& grid, int index)
     {
@@ -134,43 +144,119 @@ TEST_F(ApplicationDrawerActionsStartupTest, TheHoverBarsQuitButtonEndsTheApp)
 
 // An application pinned from its menu becomes a pinned link; the link's own menu offers the
 // library application's alias editor and uninstall, and its hover bar that application's quit.
-TEST_F(ApplicationDrawerActionsStartupTest, APinnedLinkToAnApplicationOffersItsAliasesUninstallAndQuit)
-{
-    ApplicationDrawerAppGridView* all = openAllGrid();
-    ASSERT_NE(all, nullptr);
-    const QString name = QStringLiteral("Visual Studio Code");
-    ASSERT_TRUE(runningPid(QStringLiteral("com.microsoft.VSCode"))) << "the demo desktop runs it";
-    // The menu of the icon at `index`: its titles and its Options' titles; `choose` is triggered.
-    QStringList options;
-    const auto openMenu = [&](ApplicationDrawerAppGridView& grid, int index, const QString& choose) {
-        options.clear();
+// On a real X server: the screens and the pointer are the server's, the drawer is opened by a
+// click on the panel's Apps shortcut, and every click, menu choice and key goes through XTest.
+// Runs as ApplicationDrawerActionsStartupOnX11 under Xvfb (skipped elsewhere).
+class ApplicationDrawerActionsOnX11 : public ApplicationDrawerActionsStartupTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ApplicationDrawerActionsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        ApplicationDrawerActionsStartupTest::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+    // The panel shown, a click on its Apps shortcut, and the All grid once it lists the demo's
+    // applications; none when not.
+    ApplicationDrawerAppGridView* clickAppsShortcut()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        if (!runUntil([&] { return panel.isShown(); }) || !user.clickDrawerShortcut(DrawerShortcutKind::application))
+            return nullptr;
+        ApplicationDrawerAppGridView* found = nullptr;
+        runUntil([&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* grid = qobject_cast<ApplicationDrawerAppGridView*>(widget); grid && grid->isVisible()
+                    && grid->groupID == ApplicationDrawerView::allSectionID && grid->apps().size() == demoApplicationCount)
+                    found = grid;
+            return found != nullptr;
+        });
+        return found;
+    }
+    void clickOn(QWidget* widget, QPoint at)
+    {
+        user.moveAlong(widget->mapToGlobal(at));
+        user.click();
+    }
+    // The icon right-clicked and the entry of that title chosen with the pointer in its menu, or
+    // in a submenu reached through its entry; shownTitles and options hold the titles of the menu
+    // and of its submenus.
+    bool chooseFromIconMenu(ApplicationDrawerAppGridView& grid, int index, const QString& title)
+    {
         shownTitles.clear();
-        QMenu* menu = openIconMenu(grid, index);
-        if (!menu)
+        options.clear();
+        if (index < 0)
+            return false;
+        user.moveAlong(grid.mapToGlobal(iconCentre(grid, index)));
+        user.click(3);
+        // Guarded: a menu that closes on its own goes with its actions.
+        QPointer<QMenu> menu;
+        if (!user.stepUntil([&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->isVisible();
+            }))
             return false;
         QAction* chosen = nullptr;
+        QAction* through = nullptr;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;
             shownTitles << action->text();
-            if (action->text() == choose)
+            if (action->text() == title)
                 chosen = action;
             if (QMenu* submenu = action->menu())
-                for (QAction* option : submenu->actions()) {
-                    if (option->isSeparator())
-                        continue;
-                    options << option->text();
-                    if (option->text() == choose)
-                        chosen = option;
-                }
+                for (QAction* option : submenu->actions())
+                    if (!option->isSeparator()) {
+                        options << option->text();
+                        if (option->text() == title && !chosen) {
+                            chosen = option;
+                            through = action;
+                        }
+                    }
         }
-        menu->close();
-        QTest::mouseRelease(&grid, Qt::RightButton, {}, iconCentre(grid, index));
-        if (chosen)
-            chosen->trigger();
-        return chosen != nullptr;
-    };
-    ASSERT_TRUE(openMenu(*all, indexOf(*all, name), QStringLiteral("Pin in Quick Apps")));
+        if (!chosen)
+            return false;
+        const QPointer<QAction> choice = chosen;
+        if (through) {
+            // Onto the submenu's entry, then across to it at that height and down to the choice.
+            user.moveAlong(menu->mapToGlobal(menu->actionGeometry(through).center()));
+            const QPointer<QMenu> submenu = menu ? through->menu() : nullptr;
+            if (!user.stepUntil([&] { return submenu && submenu->isVisible(); }))
+                return false;
+            const QPoint target = submenu->mapToGlobal(submenu->actionGeometry(choice).center());
+            user.moveAlong(QPoint(target.x(), QCursor::pos().y()));
+            if (!submenu || !choice)
+                return false;
+            user.moveAlong(submenu->mapToGlobal(submenu->actionGeometry(choice).center()));
+        } else {
+            user.moveAlong(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
+        }
+        if (!menu)
+            return false;
+        user.click();
+        return user.stepUntil([] { return QApplication::activePopupWidget() == nullptr; });
+    }
+
+    QStringList options;
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+};
+
+TEST_F(ApplicationDrawerActionsOnX11, APinnedLinkToAnApplicationOffersItsAliasesUninstallAndQuit)
+{
+    ApplicationDrawerAppGridView* all = clickAppsShortcut();
+    ASSERT_NE(all, nullptr) << "the click on the Apps shortcut opened the drawer";
+    const QString name = QStringLiteral("Visual Studio Code");
+    ASSERT_TRUE(runningPid(QStringLiteral("com.microsoft.VSCode"))) << "the demo desktop runs it";
+    ASSERT_TRUE(chooseFromIconMenu(*all, indexOf(*all, name), QStringLiteral("Pin in Quick Apps")))
+        << "menu: " << shownTitles.join(", ").toStdString() << "; options: " << options.join(", ").toStdString();
 
     ApplicationDrawerAppGridView* pinned = nullptr;
     ASSERT_TRUE(runUntil([&] {
@@ -192,7 +278,7 @@ TEST_F(ApplicationDrawerActionsStartupTest, APinnedLinkToAnApplicationOffersItsA
 
     auto* editor = ApplicationSearchAliasEditorWindowService::shared();
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(openMenu(*pinned, indexOf(*pinned, name), QStringLiteral("Set Search Aliases")))
+    ASSERT_TRUE(chooseFromIconMenu(*pinned, indexOf(*pinned, name), QStringLiteral("Set Search Aliases")))
         << "options: " << options.join(", ").toStdString();
     EXPECT_TRUE(shownTitles.contains(QStringLiteral("Delete"))) << "the link's own menu: " << shownTitles.join(", ").toStdString();
     EXPECT_TRUE(shownTitles.contains(QStringLiteral("Uninstall")));
@@ -200,15 +286,27 @@ TEST_F(ApplicationDrawerActionsStartupTest, APinnedLinkToAnApplicationOffersItsA
     ASSERT_TRUE(runUntil([&] { return editor->content() != nullptr && editor->window() && editor->window()->isVisible(); }));
     EXPECT_TRUE(editor->content()->descriptionLabel()->text().contains(name));
 
-    // The alias is the library application's: a search for it finds the application itself.
-    editor->content()->aliasField()->setText(QStringLiteral("zzcode"));
-    QTest::mouseClick(editor->content()->doneButton(), Qt::LeftButton);
+    // The alias typed into the editor is the library application's: typed into the drawer's
+    // search, it finds the application itself.
+    QLineEdit* alias = editor->content()->aliasField();
+    clickOn(alias, alias->rect().center());
+    ASSERT_TRUE(runUntil([&] { return alias->hasFocus(); })) << "the click gave the alias field the keys";
+    ASSERT_TRUE(user.holdsTheKeyboard(editor->window()->windowHandle())) << "the editor has the keyboard: " << user.keyboard().inputFocus();
+    user.type(QStringLiteral("zzcode"));
+    ASSERT_TRUE(runUntil([&] { return alias->text() == QStringLiteral("zzcode"); })) << alias->text().toStdString();
+    QWidget* done = editor->content()->doneButton();
+    clickOn(done, done->rect().center());
+    ASSERT_TRUE(runUntil([&] { return !editor->window() || !editor->window()->isVisible(); })) << "Done closed the editor";
     ApplicationDrawerView* view = nullptr;
     for (QWidget* widget : QApplication::allWidgets())
         if (auto* shown = qobject_cast<ApplicationDrawerView*>(widget); shown && shown->isVisible())
             view = shown;
     ASSERT_NE(view, nullptr);
-    QTest::keyClicks(view->searchField(), QStringLiteral("zzcode"));
+    QLineEdit* search = view->searchField();
+    clickOn(search, search->rect().center());
+    ASSERT_TRUE(runUntil([&] { return search->hasFocus(); })) << "the click gave the search field the keys";
+    ASSERT_TRUE(user.holdsTheKeyboard(view->window()->windowHandle())) << "the drawer has the keyboard: " << user.keyboard().inputFocus();
+    user.type(QStringLiteral("zzcode"));
     ASSERT_TRUE(runUntil([&] {
         for (QWidget* widget : QApplication::allWidgets())
             if (auto* grid = qobject_cast<ApplicationDrawerAppGridView*>(widget);

@@ -2,7 +2,9 @@
 // applications and their icons shimmer until the loader brings them. On a real X server, in the
 // drawer the panel's shortcut opened, typed initials put the application first and a click on its
 // icon opens it and records the launch; the keys move the selection, open it and clear the search,
-// then close the drawer; and a search wins over the running toggle until Escape clears it.
+// then close the drawer; a search wins over the running toggle until Escape clears it; a typed
+// search with no result offers the store's search; an alias finds its application; and a closed
+// drawer keeps its typed search five seconds or until a result was opened.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerContentStartup.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
@@ -192,104 +194,6 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuHoldsTheDrawerWhileItIsUp
     advance(std::chrono::milliseconds(1200));
     EXPECT_TRUE(application.isPanelVisible()) << "the closed menu holds it 1.5 s";
     EXPECT_TRUE(runUntil([&] { return !application.isPanelVisible(); })) << "and then lets it close";
-}
-
-TEST_F(ApplicationDrawerContentStartupTest, ASearchWithNoResultOffersTheStoreSearchOnTheSimulatedDesktop)
-{
-    ApplicationLibraryService* library = delegate->applicationLibrary();
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
-    QList<QUrl> opened;
-    QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened, view, [&](const QUrl& url, const QString&) { opened << url; });
-
-    QTest::keyClicks(view->searchField(), QStringLiteral("zq&x"));
-    ASSERT_TRUE(runUntil([&] { return view->content() == ApplicationDrawerView::Content::empty; }));
-    EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("No Matching Apps"));
-    ASSERT_TRUE(view->storeSearchButton()->isVisible());
-    QTest::mouseClick(view->storeSearchButton(), Qt::LeftButton);
-    ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
-    EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
-              QStringLiteral("macappstore:search.store.example/WebObjects/MZSearch.woa/wa/search?q=zq%26x"));
-    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "a started store search closes the drawer";
-}
-
-TEST_F(ApplicationDrawerContentStartupTest, AShowRebuildsOnlyWhatChangedAndAnAliasRebuildsTheSearch)
-{
-    ApplicationLibraryService* library = delegate->applicationLibrary();
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
-    const auto show = [] { NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification); };
-    show();
-    const int runningBuilds = view->runningIndexBuildCount();
-    const int searchBuilds = view->searchIndexBuildCount();
-    show();
-    EXPECT_EQ(view->runningIndexBuildCount(), runningBuilds) << "the same processes: nothing is rebuilt";
-    EXPECT_EQ(view->searchIndexBuildCount(), searchBuilds);
-
-    // A process that started since the last show makes the next show rebuild.
-    bool launched = false;
-    [](std::shared_ptr<platform::Workspace> workspace, QString at, bool& done) -> QCoro::Task<void> {
-        co_await workspace->openApplication(at, {});
-        done = true;
-    }(platform.workspace, *platform.workspace->applicationPath(QStringLiteral("com.apple.calculator")), launched);
-    ASSERT_TRUE(runUntil([&] { return launched; }));
-    const int afterLaunch = view->runningIndexBuildCount();
-    show();
-    EXPECT_EQ(view->runningIndexBuildCount(), afterLaunch + 1);
-    show();
-    EXPECT_EQ(view->runningIndexBuildCount(), afterLaunch + 1);
-
-    // Only an alias changes: both indexes are built again, and the alias finds its application.
-    const QString before = view->searchIndexSignature();
-    const int beforeAlias = view->searchIndexBuildCount();
-    ApplicationDrawerSettings().appSearchAliasesData.setValue(
-        ApplicationSearchAliasCodec::encode({{QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("abacus")}}));
-    ASSERT_TRUE(runUntil([&] { return view->searchIndexBuildCount() == beforeAlias + 1; }));
-    EXPECT_NE(view->searchIndexSignature(), before);
-    QTest::keyClicks(view->searchField(), QStringLiteral("abacus"));
-    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Calculator"); }));
-    show();
-    EXPECT_EQ(view->searchIndexBuildCount(), beforeAlias + 1) << "a show with nothing changed rebuilds nothing";
-}
-
-TEST_F(ApplicationDrawerContentStartupTest, AClosedDrawerKeepsItsSearchFiveSecondsOrUntilAResultWasUsed)
-{
-    ApplicationLibraryService* library = delegate->applicationLibrary();
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
-    const auto post = [](const QString& name) {
-        NotificationCenter::shared().post(name);
-        QCoreApplication::processEvents();
-    };
-    const auto wait = [&](std::chrono::milliseconds time) {
-        scheduler.advance(time);
-        QCoreApplication::processEvents();
-    };
-
-    QTest::keyClicks(view->searchField(), QStringLiteral("calc"));
-    post(ApplicationDrawerController::didCloseNotification);
-    wait(std::chrono::seconds(2));
-    post(ApplicationDrawerController::didShowNotification);
-    EXPECT_EQ(view->searchField()->text(), QStringLiteral("calc")) << "reopened within 5 s: the search stays";
-    EXPECT_TRUE(view->isSearchActive());
-
-    post(ApplicationDrawerController::didCloseNotification);
-    wait(std::chrono::seconds(6));
-    EXPECT_TRUE(view->searchField()->text().isEmpty()) << "6 s after the close the search is gone";
-    EXPECT_FALSE(view->isSearchActive());
-    post(ApplicationDrawerController::didShowNotification);
-    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
-
-    // A result opened: the clear runs as soon as the drawer shows again.
-    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
-    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
-    QTest::keyClick(view->searchField(), Qt::Key_Return);
-    post(ApplicationDrawerController::didCloseNotification);
-    post(ApplicationDrawerController::didShowNotification);
-    EXPECT_TRUE(view->searchField()->text().isEmpty());
 }
 
 QList<ApplicationDrawerGridApp> drawerPinnedCells(ApplicationDrawerView& view)
@@ -784,6 +688,110 @@ TEST_F(ApplicationDrawerContentOnX11, TheRunningToggleSwitchesToWhatRunsAndEvery
     NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification);
     EXPECT_FALSE(view->isShowingRunning());
     EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
+}
+
+TEST_F(ApplicationDrawerContentOnX11, ASearchWithNoResultOffersTheStoreSearchOnTheSimulatedDesktop)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+    QList<QUrl> opened;
+    QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened, view, [&](const QUrl& url, const QString&) { opened << url; });
+
+    user.type(QStringLiteral("zq&x"));
+    ASSERT_TRUE(runUntil([&] { return view->content() == ApplicationDrawerView::Content::empty; }));
+    EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("No Matching Apps"));
+    ASSERT_TRUE(view->storeSearchButton()->isVisible());
+    QWidget* store = view->storeSearchButton();
+    user.moveAlong(store->mapToGlobal(store->rect().center()));
+    user.click();
+    ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
+              QStringLiteral("macappstore:search.store.example/WebObjects/MZSearch.woa/wa/search?q=zq%26x"));
+    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "a started store search closes the drawer";
+}
+
+TEST_F(ApplicationDrawerContentOnX11, AShowRebuildsOnlyWhatChangedAndAnAliasRebuildsTheSearch)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+    const auto show = [] { NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification); };
+    show();
+    const int runningBuilds = view->runningIndexBuildCount();
+    const int searchBuilds = view->searchIndexBuildCount();
+    show();
+    EXPECT_EQ(view->runningIndexBuildCount(), runningBuilds) << "the same processes: nothing is rebuilt";
+    EXPECT_EQ(view->searchIndexBuildCount(), searchBuilds);
+
+    // A process that started since the last show makes the next show rebuild.
+    bool launched = false;
+    [](std::shared_ptr<platform::Workspace> workspace, QString at, bool& done) -> QCoro::Task<void> {
+        co_await workspace->openApplication(at, {});
+        done = true;
+    }(platform.workspace, *platform.workspace->applicationPath(QStringLiteral("com.apple.calculator")), launched);
+    ASSERT_TRUE(runUntil([&] { return launched; }));
+    const int afterLaunch = view->runningIndexBuildCount();
+    show();
+    EXPECT_EQ(view->runningIndexBuildCount(), afterLaunch + 1);
+    show();
+    EXPECT_EQ(view->runningIndexBuildCount(), afterLaunch + 1);
+
+    // Only an alias changes: both indexes are built again, and the alias finds its application.
+    const QString before = view->searchIndexSignature();
+    const int beforeAlias = view->searchIndexBuildCount();
+    ApplicationDrawerSettings().appSearchAliasesData.setValue(
+        ApplicationSearchAliasCodec::encode({{QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("abacus")}}));
+    ASSERT_TRUE(runUntil([&] { return view->searchIndexBuildCount() == beforeAlias + 1; }));
+    EXPECT_NE(view->searchIndexSignature(), before);
+    ASSERT_TRUE(user.holdsTheKeyboard(view->window()->windowHandle())) << "the drawer kept the keyboard: " << user.keyboard().inputFocus();
+    user.type(QStringLiteral("abacus"));
+    ASSERT_TRUE(runUntil([&] { return view->searchField()->text() == QStringLiteral("abacus"); }))
+        << "the typed keys reached the field: " << view->searchField()->text().toStdString() << ", the server's focus "
+        << user.keyboard().inputFocus() << ", the drawer " << (drawers->application().isPanelVisible() ? "shown" : "hidden");
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Calculator"); }));
+    show();
+    EXPECT_EQ(view->searchIndexBuildCount(), beforeAlias + 1) << "a show with nothing changed rebuilds nothing";
+}
+
+TEST_F(ApplicationDrawerContentOnX11, AClosedDrawerKeepsItsSearchFiveSecondsOrUntilAResultWasUsed)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+    const auto post = [](const QString& name) {
+        NotificationCenter::shared().post(name);
+        QCoreApplication::processEvents();
+    };
+    const auto wait = [&](std::chrono::milliseconds time) {
+        scheduler.advance(time);
+        QCoreApplication::processEvents();
+    };
+
+    user.type(QStringLiteral("calc"));
+    post(ApplicationDrawerController::didCloseNotification);
+    wait(std::chrono::seconds(2));
+    post(ApplicationDrawerController::didShowNotification);
+    EXPECT_EQ(view->searchField()->text(), QStringLiteral("calc")) << "reopened within 5 s: the search stays";
+    EXPECT_TRUE(view->isSearchActive());
+
+    post(ApplicationDrawerController::didCloseNotification);
+    wait(std::chrono::seconds(6));
+    EXPECT_TRUE(view->searchField()->text().isEmpty()) << "6 s after the close the search is gone";
+    EXPECT_FALSE(view->isSearchActive());
+    post(ApplicationDrawerController::didShowNotification);
+    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
+
+    // A result opened: the clear runs as soon as the drawer shows again.
+    user.type(QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
+    user.key(quaymark::testing::X11StartupUser::keysymReturn);
+    post(ApplicationDrawerController::didCloseNotification);
+    post(ApplicationDrawerController::didShowNotification);
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
 }
 
 } // namespace

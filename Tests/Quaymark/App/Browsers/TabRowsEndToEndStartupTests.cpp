@@ -1,8 +1,11 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
+#include "Support/ServerPointerMoves.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 #include "Views/Browsers/BrowserTabDrag.hpp"
 #include "Views/Browsers/BrowserTabListView.hpp"
@@ -52,6 +55,7 @@ protected:
         // Full Disk Access as the demo desktop ships it (granted): the browsers' rows show at once.
         desktop->setAutomationPermission(edgeBundle, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -69,6 +73,8 @@ protected:
                 << browserTitlesOf(bundle).join(", ").toStdString();
         }
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     void TearDown() override
     {
         closeMenus();
@@ -831,17 +837,31 @@ protected:
         QCoreApplication::processEvents();
         return widget->mapTo(panel->window(), local.isNull() ? widget->rect().center() : local);
     }
-    // A right click at `at` of the panel window, event by event.
+};
+
+// On a real X server: the screens and the pointer are the server's; the pointer, the buttons and
+// the keys go through XTest, the keys to where the server sends them (an open menu grabs them).
+// Runs as TabRowsStartupOnX11 under Xvfb (skipped elsewhere).
+class PanelMenusOnX11 : public PanelMenusStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TabRowsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        PanelMenusStartup::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The right click through the server; the menus it showed once the program had its release.
     int menusOfRightClick(QPoint at)
     {
         closeAllMenus();
         ShownMenuCounter counter;
-        QWindow* window = panel->window()->windowHandle();
-        QTest::mouseMove(window, at);
-        QTest::mousePress(window, Qt::RightButton, {}, at);
-        QCoreApplication::processEvents();
-        QTest::mouseRelease(window, Qt::RightButton, {}, at);
-        QCoreApplication::processEvents();
+        user.moveAlong(panel->window()->mapToGlobal(at));
+        quaymark::testing::ServerButtonReleases releases;
+        user.click(3);
+        EXPECT_TRUE(user.stepUntil([&] { return releases.count > 0 && !counter.shown.isEmpty(); }))
+            << "the right click reached the program and showed a menu";
         int open = 0;
         for (const QPointer<QMenu>& menu : std::as_const(counter.shown))
             open += menu && menu->isVisible() ? 1 : 0;
@@ -849,9 +869,10 @@ protected:
         return int(counter.shown.size());
     }
 
+    quaymark::testing::X11StartupUser user{[this] { tick(Duration(std::chrono::milliseconds(20))); }};
 };
 
-TEST_F(PanelMenusStartup, ARightClickAnywhereInThePanelOpensOneMenu)
+TEST_F(PanelMenusOnX11, ARightClickAnywhereInThePanelOpensOneMenu)
 {
     HorizontalTileStrip* strip = panel->tilesView() ? panel->tilesView()->tileStrip() : nullptr;
     ASSERT_NE(strip, nullptr);
@@ -886,26 +907,23 @@ TEST_F(PanelMenusStartup, ARightClickAnywhereInThePanelOpensOneMenu)
 
 // The pointer leaves a tab row while the row's menu holds it and the menu then closes: the row
 // leaves too, its hover highlight and its tooltip go.
-TEST_F(PanelMenusStartup, ATabRowLeftWhileItsMenuWasOpenDropsItsHover)
+TEST_F(PanelMenusOnX11, ATabRowLeftWhileItsMenuWasOpenDropsItsHover)
 {
     BrowserTabRow* row = firstRow<BrowserTabRow>();
     ASSERT_NE(row, nullptr);
-    QWindow* window = panel->window()->windowHandle();
-    const QPoint at = inWindow(row);
-    QCursor::setPos(window->mapToGlobal(at));
-    QTest::mouseMove(window, at);
-    ASSERT_TRUE(row->isHovering());
-    QTest::mousePress(window, Qt::RightButton, {}, at);
-    QTest::mouseRelease(window, Qt::RightButton, {}, at);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    // Away from the panel, then the menu is dismissed.
-    QCursor::setPos(panel->window()->geometry().topRight() + QPoint(400, 300));
-    QTest::keyClick(menu, Qt::Key_Escape);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
-    EXPECT_FALSE(row->isHovering());
+    user.moveAlong(panel->window()->mapToGlobal(inWindow(row)));
+    ASSERT_TRUE(user.stepUntil([&] { return row->isHovering(); })) << "the pointer on the row hovers it";
+    user.click(3);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(user.stepUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    })) << "the right click opened the row's menu";
+    // Away from the panel, then Escape typed to the menu dismisses it.
+    user.moveAlong(panel->window()->geometry().topRight() + QPoint(400, 300));
+    user.key(quaymark::testing::X11StartupUser::keysymEscape);
+    ASSERT_TRUE(user.stepUntil([&] { return QApplication::activePopupWidget() == nullptr; })) << "Escape closed the menu";
+    EXPECT_TRUE(user.stepUntil([&] { return !row->isHovering(); })) << "the row left with the menu";
     EXPECT_FALSE(row->closeButton() && row->closeButton()->isVisible()) << "the close button goes with the hover";
 }
 

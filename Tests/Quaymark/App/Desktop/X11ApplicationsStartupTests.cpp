@@ -112,6 +112,7 @@ protected:
         ApplicationDrawerView* view = openDrawer();
         ASSERT_NE(view, nullptr);
         view->searchField()->clear();
+        // Straight into the field: the program's windows are offscreen here, only its desktop is X.
         QTest::keyClicks(view->searchField(), name);
         ApplicationDrawerAppGridView* results = nullptr;
         ASSERT_TRUE(runUntil([&] {

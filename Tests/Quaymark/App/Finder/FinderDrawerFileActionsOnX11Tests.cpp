@@ -4,7 +4,9 @@
 // folder selected with its name open for editing: typing a name and Return gives the folder that
 // name, and the folder is the newest recent location. Duplicate and Move to Trash from the menu
 // list the change and remember the folder too. In the search row, the arrows move the highlight
-// and every change of the text brings it back to the first result. Runs as
+// and every change of the text brings it back to the first result. Rename from a file's menu
+// renames it on disk once the new name is typed and Return pressed, and a name the folder has
+// already is refused with the typed name kept and the reason shown. Runs as
 // FinderDrawerFileActionsOnX11 (skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
@@ -17,6 +19,7 @@
 #include "Support/Panel/DrawerSearchField.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
+#include "Views/Finder/FileList/FinderDrawerRenameTextField.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 
@@ -30,6 +33,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -213,6 +217,28 @@ protected:
         return true;
     }
 
+    // The file's row right-clicked in the focused list and Rename chosen in its menu: the inline
+    // field once it shows over the name with the stem selected; none when not.
+    FinderDrawerRenameTextField* renameFromTheMenu(FinderDrawerViewWidget* view, const QString& file, const QString& stem)
+    {
+        const auto at = rowCentre(view->entryList(), view->entryNames(), file);
+        if (!at)
+            return nullptr;
+        moveAlong(*at);
+        click(3);
+        const std::optional<QPoint> entry = menuEntry(QStringLiteral("Rename"));
+        if (!entry)
+            return nullptr;
+        moveAlong(*entry);
+        click();
+        FinderDrawerRenameTextField* field = nullptr;
+        stepUntil([&] {
+            field = view->findChild<FinderDrawerRenameTextField*>();
+            return field && field->isVisible() && field->hasFocus() && field->selectedText() == stem;
+        });
+        return field && field->selectedText() == stem ? field : nullptr;
+    }
+
     QTemporaryDir home;
     std::unique_ptr<XTestKeyboard> user;
     HoverDrawerInstances* drawers = nullptr;
@@ -337,6 +363,53 @@ TEST_F(FinderDrawerFileActionsOnX11, TheSearchRowsHighlightReturnsToTheFirstResu
         EXPECT_EQ(state.selectedItemIDs, QSet<QString>{now.first().item.id}) << "the first result is highlighted";
         EXPECT_EQ(row->submitHintText(), QStringLiteral(" — Open ") + now.first().item.name);
     }
+}
+
+TEST_F(FinderDrawerFileActionsOnX11, RenameFromTheFileMenuRenamesOnDiskKeepingTheExtension)
+{
+    FinderDrawerViewWidget* view = openDrawer();
+    ASSERT_NE(view, nullptr) << "the drawer opened";
+    ASSERT_NE(focusOnHome(view, QStringLiteral("alpha.txt")), nullptr) << "the home folder focused";
+    ASSERT_NE(renameFromTheMenu(view, QStringLiteral("alpha.txt"), QStringLiteral("alpha")), nullptr)
+        << "the field over the name, its stem selected";
+    type(QStringLiteral("done"));
+    key(keysymReturn);
+    EXPECT_TRUE(stepUntil([&] { return QFileInfo::exists(home.filePath(QStringLiteral("done.txt"))); }))
+        << "typed over the stem, the extension kept";
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("alpha.txt"))));
+    QFile renamed(home.filePath(QStringLiteral("done.txt")));
+    ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(renamed.readAll(), QByteArray("alpha.txt"));
+}
+
+// A name the folder already has: the field comes back with what was typed and says why, and
+// keeps both while the drawer's clock runs on (its later refreshes lay the list out again).
+TEST_F(FinderDrawerFileActionsOnX11, ARenameTheFolderRefusesKeepsTheTypedNameAndSaysWhy)
+{
+    FinderDrawerViewWidget* view = openDrawer();
+    ASSERT_NE(view, nullptr) << "the drawer opened";
+    ASSERT_NE(focusOnHome(view, QStringLiteral("alpha.txt")), nullptr) << "the home folder focused";
+    FinderDrawerRenameTextField* field = renameFromTheMenu(view, QStringLiteral("alpha.txt"), QStringLiteral("alpha"));
+    ASSERT_NE(field, nullptr) << "the field over the name, its stem selected";
+    type(QStringLiteral("beta"));
+    key(keysymReturn);
+    const QPointer<FinderDrawerRenameTextField> shown = field;
+    const auto saysWhy = [&] {
+        return shown && shown->isVisible() && shown->text() == QStringLiteral("beta.txt") && shown->refusalLabel()
+               && shown->refusalLabel()->isVisible() && !shown->refusal().isEmpty();
+    };
+    ASSERT_TRUE(stepUntil(saysWhy)) << "the field is back with the typed name and the reason";
+    // Five seconds of the drawer's clock: the field keeps the typed name and the reason.
+    for (int round = 0; round < 50; ++round) {
+        scheduler.advance(100ms);
+        step();
+        ASSERT_TRUE(saysWhy()) << "after " << round * 100 << " ms the field shows \"" << (shown ? shown->text().toStdString() : "")
+                               << "\"";
+    }
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("alpha.txt"))));
+    QFile taken(home.filePath(QStringLiteral("beta.txt")));
+    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
+    EXPECT_EQ(taken.readAll(), QByteArray("beta.txt")) << "nothing was replaced";
 }
 
 } // namespace finder_drawer_file_actions_x11_test

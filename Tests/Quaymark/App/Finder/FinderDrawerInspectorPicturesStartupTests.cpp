@@ -1,25 +1,21 @@
 // The drawer's inspector and file list as start-up wires them on the demo desktop, over a
 // temporary home and user folders: a click on a picture fills the inspector with its thumbnail
-// asked at 360 x 260, a multiple selection shows the fanned stack, and Rename from a file's menu
-// renames it on disk once the new name is typed and Return pressed.
+// asked at 360 x 260, and a multiple selection shows the fanned stack.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Freedesktop/Files/FreedesktopThumbnails.hpp"
-#include "Views/Finder/FileList/FinderDrawerRenameTextField.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 #include "Views/Finder/Preview/FinderDrawerThumbnailView.hpp"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
-#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -144,106 +140,6 @@ TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASeco
     auto* multiple = pane->findChild<QWidget*>(QStringLiteral("finderPreviewMultipleColumn"));
     ASSERT_NE(multiple, nullptr);
     EXPECT_LE(multiple->width(), FinderDrawerPreviewPane::kMultiplePreviewMaximumWidth);
-}
-
-TEST_F(FinderDrawerInspectorPicturesStartupTest, RenameFromTheFileMenuRenamesOnDisk)
-{
-    ASSERT_NO_FATAL_FAILURE(openHomeColumn());
-    // As the window system sends a right click: the press, then the context-menu event.
-    const QPoint at = rowCentre(QStringLiteral("notes.txt"));
-    QTest::mousePress(column->viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, column->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(column->viewport(), &event);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-    }, kStartupWaitMs));
-    QAction* rename = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Rename"))
-            rename = action;
-    ASSERT_NE(rename, nullptr);
-    // Chosen as a user chooses it: the menu closes, then the entry runs.
-    menu->setActiveAction(rename);
-    QTest::keyClick(menu, Qt::Key_Return);
-
-    FinderDrawerRenameTextField* field = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        settle();
-        field = column->viewport()->findChild<FinderDrawerRenameTextField*>();
-        return field && field->isVisible() && field->selectedText() == QStringLiteral("notes");
-    }, kStartupWaitMs)) << "the field over the name, its stem selected";
-    QTest::keyClicks(field, QStringLiteral("done"));
-    QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(waitUntil([&] {
-        settle();
-        return QFileInfo::exists(home.filePath(QStringLiteral("done.txt")));
-    }, kStartupWaitMs)) << "typed over the stem, the extension kept";
-    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("notes.txt"))));
-    QFile renamed(home.filePath(QStringLiteral("done.txt")));
-    ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(renamed.readAll(), QByteArray("notes"));
-}
-
-// A name the folder already has: the field comes back with what was typed and says why, and
-// keeps both while the drawer's clock runs on (its later refreshes lay the list out again).
-TEST_F(FinderDrawerInspectorPicturesStartupTest, ARenameTheFolderRefusesKeepsTheTypedNameAndSaysWhy)
-{
-    {
-        QFile taken(home.filePath(QStringLiteral("taken.txt")));
-        ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
-        taken.write("taken");
-    }
-    ASSERT_NO_FATAL_FAILURE(openHomeColumn());
-    ASSERT_TRUE(waitUntil([&] {
-        settle();
-        return view->entryNames(homeName).contains(QStringLiteral("taken.txt"));
-    }, kStartupWaitMs));
-    const QPoint at = rowCentre(QStringLiteral("notes.txt"));
-    QTest::mousePress(column->viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, column->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(column->viewport(), &event);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        return menu && menu->isVisible();
-    }, kStartupWaitMs));
-    QAction* rename = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Rename"))
-            rename = action;
-    ASSERT_NE(rename, nullptr);
-    menu->setActiveAction(rename);
-    QTest::keyClick(menu, Qt::Key_Return);
-    FinderDrawerRenameTextField* field = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        settle();
-        field = column->viewport()->findChild<FinderDrawerRenameTextField*>();
-        return field && field->isVisible() && field->selectedText() == QStringLiteral("notes");
-    }, kStartupWaitMs));
-    QTest::keyClicks(field, QStringLiteral("taken"));
-    QTest::keyClick(field, Qt::Key_Return);
-
-    const auto saysWhy = [&] {
-        return field && field->isVisible() && field->text() == QStringLiteral("taken.txt") && field->refusalLabel()
-               && field->refusalLabel()->isVisible() && !field->refusal().isEmpty();
-    };
-    ASSERT_TRUE(waitUntil([&] {
-        settle();
-        return saysWhy();
-    }, kStartupWaitMs)) << "the field is back with the typed name and the reason";
-    // Five seconds of the drawer's clock: the field keeps the typed name and the reason.
-    for (int step = 0; step < 50; ++step) {
-        scheduler.advance(std::chrono::milliseconds(100));
-        settle();
-        ASSERT_TRUE(saysWhy()) << "after " << step * 100 << " ms the field shows \"" << (field ? field->text().toStdString() : "")
-                               << "\"";
-    }
-    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral("notes.txt"))));
-    QFile taken(home.filePath(QStringLiteral("taken.txt")));
-    ASSERT_TRUE(taken.open(QIODevice::ReadOnly));
-    EXPECT_EQ(taken.readAll(), QByteArray("taken")) << "nothing was replaced";
 }
 
 } // namespace inspector_pictures_startup_tests

@@ -83,7 +83,8 @@ TEST_F(HoverDrawerControllerTest, TheWindowCarriesTheDrawersNameAndSettingsShort
     auto* window = dynamic_cast<HoverDrawerPanel*>(settings.panel());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("settings"));
-    // Through the window, as the window system delivers it (the click lets queued work run).
+    // Through the window, as the window system delivers it (the click lets queued work run); the
+    // controller's own key handling, on a panel fixture without start-up.
     QTest::keyClick(window->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(settingsOpened, 1);

@@ -243,6 +243,7 @@ TEST_F(PanelPresentationTest, AnInputDuringTheRevealEndsItBeforeThePanelHandlesI
                                Qt::NoScrollPhase, false);
              QCoreApplication::sendEvent(w, &wheel);
          }},
+        // The controller's own handling of any input event, on a panel fixture without start-up.
         {"key press", [](QWindow* w, QPoint) { QTest::keyClick(w, Qt::Key_Down); }},
     };
     for (const Input& input : inputs) {

@@ -104,39 +104,6 @@ protected:
     SettingsWindowService* service = nullptr;
 };
 
-TEST_F(SettingsWindowStartup, ControlCommaOpensTheWindowOnceWhicheverPathSeesThePress)
-{
-    QSignalSpy opened(service, &SettingsWindowService::opened);
-    QWindow* drawer = settingsDrawerWindow();
-    ASSERT_NE(drawer, nullptr);
-
-    // No window yet, so no hot key: the drawer's own key handling opens it.
-    ASSERT_FALSE(panel().hasSettingsHotKey());
-    QTest::keyClick(drawer, Qt::Key_Comma, Qt::ControlModifier);
-    ASSERT_TRUE(settleUntil([&] { return service->window() != nullptr; }));
-    settle();
-    EXPECT_EQ(opened.size(), 1);
-    EXPECT_EQ(service->window()->objectName(), SettingsWindowService::windowIdentifier);
-    EXPECT_TRUE(panel().hasSettingsHotKey()) << "the open window takes Control-comma";
-
-    const struct {
-        const char* name;
-        bool pointerOverPanel;
-    } cases[] = {
-        {"the hot key takes it over the panel", true},
-        {"the drawer takes what the hot key leaves", false},
-    };
-    for (const auto& c : cases) {
-        const QRectF rest = panel().restingFrame();
-        desktop->movePointer(c.pointerOverPanel ? rest.center() : QPointF(rest.right() + 600, rest.top() - 400));
-        const qsizetype before = opened.size();
-        QTest::keyClick(drawer, Qt::Key_Comma, Qt::ControlModifier);
-        settle();
-        EXPECT_EQ(opened.size(), before + 1) << c.name;
-    }
-    EXPECT_EQ(QApplication::topLevelWidgets().count(service->window()), 1);
-}
-
 TEST_F(SettingsWindowStartup, ClosingTheWindowEndsAWaitingPermissionFlowAndGivesTheKeyBack)
 {
     PermissionFlowCoordinator* flow = delegate->appState()->permissionFlow().get();
@@ -287,6 +254,20 @@ TEST_F(SettingsWindowOnX11, ControlCommaTypedOpensTheWindowOnceFromADrawerAndFro
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return opened.size() >= 2; }));
     settle();
     EXPECT_EQ(opened.size(), 2);
+
+    // With the grab, the pointer in the drawer away from the panel: the press the grab's handler
+    // leaves still opens the window, and it stays one window.
+    lookAtTheNewWindow();
+    ASSERT_EQ(clickSettingsShortcut(keyboard), drawer);
+    moveAlong(keyboard, drawer->geometry().center());
+    settle();
+    ASSERT_TRUE(drawers->settings().isVisible()) << "the pointer in the drawer keeps it";
+    ASSERT_TRUE(holdsTheKeyboard(keyboard, drawer)) << "the drawer has the keyboard: " << keyboard.inputFocus();
+    typeControlComma(keyboard);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return opened.size() >= 3; })) << "the drawer took what the grab left";
+    settle();
+    EXPECT_EQ(opened.size(), 3);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(service->window()), 1);
 }
 
 TEST_F(SettingsWindowOnX11, ControlCommaTypedOverThePanelOpensTheWindowBeforeAnyGrab)

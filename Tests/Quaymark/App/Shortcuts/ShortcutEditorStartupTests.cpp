@@ -167,7 +167,7 @@ TEST_F(ShortcutEditorOnX11, NewShortcutFromThePanelMenuIsTypedSavedAndEditedAgai
 
 // A target that is an application's desktop entry: the preview shows the entry's own icon (a
 // fixture entry whose Icon is an image file), not the link symbol.
-TEST_F(ShortcutEditorStartup, TheDraftsPreviewShowsTheIconOfTheApplicationEntryItTargets)
+TEST_F(ShortcutEditorOnX11, TheDraftsPreviewShowsTheIconOfTheApplicationEntryItTargets)
 {
     QTemporaryDir entries;
     ASSERT_TRUE(entries.isValid());
@@ -187,11 +187,11 @@ TEST_F(ShortcutEditorStartup, TheDraftsPreviewShowsTheIconOfTheApplicationEntryI
     QAction* newShortcut = menu->findChild<QAction*>(QStringLiteral("newShortcut"));
     ASSERT_TRUE(newShortcut);
     newShortcut->trigger();
-    ASSERT_TRUE(settleUntil([&] { return service->content() && service->window()->isVisible(); }));
-    ShortcutEditorWindow* form = service->content();
+    ShortcutEditorWindow* form = shownForm();
+    ASSERT_TRUE(form) << "the editor shows with the keyboard: " << user.keyboard().inputFocus();
     ShortcutEditorIconView* preview = form->iconControls()->preview();
     ASSERT_EQ(preview->shown(), QStringLiteral("placeholder"));
-    QTest::keyClicks(form->targetField(), entryPath);
+    ASSERT_TRUE(retype(form->targetField(), entryPath)) << form->targetField()->text().toStdString();
 
     // The icon is read off the main thread; the preview follows once it came.
     QDeadlineTimer deadline(std::chrono::seconds(30));

@@ -1,10 +1,13 @@
 // The started program on the demo desktop holds one window layout assist: its pill counts down on
 // the program's clock, a click grows it into the list of the demo's running applications and the
-// installed ones, typed keys search it and Return picks the best hit.
+// installed ones, typed keys search it and Return picks the best hit. On a real X server, the
+// click and the keys go through XTest, the keys to the window the server gives the keyboard to.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/WindowLayout/WindowLayoutAssistWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Views/WindowLayout/Assist/WindowLayoutAssist.hpp"
 #include "Views/WindowLayout/Assist/WindowLayoutAssistPill.hpp"
@@ -12,7 +15,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTest>
 #include <QThread>
 
 using namespace quaymark;
@@ -25,9 +27,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
@@ -45,7 +50,24 @@ protected:
     }
 };
 
-TEST_F(WindowLayoutAssistStartup, ThePillGrowsIntoASearchableListOfTheDemosApplications)
+// On a real X server: the screens and the pointer are the server's. Runs as
+// WindowLayoutAssistStartupOnX11 under Xvfb (skipped elsewhere).
+class WindowLayoutAssistOnX11 : public WindowLayoutAssistStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as WindowLayoutAssistStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        WindowLayoutAssistStartup::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+
+    // The events only: the pill's countdown runs on the test's own steps of the clock.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
+TEST_F(WindowLayoutAssistOnX11, ThePillGrowsIntoASearchableListOfTheDemosApplications)
 {
     WindowLayoutAssist* assist = WindowLayoutAssistWiring::of(delegate.get());
     ASSERT_NE(assist, nullptr);
@@ -72,20 +94,24 @@ TEST_F(WindowLayoutAssistStartup, ThePillGrowsIntoASearchableListOfTheDemosAppli
     scheduler.advance(1s);
     EXPECT_NEAR(pill->ringShare(), 0.75, 1e-9);
 
-    QTest::mouseClick(pill, Qt::LeftButton);
-    EXPECT_EQ(expansions, 1);
+    user.moveAlong(pill->mapToGlobal(pill->rect().center()));
+    user.click();
+    ASSERT_TRUE(settleUntil([&] { return expansions == 1; })) << "the click on the pill grew it";
     ASSERT_EQ(assist->mode(), WindowLayoutAssist::Mode::list);
     auto* list = qobject_cast<WindowLayoutAssistView*>(assist->content());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->rows().size(), running.size());
 
-    ASSERT_TRUE(QTest::qWaitForWindowActive(assist->panel(), 5000));
-    QWidget* focused = QApplication::focusWidget();
-    ASSERT_EQ(focused, list->searchField());
+    ASSERT_TRUE(user.holdsTheKeyboard(assist->panel()->windowHandle())) << "the list has the keyboard: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(settleUntil([&] { return QApplication::focusWidget() == list->searchField(); }))
+        << "the keys are with " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no widget");
     const LaunchpadAppInfo& wanted = library->apps().first();
-    QTest::keyClicks(focused, wanted.name);
+    user.type(wanted.name);
+    ASSERT_TRUE(settleUntil([&] { return list->searchField()->text() == wanted.name; }))
+        << "the typed keys reached the field: " << list->searchField()->text().toStdString();
     ASSERT_FALSE(list->rows().isEmpty());
-    QTest::keyClick(focused, Qt::Key_Return);
+    user.key(quaymark::testing::X11StartupUser::keysymReturn);
+    ASSERT_TRUE(settleUntil([&] { return !picked.isEmpty(); })) << "Return picked the best hit";
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked[0].name, wanted.name);
 
