@@ -59,12 +59,7 @@ def main():
     windows = [make_window("Notebook Test" if count == 1 else "Notebook Test %d" % (index + 1), titles, preferences)
                for index in range(count)]
 
-    def read_line(source, _condition):
-        line = source.readline()
-        if not line:
-            Gtk.main_quit()
-            return False
-        command = line.strip()
+    def run(command):
         if command == "add":
             windows[0].add_page("Added")
         elif command == "dialog":
@@ -91,11 +86,24 @@ def main():
         elif command.startswith("busy "):
             for _ in range(int(command.split()[1])):
                 windows[0].mark_busy()
+
+    # Every whole line that came is run, a write of several lines too: the watch fires only while
+    # the pipe holds bytes, so none may wait in a buffer of the reader's own.
+    pending = [b""]
+
+    def read_input(fd, _condition):
+        chunk = os.read(fd, 65536)
+        if not chunk:
+            Gtk.main_quit()
+            return False
+        *lines, pending[0] = (pending[0] + chunk).split(b"\n")
+        for line in lines:
+            run(line.decode("utf-8", "replace").strip())
         return True
 
     children = []
 
-    GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, read_line)
+    GLib.io_add_watch(sys.stdin.fileno(), GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, read_input)
     GLib.idle_add(lambda: say("ready") and False)
     Gtk.main()
     for child in children:

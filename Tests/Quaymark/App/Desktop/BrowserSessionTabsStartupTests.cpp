@@ -225,6 +225,18 @@ protected:
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         QCoreApplication::processEvents();
     }
+    // The program's clock on by 80 s with the tick at rest, to a second before the rest's own due
+    // tick (the ten-minute workspace scan, the panel's keep-warm) where that comes sooner. That
+    // tick falls whole seconds after the tick that began the rest, which may lie minutes back: the
+    // waits before ran the clock on while the tick rested.
+    void runAtRest()
+    {
+        using namespace std::chrono_literals;
+        const auto loop = state->refreshLoopValues();
+        EXPECT_NE(loop.restsUntilTick, 0) << "the tick does not rest";
+        const Duration due = loop.lastTickAt + std::chrono::seconds(loop.restsUntilTick - loop.refreshTick);
+        runFor(std::min<Duration>(80s, due - scheduler.clock().monotonic() - 1s));
+    }
     // Each tab as "title=address" ("title=" without one).
     QStringList tabs() const
     {
@@ -831,10 +843,11 @@ TEST_F(BrowserTreeJoiningLateSessionStartup, ItsTreeComingBringsItsTabsWithNoTic
     EXPECT_TRUE(runUntil([&] { return tabs() == listed; })) << qPrintable(tabs().join(u'\n'));
 
     ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests()) << "the shown tick does not rest again once the tree came";
-    // At rest nothing reads the tabs again. (Whether a shown tick runs in that span is not checked
-    // here: run after other cases in one process, one tick came now and then, cause not yet found.)
+    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }));
+    const auto loop = state->refreshLoopValues();
     const int rested = state->genericTabInventoryValues().accessibilityReadsStarted;
-    runFor(80s);
+    runAtRest();
+    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
     EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, rested) << "the tabs were read with nothing changed";
 
     const auto announced = state->genericTabInventoryValues().browserTabAnnouncements;

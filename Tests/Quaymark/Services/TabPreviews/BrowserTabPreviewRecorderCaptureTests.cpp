@@ -370,6 +370,54 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.3, 3.6, 6.9}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The drawer looks at the tab come to front while the browser is not in front (the panel took it
+// for the click on the tab's row): where the window still shows the tab before, that look keeps
+// nothing, and a later look keeps the page the window shows then; a page that looks as the tab
+// before (a copy of it) is kept at the third look, as the recorder's own capture keeps it.
+TEST_F(AlikeTabs, TheDrawersLookAtATabComeToFrontNeverKeepsThePictureOfTheTabBefore)
+{
+    const QColor third(0x96, 0x3c, 0xb4);
+    const QColor own(0xc8, 0x3c, 0x3c);
+    const auto ask = [](BrowserTabPreviewRecorder& r, BrowserTabPreviewTarget target,
+                        std::optional<QImage>& out) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<QImage>> asking = r.captureVisibleTabIfMissing(std::move(target));
+        out = co_await asking;
+    };
+    const struct {
+        const char* name;
+        QList<QColor> shown; // what the window shows at each look
+        QList<bool> kept;    // whether that look keeps a picture
+    } cases[] = {
+        {"repainted after the first look", {third, own}, {false, true}},
+        {"a copy of the tab before", {third, third, third}, {false, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frontPID = chromePID;
+        recorder->start();
+        pictureColour = third;
+        recorder->ingest(snapshotOf(strip(2), Completeness::complete));
+        advance(0.3);
+        ASSERT_TRUE(stored(strip(2)[2]));
+        frontPID = otherPID;
+        recorder->ingest(snapshotOf(strip(0), Completeness::complete));
+        advance(0.3);
+        for (qsizetype look = 0; look < c.shown.size(); ++look) {
+            pictureColour = c.shown[look];
+            std::optional<QImage> picture;
+            QCoro::Task<void> asking = ask(*recorder, strip(0)[0], picture);
+            EXPECT_EQ(picture.has_value(), c.kept[look]) << "look " << look;
+            const std::optional<BrowserTabPreviewRecord> kept = stored(strip(0)[0]);
+            EXPECT_EQ(kept.has_value(), c.kept[look]) << "look " << look;
+            if (kept) {
+                EXPECT_EQ(QColor(kept->image.pixel(2, 2)), c.shown[look]) << "look " << look;
+            }
+        }
+        EXPECT_TRUE(recorder->blankRetryCountByIdentity().isEmpty());
+        recorder->stop(true);
+    }
+}
+
 TEST_F(RecorderTest, ANoPictureResultCountsAsAFailureWithoutRetry)
 {
     holdPictures = true;

@@ -166,6 +166,17 @@ TEST_F(AtspiAccessibilityTest, PressingAMenuItemRunsIt)
     EXPECT_EQ(backend->performAction(*mark, QStringLiteral("AXNoSuchAction")).error(), AccessibilityError::ActionUnsupported);
 }
 
+// Commands that reach the notebook in one write (sent while it was busy with an earlier one) are
+// each run: the second's answer and its effect come with no further command sent.
+TEST_F(AtspiAccessibilityTest, TheNotebookRunsEveryCommandOfOneWrite)
+{
+    session->send("rename 1 First name\nrename 1 Second name");
+    EXPECT_TRUE(session->waitForLine("renamed First name"));
+    EXPECT_TRUE(session->waitForLine("renamed Second name"));
+    EXPECT_TRUE(processEventsUntil([&] { return titles(tabs()).value(1) == QStringLiteral("Second name"); }))
+        << qPrintable(titles(tabs()).join(u','));
+}
+
 TEST_F(AtspiAccessibilityTest, AnAddedTabIsNotified)
 {
     auto observer = backend->createObserver(pid);
