@@ -590,7 +590,7 @@ TEST_F(ApplicationDrawerContentStartupTest, TheAppMenusPinInQuickAppsPinsAndBuil
 
 // On a real X server: the screens and the pointer are the server's, the drawer is opened by a
 // click on the panel's Apps shortcut, and every key goes through XTest to the window the server
-// gives the keyboard to. Runs as ApplicationDrawerContentOnX11 under Xvfb (skipped
+// gives the keyboard to. Runs as ApplicationDrawerContentOnX11 under Xvfb and openbox (skipped
 // elsewhere).
 class ApplicationDrawerContentOnX11 : public ApplicationDrawerContentStartupTest {
 protected:

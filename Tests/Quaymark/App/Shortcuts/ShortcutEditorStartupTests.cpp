@@ -68,9 +68,9 @@ protected:
     ShortcutEditorWindowService* service = nullptr;
 };
 
-// On a real X server: the screens and the pointer are the server's, and the clicks and keys go
-// through XTest, the keys to the window the server gives the keyboard to. Runs as
-// ShortcutEditorStartupOnX11 under Xvfb (skipped elsewhere).
+// On a real X server under a window manager: the screens and the pointer are the server's, and
+// the clicks and keys go through XTest, the keys to the window the server gives the keyboard to.
+// Runs as ShortcutEditorStartupOnX11 under Xvfb and openbox (skipped elsewhere).
 class ShortcutEditorOnX11 : public ShortcutEditorStartup {
 protected:
     using User = quaymark::testing::X11StartupUser;
