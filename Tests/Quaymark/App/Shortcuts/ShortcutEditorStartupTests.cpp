@@ -92,16 +92,20 @@ protected:
             return nullptr;
         return service->content();
     }
+    // Where the server shows the widget's point once the window rests (a window manager may
+    // still place the editor): the program's own idea of it may be ahead.
     void clickOn(QWidget* widget, QPoint at)
     {
-        user.moveAlong(widget->mapToGlobal(at));
+        const std::optional<QPoint> onScreen = user.onScreen(widget, at);
+        ASSERT_TRUE(onScreen) << "the editor rests on screen";
+        user.moveAlong(*onScreen);
         user.click();
     }
     // A click on the field, Control-A over its text, and the text typed in its place.
     bool retype(QLineEdit* field, const QString& text)
     {
         clickOn(field, field->rect().center());
-        if (!settleUntil([&] { return field->hasFocus(); }))
+        if (::testing::Test::HasFatalFailure() || !settleUntil([&] { return field->hasFocus(); }))
             return false;
         user.chord({User::keysymControl, 'a'});
         user.type(text);
