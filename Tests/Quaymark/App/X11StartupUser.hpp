@@ -5,6 +5,7 @@
 // The case's own step (its clock and events) runs after each move and each press.
 #include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
+#include "Support/UnchangedFor.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <QCoreApplication>
@@ -13,11 +14,13 @@
 #include <QGuiApplication>
 #include <QString>
 #include <QThread>
+#include <QWidget>
 #include <QWindow>
 
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace quaymark::testing {
@@ -100,6 +103,17 @@ public:
         moveAlong(tile()->center().toPoint());
         click();
         return true;
+    }
+    // Where the server shows this point of the widget, once its window rests there (a window
+    // manager may still place it, or its slide still run, after the program's own frame changed);
+    // nullopt when the window does not come to rest or is gone.
+    std::optional<QPoint> onScreen(const QWidget* widget, QPoint point)
+    {
+        const QWidget* window = widget->window();
+        const auto origin = [&] { return m_keyboard.rootOrigin(quint32(window->winId())); };
+        if (!stepUntil(quaymark::testing::unchangedFor(10, origin)) || !origin())
+            return std::nullopt;
+        return *origin() + widget->mapTo(window, point);
     }
     // Whether the server and the program give this window the keyboard, in the time a busy
     // machine takes.

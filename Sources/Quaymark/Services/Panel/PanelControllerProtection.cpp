@@ -40,11 +40,21 @@ void PanelController::handleApplicationResignedActive()
 void PanelController::handleResignationLater(bool applicationResigned)
 {
     // A loss of focus from before the panel was shown again (the window system may report it late,
-    // after the next press of the shortcut) does not hide the new showing.
+    // after the next press of the shortcut) does not hide the new showing; nor does one taken back,
+    // the panel given the keyboard again before it is handled (the toolkit reports the loss of a
+    // window closed just before the shortcut late, after the panel's activation, and then that
+    // activation again).
     QPointer<PanelController> self(this);
-    m_scheduler.after(Duration(0), this, [self, applicationResigned, presentation = m_presentationGeneration] {
-        if (self && self->m_presentationGeneration == presentation)
-            self->handleResignation(applicationResigned);
+    const int activatedBefore = m_panel ? m_panel->activationCount() : 0;
+    m_scheduler.after(Duration(0), this, [self, applicationResigned, presentation = m_presentationGeneration, activatedBefore] {
+        if (!self || self->m_presentationGeneration != presentation)
+            return;
+        if (self->m_panel && self->m_panel->activationCount() != activatedBefore) {
+            QuaymarkDiagnostics::debug(applicationResigned ? QStringLiteral("app_resign_ignored source=reactivated")
+                                                           : QStringLiteral("panel_resign_ignored source=reactivated"));
+            return;
+        }
+        self->handleResignation(applicationResigned);
     });
 }
 

@@ -52,6 +52,9 @@ public:
     // Shown with activate, the keyboard not yet given to it: a loss of focus reported meanwhile
     // belongs to what had the focus before (the controller heeds it only briefly).
     virtual bool isAwaitingActivation() const { return false; }
+    // How often the window was given the keyboard: a new activation after a reported loss of focus
+    // takes that loss back.
+    virtual int activationCount() const { return 0; }
 
     // Where the side styles' reveal draws; none: the panel shows and hides without it.
     virtual PanelRevealSurface* revealSurface() { return nullptr; }

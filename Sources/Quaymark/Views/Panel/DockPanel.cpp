@@ -249,8 +249,11 @@ bool DockPanel::event(QEvent* event)
 {
     // Shown again while the toolkit still took the hidden window for active, an activation is that
     // old state, reported before its loss of focus: the wait ends with an activation after that loss.
-    if (event->type() == QEvent::WindowActivate && !m_activationStale)
-        m_awaitsActivation = false;
+    if (event->type() == QEvent::WindowActivate) {
+        ++m_activations;
+        if (!m_activationStale)
+            m_awaitsActivation = false;
+    }
     if (event->type() == QEvent::WindowDeactivate) {
         // The loss of focus on its way came; deactivated before the asked-for activation came: the
         // focus it had before went.

@@ -62,6 +62,7 @@ public:
     void orderOut() override;
     bool isOnScreen() const override { return isVisible(); }
     bool isAwaitingActivation() const override { return m_awaitsActivation && (m_activationStale || !hasKeyboardFocus()); }
+    int activationCount() const override { return m_activations; }
 
     void setPaintedAction(std::function<void()> action) override;
     void setResignedKeyAction(std::function<void()> action) override;
@@ -133,6 +134,7 @@ private:
     bool m_awaitsActivation = false;
     // Shown again while the toolkit still took it for active: a loss of focus is on its way.
     bool m_activationStale = false;
+    int m_activations = 0;
     bool m_ignoresMouseEvents = false;
     bool m_revealPresentationActive = false;
     bool m_isNativeReorderMouseSequence = false;

@@ -494,7 +494,7 @@ TEST_F(ApplicationDrawerContentStartupTest, TheAppMenusPinInQuickAppsPinsAndBuil
 
 // On a real X server: the screens and the pointer are the server's, the drawer is opened by a
 // click on the panel's Apps shortcut, and every key goes through XTest to the window the server
-// gives the keyboard to. Runs as ApplicationDrawerContentOnX11 under Xvfb (skipped
+// gives the keyboard to. Runs as ApplicationDrawerContentOnX11 under Xvfb and openbox (skipped
 // elsewhere).
 class ApplicationDrawerContentOnX11 : public ApplicationDrawerContentStartupTest {
 protected:
@@ -657,9 +657,13 @@ TEST_F(ApplicationDrawerContentOnX11, TheRunningToggleSwitchesToWhatRunsAndEvery
     ASSERT_TRUE(runUntil([&] { return launched; }));
 
     QWidget* toggle = view->runningToggle();
-    user.moveAlong(toggle->mapToGlobal(toggle->rect().center()));
+    const std::optional<QPoint> onToggle = user.onScreen(toggle, toggle->rect().center());
+    ASSERT_TRUE(onToggle) << "the drawer rests on screen";
+    user.moveAlong(*onToggle);
     user.click();
-    ASSERT_TRUE(runUntil([&] { return view->isShowingRunning(); })) << "the click on the toggle shows what runs";
+    ASSERT_TRUE(runUntil([&] { return view->isShowingRunning(); }))
+        << "the click on the toggle shows what runs; clicked at " << onToggle->x() << "," << onToggle->y() << ", the program has it at "
+        << toggle->mapToGlobal(toggle->rect().center()).x() << "," << toggle->mapToGlobal(toggle->rect().center()).y();
     ASSERT_EQ(view->sections().size(), 1);
     const ApplicationDrawerSection running = view->sections().first();
     EXPECT_EQ(running.id, ApplicationDrawerView::runningSectionID);

@@ -339,9 +339,9 @@ TEST_F(FinderDrawerBrowsingStartupTest, DownloadsWithoutDatesAddedIsGroupedByDat
     EXPECT_EQ(columnHeader(view, QStringLiteral("Documents"))->sortNote(), nullptr) << "no note where no date stands in";
 }
 
-// On a real X server: the screens and the pointer are the server's, and
+// On a real X server under a window manager: the screens and the pointer are the server's, and
 // every click and key goes through XTest, the keys to the window the server gives the keyboard
-// to. Runs as FinderDrawerBrowsingOnX11 under Xvfb (skipped elsewhere).
+// to. Runs as FinderDrawerBrowsingOnX11 under Xvfb and openbox (skipped elsewhere).
 class FinderDrawerBrowsingOnX11 : public FinderDrawerBrowsingStartupTest {
 protected:
     void SetUp() override

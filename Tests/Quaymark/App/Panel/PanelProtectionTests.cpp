@@ -188,6 +188,41 @@ TEST_F(PanelProtectionTest, AnActivationReportedBeforeTheHidingsFocusLossDoesNot
     EXPECT_FALSE(controller->isShown());
 }
 
+// The toolkit reports a loss of focus and, before it is handled, the panel's activation again (a
+// window closed just before the shortcut loses the keyboard late, after the panel was given it):
+// the loss was taken back and does not hide the panel; a loss not taken back does, whether the
+// program or the panel reported it.
+TEST_F(PanelProtectionTest, AFocusLossTakenBackBeforeItIsHandledDoesNotHideThePanel)
+{
+    const auto reportLoss = [this](bool application) {
+        if (application) {
+            controller->handleApplicationResignedActive();
+            return;
+        }
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(panelWindow(), &deactivate);
+    };
+    QWidget elsewhere; // has the keyboard before each showing
+    elsewhere.show();
+    for (const bool application : {true, false}) {
+        elsewhere.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        controller->toggleFromKeyboardShortcut();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
+        ASSERT_FALSE(panelWindow()->isAwaitingActivation());
+        reportLoss(application);
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(panelWindow(), &activate);
+        scheduler.runDue();
+        EXPECT_TRUE(controller->isShown()) << "taken back, reported by the " << (application ? "program" : "panel");
+        reportLoss(application);
+        scheduler.runDue();
+        EXPECT_FALSE(controller->isShown()) << "not taken back, reported by the " << (application ? "program" : "panel");
+    }
+    EXPECT_TRUE(logged(QStringLiteral("app_resign_ignored source=reactivated")));
+    EXPECT_TRUE(logged(QStringLiteral("panel_resign_ignored source=reactivated")));
+}
+
 // Show Files from the panel's menu hands the keyboard to the Finder drawer: the panel, shown by
 // the shortcut, stays with it; the program losing the keyboard to another one still hides it.
 TEST_F(PanelProtectionTest, HandingTheKeyboardToADrawerKeepsTheShortcutPresentation)

@@ -103,7 +103,7 @@ TEST_F(GeneralAndAboutPagesStartup, ThePositionPickerWritesTheProgramsSettings)
 
 // On a real X server: the screens and the pointer are the server's, the recorded shortcut is a key
 // grab on the server, and the click and the keys come through XTest. Runs as
-// GeneralPageStartupOnX11 under Xvfb (skipped elsewhere).
+// GeneralPageStartupOnX11 under Xvfb and openbox (skipped elsewhere).
 class GeneralPageOnX11 : public GeneralAndAboutPagesStartup {
 protected:
     void SetUp() override

@@ -208,7 +208,7 @@ TEST_F(SettingsDrawerStartup, ItsContentShowsTheCategoriesFlipsASwitchAndOffersM
 
 // On a real X server: the screens and the pointer are the server's, the drawer is opened by a
 // click on the panel's Quick Settings shortcut, and every key goes through XTest to the window the
-// server gives the keyboard to. Runs as SettingsDrawerStartupOnX11 under Xvfb (skipped
+// server gives the keyboard to. Runs as SettingsDrawerStartupOnX11 under Xvfb and openbox (skipped
 // elsewhere).
 class SettingsDrawerOnX11 : public SettingsDrawerStartup {
 protected:

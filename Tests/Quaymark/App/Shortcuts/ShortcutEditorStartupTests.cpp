@@ -68,9 +68,9 @@ protected:
     ShortcutEditorWindowService* service = nullptr;
 };
 
-// On a real X server: the screens and the pointer are the server's, and the clicks and keys go
-// through XTest, the keys to the window the server gives the keyboard to. Runs as
-// ShortcutEditorStartupOnX11 under Xvfb (skipped elsewhere).
+// On a real X server under a window manager: the screens and the pointer are the server's, and
+// the clicks and keys go through XTest, the keys to the window the server gives the keyboard to.
+// Runs as ShortcutEditorStartupOnX11 under Xvfb and openbox (skipped elsewhere).
 class ShortcutEditorOnX11 : public ShortcutEditorStartup {
 protected:
     using User = quaymark::testing::X11StartupUser;
@@ -92,16 +92,20 @@ protected:
             return nullptr;
         return service->content();
     }
+    // Where the server shows the widget's point once the window rests (a window manager may
+    // still place the editor): the program's own idea of it may be ahead.
     void clickOn(QWidget* widget, QPoint at)
     {
-        user.moveAlong(widget->mapToGlobal(at));
+        const std::optional<QPoint> onScreen = user.onScreen(widget, at);
+        ASSERT_TRUE(onScreen) << "the editor rests on screen";
+        user.moveAlong(*onScreen);
         user.click();
     }
     // A click on the field, Control-A over its text, and the text typed in its place.
     bool retype(QLineEdit* field, const QString& text)
     {
         clickOn(field, field->rect().center());
-        if (!settleUntil([&] { return field->hasFocus(); }))
+        if (::testing::Test::HasFatalFailure() || !settleUntil([&] { return field->hasFocus(); }))
             return false;
         user.chord({User::keysymControl, 'a'});
         user.type(text);
