@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QThread>
 
+#include <optional>
+
 using namespace quaymark;
 using namespace std::chrono_literals;
 
@@ -94,7 +96,10 @@ TEST_F(WindowLayoutAssistOnX11, ThePillGrowsIntoASearchableListOfTheDemosApplica
     scheduler.advance(1s);
     EXPECT_NEAR(pill->ringShare(), 0.75, 1e-9);
 
-    user.moveAlong(pill->mapToGlobal(pill->rect().center()));
+    // Where the server shows the pill once the window manager has placed its window.
+    const std::optional<QPoint> onPill = user.onScreen(pill, pill->rect().center());
+    ASSERT_TRUE(onPill) << "the pill's window came to rest";
+    user.moveAlong(*onPill);
     user.click();
     ASSERT_TRUE(settleUntil([&] { return expansions == 1; })) << "the click on the pill grew it";
     ASSERT_EQ(assist->mode(), WindowLayoutAssist::Mode::list);
