@@ -53,8 +53,9 @@ function(quaymark_moc_follows_sources target sources)
 endfunction()
 
 # Precompiled headers: the standard and QtCore headers that nearly every source of the platform
-# layer and of the program library includes anyway (through our own headers), parsed once per
-# library instead of once per source (with QUAYMARK_PRECOMPILED_HEADERS). Loading a precompiled
+# layer and of the program library includes anyway (through our own headers), parsed once for both
+# (the program library reuses the platform layer's) instead of once per source (with
+# QUAYMARK_PRECOMPILED_HEADERS). Loading a precompiled
 # header costs something too, so a header that only some sources include (widgets, painting, JSON,
 # coroutines, the test frameworks) would slow the others down: such headers stay out, and so do our
 # own (they change too often). The core library built slower with its own; the test programs share

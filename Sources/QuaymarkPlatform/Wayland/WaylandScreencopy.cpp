@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint32_t kScreencopyVersion = 3;
 constexpr uint32_t kShmVersion = 1;
-constexpr uint32_t kOutputVersion = 2;
+constexpr uint32_t kScreencopyOutputVersion = 2;
 constexpr int kMaximumOutputs = 16;
 constexpr uint32_t kYInvert = 1;
 
@@ -99,7 +99,7 @@ void registryGlobal(void* data, wl_registry* registry, uint32_t name, const char
     } else if (named == QByteArrayView(wl_output_interface.name) && capture->outputs.size() < kMaximumOutputs) {
         static const wl_output_listener listener{&outputGeometry, &outputMode, &outputDone, &outputScale, &outputName, &outputDescription};
         auto* output = new CaptureOutput;
-        output->proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, kOutputVersion)));
+        output->proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, kScreencopyOutputVersion)));
         wl_output_add_listener(output->proxy, &listener, output);
         capture->outputs.append(output);
     }

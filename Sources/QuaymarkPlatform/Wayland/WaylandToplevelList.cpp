@@ -19,7 +19,7 @@ namespace {
 // The versions this client speaks.
 constexpr uint32_t kToplevelManagerVersion = 3;
 constexpr uint32_t kSeatVersion = 1;
-constexpr uint32_t kOutputVersion = 4;
+constexpr uint32_t kToplevelOutputVersion = 4;
 constexpr uint32_t kFullScreenSince = 2;
 // Output modes and positions beyond this are no real monitor's.
 constexpr qint64 kMaximumOutputSide = 1 << 16;
@@ -113,7 +113,7 @@ void WaylandToplevelList::registryGlobal(void* data, wl_registry* registry, uint
         auto* output = new Output;
         output->list = self;
         output->name = name;
-        output->proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, kOutputVersion)));
+        output->proxy = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, std::min(version, kToplevelOutputVersion)));
         wl_output_add_listener(output->proxy, &outputListener, output);
         self->m_outputs.append(output);
     }
