@@ -254,6 +254,10 @@ bool BrowserTabDragSource::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::MouseButtonRelease:
+    // A press whose window went (a click that brought the browser to the front hides the panel)
+    // gets its release elsewhere, and the toolkit then counts the button as held: the row's next
+    // hover must not start a drag that waits for a release that never comes.
+    case QEvent::Hide:
         m_pressPosition.reset();
         return false;
     default:

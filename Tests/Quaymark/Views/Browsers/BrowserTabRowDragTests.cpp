@@ -226,6 +226,39 @@ protected:
 };
 
 
+// A click that brings the browser to the front hides the panel before its release comes, so the
+// release goes to the browser and the toolkit still counts the button as held when the panel shows
+// again: the next move over the row starts no drag.
+TEST_F(BrowserTabRowDragTest, APressWhoseReleaseWentElsewhereStartsNoDragWhenThePanelShowsAgain)
+{
+    BrowserTabRow* row = rowOf(list(chromePID, 0), QStringLiteral("7:1"));
+    ASSERT_NE(row, nullptr);
+    auto* source = row->findChild<BrowserTabDragSource*>();
+    ASSERT_NE(source, nullptr);
+    int drags = 0;
+    source->setDragRunner([&](QDrag&) {
+        ++drags;
+        return Qt::IgnoreAction;
+    });
+    const QPoint start = row->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), row->mapToGlobal(QPointF(start)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(row, &press);
+    root.hide();
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    const QPoint far = start + QPoint(0, QApplication::startDragDistance() + 2);
+    QMouseEvent staleMove(QEvent::MouseMove, QPointF(far), row->mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+    QCoreApplication::sendEvent(row, &staleMove);
+    EXPECT_EQ(drags, 0) << "a hover after the panel came back dragged the tab";
+
+    // A press while the panel shows still drags.
+    QCoreApplication::sendEvent(row, &press);
+    QCoreApplication::sendEvent(row, &staleMove);
+    EXPECT_EQ(drags, 1);
+}
+
 TEST_F(BrowserTabRowDragTest, ATabDraggedOntoAnotherWindowsRowLandsWhereTheLineShowed)
 {
     BrowserTabListView* second = list(chromePID, 1);
