@@ -186,66 +186,6 @@ protected:
         user.moveAlong(widget->mapToGlobal(at));
         user.click();
     }
-    // The icon right-clicked and the entry of that title chosen with the pointer in its menu, or
-    // in a submenu reached through its entry; shownTitles and options hold the titles of the menu
-    // and of its submenus.
-    bool chooseFromIconMenu(ApplicationDrawerAppGridView& grid, int index, const QString& title)
-    {
-        shownTitles.clear();
-        options.clear();
-        if (index < 0)
-            return false;
-        user.moveAlong(grid.mapToGlobal(iconCentre(grid, index)));
-        user.click(3);
-        // Guarded: a menu that closes on its own goes with its actions.
-        QPointer<QMenu> menu;
-        if (!user.stepUntil([&] {
-                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                return menu && menu->isVisible();
-            }))
-            return false;
-        QAction* chosen = nullptr;
-        QAction* through = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator())
-                continue;
-            shownTitles << action->text();
-            if (action->text() == title)
-                chosen = action;
-            if (QMenu* submenu = action->menu())
-                for (QAction* option : submenu->actions())
-                    if (!option->isSeparator()) {
-                        options << option->text();
-                        if (option->text() == title && !chosen) {
-                            chosen = option;
-                            through = action;
-                        }
-                    }
-        }
-        if (!chosen)
-            return false;
-        const QPointer<QAction> choice = chosen;
-        if (through) {
-            // Onto the submenu's entry, then across to it at that height and down to the choice.
-            user.moveAlong(menu->mapToGlobal(menu->actionGeometry(through).center()));
-            const QPointer<QMenu> submenu = menu ? through->menu() : nullptr;
-            if (!user.stepUntil([&] { return submenu && submenu->isVisible(); }))
-                return false;
-            const QPoint target = submenu->mapToGlobal(submenu->actionGeometry(choice).center());
-            user.moveAlong(QPoint(target.x(), QCursor::pos().y()));
-            if (!submenu || !choice)
-                return false;
-            user.moveAlong(submenu->mapToGlobal(submenu->actionGeometry(choice).center()));
-        } else {
-            user.moveAlong(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
-        }
-        if (!menu)
-            return false;
-        user.click();
-        return user.stepUntil([] { return QApplication::activePopupWidget() == nullptr; });
-    }
-
-    QStringList options;
     quaymark::testing::X11StartupUser user{[this] { step(); }};
 };
 
@@ -255,7 +195,7 @@ TEST_F(ApplicationDrawerActionsOnX11, APinnedLinkToAnApplicationOffersItsAliases
     ASSERT_NE(all, nullptr) << "the click on the Apps shortcut opened the drawer";
     const QString name = QStringLiteral("Visual Studio Code");
     ASSERT_TRUE(runningPid(QStringLiteral("com.microsoft.VSCode"))) << "the demo desktop runs it";
-    ASSERT_TRUE(chooseFromIconMenu(*all, indexOf(*all, name), QStringLiteral("Pin in Quick Apps")))
+    ASSERT_TRUE(chooseFromIconMenu(user, *all, indexOf(*all, name), QStringLiteral("Pin in Quick Apps")))
         << "menu: " << shownTitles.join(", ").toStdString() << "; options: " << options.join(", ").toStdString();
 
     ApplicationDrawerAppGridView* pinned = nullptr;
@@ -278,7 +218,7 @@ TEST_F(ApplicationDrawerActionsOnX11, APinnedLinkToAnApplicationOffersItsAliases
 
     auto* editor = ApplicationSearchAliasEditorWindowService::shared();
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(chooseFromIconMenu(*pinned, indexOf(*pinned, name), QStringLiteral("Set Search Aliases")))
+    ASSERT_TRUE(chooseFromIconMenu(user, *pinned, indexOf(*pinned, name), QStringLiteral("Set Search Aliases")))
         << "options: " << options.join(", ").toStdString();
     EXPECT_TRUE(shownTitles.contains(QStringLiteral("Delete"))) << "the link's own menu: " << shownTitles.join(", ").toStdString();
     EXPECT_TRUE(shownTitles.contains(QStringLiteral("Uninstall")));

@@ -55,6 +55,12 @@ protected:
         startDelegate();
         takeDrawers();
     }
+    // The icon size a case chooses lives in the shared settings: the next case starts with the one before.
+    void TearDown() override
+    {
+        ApplicationDrawerSettings().launchpadAppIconSize.setValue(iconSizeBefore);
+        ApplicationDrawerStartup::TearDown();
+    }
     // What the program's main adds to the platform before the delegate starts.
     virtual void beforeDelegate() {}
     ApplicationDrawerView* openDrawer()
@@ -98,6 +104,7 @@ protected:
         return names;
     }
 
+    const double iconSizeBefore = ApplicationDrawerSettings().launchpadAppIconSize.value();
     std::shared_ptr<quaymark::testing::ScriptedLocalAuthentication> owner =
         std::make_shared<quaymark::testing::ScriptedLocalAuthentication>();
 };

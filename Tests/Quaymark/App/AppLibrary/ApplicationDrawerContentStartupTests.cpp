@@ -1,6 +1,8 @@
 // The application drawer as a user meets it on the demo desktop: it opens with the library's
 // applications and their icons shimmer until the loader brings them. On a real X server, in the
-// drawer the panel's shortcut opened, typed initials put the application first and a click on its
+// drawer the panel's shortcut opened, an icon's right-click menu locks the application (and offers
+// no lock where nobody can be asked) and holds the drawer while it is up, the blank area's menu
+// sets the icons' size, typed initials put the application first and a click on its
 // icon opens it and records the launch; the keys move the selection, open it and clear the search,
 // then close the drawer; a search wins over the running toggle until Escape clears it; a typed
 // search with no result offers the store's search; an alias finds its application; and a closed
@@ -9,6 +11,9 @@
 #include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Qt/QtDisplays.hpp"
+
+#include <QCursor>
+#include <QScreen>
 
 namespace quaymark {
 namespace {
@@ -42,158 +47,6 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryWithTheApplications
     ASSERT_NE(firefoxCell, all->apps().cend());
     const QImage& picture = firefoxCell->app.icon;
     EXPECT_EQ(picture.pixelColor(picture.width() / 5, picture.height() / 2).name(), QStringLiteral("#ff7139"));
-}
-
-// Where nobody can be asked (no authentication agent), an icon's menu offers no lock: it could
-// only keep the application closed for good.
-class ApplicationDrawerWithoutOwnerCheckStartupTest : public ApplicationDrawerContentStartupTest {
-protected:
-    void SetUp() override
-    {
-        owner->unavailable = QStringLiteral("no authentication agent");
-        ApplicationDrawerContentStartupTest::SetUp();
-    }
-};
-
-TEST_F(ApplicationDrawerWithoutOwnerCheckStartupTest, AnIconsMenuOffersNoLock)
-{
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
-    ASSERT_NE(all, nullptr);
-    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
-    ASSERT_GE(calculator, 0);
-    QMenu* menu = openIconMenu(*all, calculator);
-    ASSERT_NE(menu, nullptr);
-    QStringList optionTitles;
-    for (QAction* action : menu->actions())
-        if (QMenu* options = action->menu())
-            for (QAction* option : options->actions())
-                if (!option->isSeparator())
-                    optionTitles << option->text();
-    menu->close();
-    EXPECT_EQ(optionTitles, QStringList({"Keep in Dock", "Pin in Quick Apps", "Show in Finder", "Set Search Aliases"}));
-}
-
-TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndItsIconShowsTheBadge)
-{
-    ApplicationLibraryService* library = delegate->applicationLibrary();
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17; }));
-    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
-    ASSERT_NE(all, nullptr);
-    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
-    ASSERT_GE(calculator, 0);
-    EXPECT_FALSE(all->apps().at(calculator).isLocked);
-
-    QMenu* menu = openIconMenu(*all, calculator);
-    ASSERT_NE(menu, nullptr);
-    // The lock sits in the menu's Options, with the placement and the reveal.
-    QStringList titles;
-    QStringList optionTitles;
-    QAction* lockAction = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator())
-            continue;
-        titles << action->text();
-        if (QMenu* options = action->menu())
-            for (QAction* option : options->actions()) {
-                if (option->isSeparator())
-                    continue;
-                optionTitles << option->text();
-                if (option->text() == QStringLiteral("Verify When Opening"))
-                    lockAction = option;
-            }
-    }
-    EXPECT_EQ(titles, QStringList({"Options"})) << "a system application that does not run has nothing else";
-    EXPECT_EQ(optionTitles, QStringList({"Keep in Dock", "Pin in Quick Apps", "Show in Finder", "Verify When Opening", "Set Search Aliases"}));
-    ASSERT_NE(lockAction, nullptr);
-    lockAction->trigger();
-    menu->close();
-
-    ASSERT_NE(delegate->appLock(), nullptr);
-    EXPECT_TRUE(delegate->appLock()->isLocked(QStringLiteral("com.apple.calculator")));
-    ASSERT_TRUE(runUntil([&] {
-        ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::allSectionID);
-        return shown && calculator < shown->apps().size() && shown->apps().at(calculator).isLocked;
-    })) << "the icon carries the lock badge";
-
-    // A right press on the blank area below the grids: the drawer's settings menu and its sizes.
-    auto* scroll = view->scrollView();
-    const QPoint blank(scroll->viewport()->width() / 2, scroll->viewport()->height() - 20);
-    menu = nullptr;
-    QTest::mousePress(scroll->viewport(), Qt::RightButton, {}, blank);
-    ASSERT_TRUE(runUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                menu = shown;
-        return menu != nullptr;
-    }));
-    ASSERT_EQ(menu->actions().size(), 4) << "icon size, icon spacing, a separator, the names";
-    EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Hide Names"));
-    QMenu* sizes = menu->actions().first()->menu();
-    ASSERT_NE(sizes, nullptr);
-    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Icon Size"));
-    QStringList sizeTitles;
-    QAction* large = nullptr;
-    for (QAction* action : sizes->actions()) {
-        sizeTitles << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
-        if (action->text() == QStringLiteral("Large"))
-            large = action;
-    }
-    EXPECT_EQ(sizeTitles, QStringList({"Small", "Default *", "Large"}));
-    ASSERT_NE(large, nullptr);
-    large->trigger();
-    menu->close();
-    ASSERT_TRUE(runUntil([&] { return view->value().iconSize == 72; })) << "the drawer's icons take the size chosen";
-
-    // An application dragged out of the drawer holds it open while the drag lasts.
-    ApplicationDrawerController& application = drawers->application();
-    ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "the menus' holds have run out";
-    QuaymarkDragSession::shared().publishLaunchpadAppDrag({QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("Calculator"),
-                                                          QStringLiteral("com.apple.calculator"), QString()});
-    EXPECT_TRUE(application.keepsOpen());
-    QuaymarkDragSession::shared().finishLaunchpadAppDrag();
-    ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "and lets it go once it ended";
-}
-
-// A right click on an icon: its menu holds the drawer while it is up, though the pointer is far
-// from the drawer, and for 1.5 s after it closed; then the drawer closes.
-TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuHoldsTheDrawerWhileItIsUpAndBrieflyAfter)
-{
-    ApplicationDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
-    ASSERT_NE(all, nullptr);
-    ApplicationDrawerController& application = drawers->application();
-    const QPoint centre = all->iconRect(all->rectForItem(0)).center().toPoint();
-    QTest::mousePress(all, Qt::RightButton, {}, centre);
-    QContextMenuEvent context(QContextMenuEvent::Mouse, centre, all->mapToGlobal(centre));
-    QCoreApplication::sendEvent(all, &context);
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* open = qobject_cast<QMenu*>(widget); open && open->isVisible())
-                menu = open;
-        return menu != nullptr;
-    }));
-    const auto advance = [&](std::chrono::milliseconds by) {
-        for (std::chrono::milliseconds done{0}; done < by; done += std::chrono::milliseconds(40)) {
-            scheduler.advance(std::chrono::milliseconds(40));
-            QCoreApplication::processEvents();
-        }
-    };
-    const QRectF frame = application.drawerPanelFrame();
-    desktop->movePointer({AppKitRect::maxX(frame) + 200, frame.center().y()});
-    advance(std::chrono::milliseconds(3000));
-    EXPECT_TRUE(application.isPanelVisible()) << "the open menu holds the drawer";
-
-    menu->close();
-    QTest::mouseRelease(all, Qt::RightButton, {}, centre);
-    advance(std::chrono::milliseconds(1200));
-    EXPECT_TRUE(application.isPanelVisible()) << "the closed menu holds it 1.5 s";
-    EXPECT_TRUE(runUntil([&] { return !application.isPanelVisible(); })) << "and then lets it close";
 }
 
 QList<ApplicationDrawerGridApp> drawerPinnedCells(ApplicationDrawerView& view)
@@ -543,6 +396,128 @@ protected:
 
     quaymark::testing::X11StartupUser user{[this] { step(); }};
 };
+
+// Where nobody can be asked (no authentication agent), an icon's menu offers no lock: it could
+// only keep the application closed for good.
+class ApplicationDrawerWithoutOwnerCheckOnX11 : public ApplicationDrawerContentOnX11 {
+protected:
+    void SetUp() override
+    {
+        owner->unavailable = QStringLiteral("no authentication agent");
+        ApplicationDrawerContentOnX11::SetUp();
+    }
+};
+
+TEST_F(ApplicationDrawerWithoutOwnerCheckOnX11, AnIconsMenuOffersNoLock)
+{
+    using User = quaymark::testing::X11StartupUser;
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
+    ASSERT_NE(all, nullptr);
+    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
+    ASSERT_GE(calculator, 0);
+    const QPointer<QMenu> menu = rightClickForMenu(user, all->mapToGlobal(iconCentre(*all, calculator)));
+    ASSERT_TRUE(menu) << "the right click opened the icon's menu";
+    QStringList optionTitles;
+    for (QAction* action : menu->actions())
+        if (QMenu* submenu = action->menu())
+            for (QAction* option : submenu->actions())
+                if (!option->isSeparator())
+                    optionTitles << option->text();
+    EXPECT_EQ(optionTitles, QStringList({"Keep in Dock", "Pin in Quick Apps", "Show in Finder", "Set Search Aliases"}));
+    user.key(User::keysymEscape);
+    EXPECT_TRUE(user.stepUntil([&] { return !menu || !menu->isVisible(); })) << "Escape closed the menu";
+}
+
+TEST_F(ApplicationDrawerContentOnX11, AnIconsMenuLocksTheApplicationAndItsIconShowsTheBadge)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17; }));
+    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
+    ASSERT_NE(all, nullptr);
+    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
+    ASSERT_GE(calculator, 0);
+    EXPECT_FALSE(all->apps().at(calculator).isLocked);
+
+    // The lock sits in the menu's Options, with the placement and the reveal.
+    ASSERT_TRUE(chooseFromIconMenu(user, *all, calculator, QStringLiteral("Verify When Opening")))
+        << "menu: " << shownTitles.join(", ").toStdString() << "; options: " << options.join(", ").toStdString();
+    EXPECT_EQ(shownTitles, QStringList({"Options"})) << "a system application that does not run has nothing else";
+    EXPECT_EQ(options, QStringList({"Keep in Dock", "Pin in Quick Apps", "Show in Finder", "Verify When Opening", "Set Search Aliases"}));
+    ASSERT_NE(delegate->appLock(), nullptr);
+    EXPECT_TRUE(runUntil([&] { return delegate->appLock()->isLocked(QStringLiteral("com.apple.calculator")); })) << "the choice locked it";
+    ASSERT_TRUE(runUntil([&] {
+        ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::allSectionID);
+        return shown && calculator < shown->apps().size() && shown->apps().at(calculator).isLocked;
+    })) << "the icon carries the lock badge";
+
+    // A right click on the blank area below the grids: the drawer's settings menu and its sizes.
+    auto* scroll = view->scrollView();
+    const QPoint blank(scroll->viewport()->width() / 2, scroll->viewport()->height() - 20);
+    const QPointer<QMenu> menu = rightClickForMenu(user, scroll->viewport()->mapToGlobal(blank));
+    ASSERT_TRUE(menu) << "the right click opened the drawer's menu";
+    ASSERT_EQ(menu->actions().size(), 4) << "icon size, icon spacing, a separator, the names";
+    EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Hide Names"));
+    QMenu* sizes = menu->actions().first()->menu();
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Icon Size"));
+    QStringList sizeTitles;
+    for (QAction* action : sizes->actions())
+        sizeTitles << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
+    EXPECT_EQ(sizeTitles, QStringList({"Small", "Default *", "Large"}));
+    ASSERT_TRUE(chooseFromOpenMenu(user, menu, QStringLiteral("Large"))) << "options: " << options.join(", ").toStdString();
+    ASSERT_TRUE(runUntil([&] { return view->value().iconSize == 72; })) << "the drawer's icons take the size chosen";
+
+    // An application dragged out of the drawer holds it open while the drag lasts.
+    ApplicationDrawerController& application = drawers->application();
+    ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "the menus' holds have run out";
+    QuaymarkDragSession::shared().publishLaunchpadAppDrag({QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("Calculator"),
+                                                          QStringLiteral("com.apple.calculator"), QString()});
+    EXPECT_TRUE(application.keepsOpen());
+    QuaymarkDragSession::shared().finishLaunchpadAppDrag();
+    ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "and lets it go once it ended";
+}
+
+// A right click on an icon: its menu holds the drawer while it is up, though the pointer is far
+// from the drawer, and for 1.5 s after it closed; then the drawer closes.
+TEST_F(ApplicationDrawerContentOnX11, AnIconsMenuHoldsTheDrawerWhileItIsUpAndBrieflyAfter)
+{
+    using User = quaymark::testing::X11StartupUser;
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ApplicationDrawerAppGridView* all = filledAllGrid(*view);
+    ASSERT_NE(all, nullptr);
+    ApplicationDrawerController& application = drawers->application();
+    const QPointer<QMenu> menu = rightClickForMenu(user, all->mapToGlobal(iconCentre(*all, 0)));
+    ASSERT_TRUE(menu) << "the right click opened the icon's menu";
+    const auto advance = [&](std::chrono::milliseconds by) {
+        for (std::chrono::milliseconds done{0}; done < by; done += std::chrono::milliseconds(40)) {
+            scheduler.advance(std::chrono::milliseconds(40));
+            QCoreApplication::processEvents();
+        }
+    };
+    // The server's pointer out of the menu past its top and on beside the drawer's window.
+    const QRect drawer = view->window()->frameGeometry();
+    const QRect screen = view->window()->screen()->geometry();
+    const int clear = menu->geometry().top() - 30 >= screen.top() ? menu->geometry().top() - 30 : menu->geometry().bottom() + 30;
+    const int beside = drawer.right() + 200 <= screen.right() ? drawer.right() + 200 : drawer.left() - 200;
+    user.moveAlong(QPoint(QCursor::pos().x(), clear));
+    user.moveAlong(QPoint(beside, clear));
+    user.moveAlong(QPoint(beside, drawer.center().y()));
+    ASSERT_TRUE(menu && menu->isVisible()) << "the way out passed no entry of the menu";
+    advance(std::chrono::milliseconds(3000));
+    EXPECT_TRUE(application.isPanelVisible()) << "the open menu holds the drawer";
+
+    // Escape closes it; the program's clock waits for the close.
+    user.key(User::keysymEscape);
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return !menu || !menu->isVisible(); })) << "Escape closed the menu";
+    advance(std::chrono::milliseconds(1200));
+    EXPECT_TRUE(application.isPanelVisible()) << "the closed menu holds it 1.5 s";
+    EXPECT_TRUE(runUntil([&] { return !application.isPanelVisible(); })) << "and then lets it close";
+}
 
 TEST_F(ApplicationDrawerContentOnX11, ArrowsMoveTheSelectionReturnOpensItAndEscapeClearsThenCloses)
 {

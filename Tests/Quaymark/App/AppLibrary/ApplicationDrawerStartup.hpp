@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
@@ -15,7 +16,9 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 
@@ -135,9 +138,83 @@ protected:
         return true;
     }
 
+    // A right click through the server at that point of the screen, the pointer moved there along
+    // a path: the menu it opened once it shows, or none. Guarded: a menu that closes on its own
+    // goes with its actions.
+    static QPointer<QMenu> rightClickForMenu(quaymark::testing::X11StartupUser& user, QPoint global)
+    {
+        user.moveAlong(global);
+        user.click(3);
+        QPointer<QMenu> menu;
+        if (!user.stepUntil([&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->isVisible();
+            }))
+            return nullptr;
+        return menu;
+    }
+    // The entry of that title chosen with the pointer in the open menu, or in a submenu reached
+    // through its entry; shownTitles and options hold the titles of the menu and of its submenus.
+    bool chooseFromOpenMenu(quaymark::testing::X11StartupUser& user, const QPointer<QMenu>& menu, const QString& title)
+    {
+        shownTitles.clear();
+        options.clear();
+        if (!menu)
+            return false;
+        QAction* chosen = nullptr;
+        QAction* through = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            shownTitles << action->text();
+            if (action->text() == title)
+                chosen = action;
+            if (QMenu* submenu = action->menu())
+                for (QAction* option : submenu->actions())
+                    if (!option->isSeparator()) {
+                        options << option->text();
+                        if (option->text() == title && !chosen) {
+                            chosen = option;
+                            through = action;
+                        }
+                    }
+        }
+        if (!chosen)
+            return false;
+        const QPointer<QAction> choice = chosen;
+        if (through) {
+            // Onto the submenu's entry, then across to it at that height and down to the choice.
+            user.moveAlong(menu->mapToGlobal(menu->actionGeometry(through).center()));
+            const QPointer<QMenu> submenu = menu ? through->menu() : nullptr;
+            if (!user.stepUntil([&] { return submenu && submenu->isVisible(); }))
+                return false;
+            const QPoint target = submenu->mapToGlobal(submenu->actionGeometry(choice).center());
+            user.moveAlong(QPoint(target.x(), QCursor::pos().y()));
+            if (!submenu || !choice)
+                return false;
+            user.moveAlong(submenu->mapToGlobal(submenu->actionGeometry(choice).center()));
+        } else {
+            user.moveAlong(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
+        }
+        if (!menu)
+            return false;
+        user.click();
+        return user.stepUntil([] { return QApplication::activePopupWidget() == nullptr; });
+    }
+    // The icon right-clicked through the server and the entry of that title chosen in its menu.
+    bool chooseFromIconMenu(quaymark::testing::X11StartupUser& user, ApplicationDrawerAppGridView& grid, int index, const QString& title)
+    {
+        shownTitles.clear();
+        options.clear();
+        if (index < 0)
+            return false;
+        return chooseFromOpenMenu(user, rightClickForMenu(user, grid.mapToGlobal(iconCentre(grid, index))), title);
+    }
+
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
     HoverDrawerInstances* drawers = nullptr;
     QStringList shownTitles;
+    QStringList options;
 };
 
 } // namespace quaymark

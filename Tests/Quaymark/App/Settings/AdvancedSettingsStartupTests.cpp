@@ -1,13 +1,19 @@
 // The started program's Advanced settings page: its switches write the settings (window
 // management waits for Accessibility through the permission flow), the configuration goes out to
-// a file and comes back with a restart, and the diagnostic log leaves only redacted.
+// a file and comes back with a restart, and the diagnostic log leaves only redacted. On a real X
+// server, every click through XTest after the pointer moved there along a path. Runs as
+// AdvancedSettingsStartupOnX11 under Xvfb (skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
+#include "Support/ServerPointerMoves.hpp"
+#include "Support/UnchangedFor.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
 #include "Support/Settings/SettingsDesignToggle.hpp"
 #include "Views/AutoQuit/AutoQuitSettingsSection.hpp"
@@ -23,8 +29,8 @@
 #include <QPoint>
 #include <QPushButton>
 #include <QRect>
+#include <QScrollArea>
 #include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 
 #include <deque>
@@ -40,12 +46,16 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class AdvancedSettingsStartup : public DemoDesktopStartup {
+class AdvancedSettingsOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as AdvancedSettingsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        platform.displays = std::make_shared<platform::QtDisplays>();
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -55,6 +65,8 @@ protected:
         ASSERT_NE(service->window(), nullptr);
         view = service->window()->findChild<SettingsView*>();
         ASSERT_NE(view, nullptr) << "the window's content is the settings view";
+        QWidget* window = service->window();
+        ASSERT_TRUE(settleUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); })) << "the window is on the screen";
         // The views' settings live in the shared store: put back what a test changes there.
         const SettingsViewSettings& s = view->settings();
         saved = {s.windowPreviewEnabled.value(), s.browserTabPreviewEnabled.value(), s.windowLayoutEnabled.value(),
@@ -124,6 +136,27 @@ protected:
     {
         return page() ? page()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
+    // A left click through the server on the widget's centre, the widget scrolled into the page's
+    // view and the pointer moved there along a path; once the program got the button's release.
+    void click(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(widget, 0, 0);
+        const auto centre = [widget] { return widget->mapToGlobal(widget->rect().center()); };
+        const auto inView = [&] {
+            QWidget* under = widget->window()->childAt(widget->window()->mapFromGlobal(centre()));
+            return under == widget || widget->isAncestorOf(under);
+        };
+        // Once the page's layout is still (a row that just changed may still move the button).
+        ASSERT_TRUE(settleUntil(quaymark::testing::unchangedFor(10, centre)) && inView()) << "the widget is in view";
+        quaymark::testing::ServerButtonReleases releases;
+        user.moveAlong(centre());
+        ASSERT_EQ(QCursor::pos(), centre()) << "the widget stayed under the pointer";
+        user.click();
+        ASSERT_TRUE(user.stepUntil([&] { return releases.count > 0; })) << "the click reached the program";
+    }
     // Clicks a page button and waits until the operation it started has ended.
     void clickAndWait(const char* name)
     {
@@ -131,7 +164,7 @@ protected:
         ASSERT_NE(button, nullptr) << name;
         ASSERT_TRUE(button->isEnabled()) << name;
         QSignalSpy ended(backup, &ConfigurationBackupController::operationEnded);
-        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(click(button)) << name;
         ASSERT_TRUE(settleUntil([&] { return !ended.isEmpty(); })) << name << " never ended";
     }
     QString feedback(const char* name) const
@@ -156,9 +189,11 @@ protected:
     QList<QUrl> revealed;
     int confirmations = 0;
     bool confirmsImport = true;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(AdvancedSettingsStartup, ThePageShowsItsSectionsAndItsSwitchesWriteTheSettings)
+TEST_F(AdvancedSettingsOnX11, ThePageShowsItsSectionsAndItsSwitchesWriteTheSettings)
 {
     ASSERT_NE(page(), nullptr) << "the Advanced page is registered at start-up";
     const SettingsViewSettings& s = view->settings();
@@ -188,13 +223,13 @@ TEST_F(AdvancedSettingsStartup, ThePageShowsItsSectionsAndItsSwitchesWriteTheSet
         recorder = seam->recorder();
     if (recorder)
         recorder->start();
-    QTest::mouseClick(previews->toggle(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(previews->toggle()));
     EXPECT_FALSE(s.windowPreviewEnabled.value());
     EXPECT_FALSE(s.browserTabPreviewEnabled.value());
     if (recorder) {
         EXPECT_FALSE(recorder->isRunning()) << "switching previews off stops recording tabs";
     }
-    QTest::mouseClick(page()->previewSection()->featureToggle()->toggle(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(page()->previewSection()->featureToggle()->toggle()));
     EXPECT_TRUE(s.windowPreviewEnabled.value());
     EXPECT_TRUE(s.browserTabPreviewEnabled.value());
 
@@ -203,22 +238,22 @@ TEST_F(AdvancedSettingsStartup, ThePageShowsItsSectionsAndItsSwitchesWriteTheSet
     s.windowLayoutEnabled.setValue(false);
     SettingsChromeSection* windows = page()->windowManagementSection();
     EXPECT_FALSE(windows->content()->isVisibleTo(page())) << "the rows show only while it is on";
-    QTest::mouseClick(windows->featureToggle()->toggle(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(windows->featureToggle()->toggle()));
     EXPECT_TRUE(s.windowLayoutEnabled.value());
     EXPECT_TRUE(page()->windowManagementSection()->content()->isVisibleTo(page()));
     QList<SettingsDesignToggle*> rows = page()->windowManagementSection()->content()->findChildren<SettingsDesignToggle*>();
     ASSERT_EQ(rows.size(), 2) << "quarter layouts and remembered positions";
     const bool quarters = s.windowLayoutShowsQuarters.value();
-    QTest::mouseClick(rows[0], Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(rows[0]));
     EXPECT_EQ(s.windowLayoutShowsQuarters.value(), !quarters);
     const bool remembers = s.windowLayoutRemembersPositions.value();
-    QTest::mouseClick(rows[1], Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(rows[1]));
     EXPECT_EQ(s.windowLayoutRemembersPositions.value(), !remembers);
-    QTest::mouseClick(page()->windowManagementSection()->featureToggle()->toggle(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(page()->windowManagementSection()->featureToggle()->toggle()));
     EXPECT_FALSE(s.windowLayoutEnabled.value());
 }
 
-TEST_F(AdvancedSettingsStartup, WindowManagementWithoutAccessibilityWaitsForTheGrantThenTurnsOn)
+TEST_F(AdvancedSettingsOnX11, WindowManagementWithoutAccessibilityWaitsForTheGrantThenTurnsOn)
 {
     const SettingsViewSettings& s = view->settings();
     s.windowLayoutEnabled.setValue(false);
@@ -226,7 +261,7 @@ TEST_F(AdvancedSettingsStartup, WindowManagementWithoutAccessibilityWaitsForTheG
     PermissionFlowCoordinator* flow = delegate->appState()->permissionFlow().get();
     ASSERT_NE(flow, nullptr);
 
-    QTest::mouseClick(page()->windowManagementSection()->featureToggle()->toggle(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(page()->windowManagementSection()->featureToggle()->toggle()));
     EXPECT_FALSE(s.windowLayoutEnabled.value()) << "nothing is written without Accessibility";
     EXPECT_FALSE(page()->windowManagementSection()->featureToggle()->isOn()) << "the switch shows what is stored";
     ASSERT_TRUE(flow->pendingRequest().has_value());
@@ -248,7 +283,7 @@ TEST_F(AdvancedSettingsStartup, WindowManagementWithoutAccessibilityWaitsForTheG
     EXPECT_EQ(service->navigation().selectedCategory(), SettingsCategory::advanced);
 }
 
-TEST_F(AdvancedSettingsStartup, ConfigurationGoesOutToAFileAndComesBackWithARestart)
+TEST_F(AdvancedSettingsOnX11, ConfigurationGoesOutToAFileAndComesBackWithARestart)
 {
     const QString exported = dir.filePath("Quaymark-Configuration.quaymarkconfig");
     configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.panelFontSize = 19; });
@@ -261,7 +296,7 @@ TEST_F(AdvancedSettingsStartup, ConfigurationGoesOutToAFileAndComesBackWithARest
     EXPECT_EQ(readAll(exported), readAll(configuration->filePath())) << "a byte copy of the flushed file";
     EXPECT_EQ(feedback("configuration.exportFeedback"), QStringLiteral("Saved Quaymark-Configuration.quaymarkconfig"));
     ASSERT_TRUE(offersOpen("configuration.exportFeedback"));
-    QTest::mouseClick(find<SettingsExportFeedback>("configuration.exportFeedback")->openButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(click(find<SettingsExportFeedback>("configuration.exportFeedback")->openButton()));
     EXPECT_EQ(revealed, QList<QUrl>{QUrl::fromLocalFile(exported)});
 
     // A cancelled dialog changes nothing, not even the last result.
@@ -292,7 +327,7 @@ TEST_F(AdvancedSettingsStartup, ConfigurationGoesOutToAFileAndComesBackWithARest
     EXPECT_FALSE(find("configuration.import")->isEnabled());
 }
 
-TEST_F(AdvancedSettingsStartup, RefusedImportsAndAFailedRestartSayWhyAndGiveTheControlsBack)
+TEST_F(AdvancedSettingsOnX11, RefusedImportsAndAFailedRestartSayWhyAndGiveTheControlsBack)
 {
     const QString exported = dir.filePath("backup.quaymarkconfig");
     chosenPaths.push_back(exported);
@@ -343,7 +378,7 @@ TEST_F(AdvancedSettingsStartup, RefusedImportsAndAFailedRestartSayWhyAndGiveTheC
     EXPECT_TRUE(find("configuration.import")->isEnabled());
 }
 
-TEST_F(AdvancedSettingsStartup, TheDiagnosticExportWritesOnlyRedactedText)
+TEST_F(AdvancedSettingsOnX11, TheDiagnosticExportWritesOnlyRedactedText)
 {
     QuaymarkDiagnostics::info(QStringLiteral(
         "Signed in as alice@example.com via https://accounts.example.com/callback?token=s3cr3t-t0ken"));
