@@ -137,6 +137,8 @@ def make_window(name, titles, preferences=False, content=0):
     add_item = Gtk.MenuItem(label="Add Tab")
     menu.append(add_item)
     file_item.set_submenu(menu)
+    # Named once, silently (a first name tells nothing), so that "name-menu" tells its new name.
+    file_item.get_accessible().set_name("File")
     bar.append(file_item)
     if preferences:
         edit_item = Gtk.MenuItem(label="Edit")

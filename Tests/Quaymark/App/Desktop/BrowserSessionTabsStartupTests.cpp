@@ -813,8 +813,8 @@ protected:
 
 // The browser's window taking the keyboard from another program's changes no tab: its tabs, read
 // and followed while the panel was shown, are not read again and the pages' content under them is
-// walked by no search, neither on its coming to the front (with the new name the browser gives a
-// button of its own then) nor by the ticks of the panel gone after it. A tab the user selects in
+// walked by no search, neither on its coming to the front (with the new name the browser gives an
+// element of its own then, none of its tabs) nor by the ticks of the panel gone after it. A tab the user selects in
 // the browser afterwards is the one the panel shows.
 TEST_F(BrowserWithPageContentSessionStartup, ItsWindowComingToTheFrontReadsNoTab)
 {
@@ -835,9 +835,12 @@ TEST_F(BrowserWithPageContentSessionStartup, ItsWindowComingToTheFrontReadsNoTab
     const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
     const quint64 children = counting->childrenReads();
 
+    const int renames = state->genericTabInventoryValues().tabRenamesWithoutChange;
     ASSERT_TRUE(activate(window)) << "the browser's window did not take the keyboard";
     session->send("name-menu Profile");
     ASSERT_TRUE(session->waitForLine("menu named Profile"));
+    EXPECT_TRUE(runUntil([&] { return state->genericTabInventoryValues().tabRenamesWithoutChange > renames; }))
+        << "the menu's new name did not reach the program as one that changes no tab";
 
     runFor(5s);
     waitUntilReadsRest();
