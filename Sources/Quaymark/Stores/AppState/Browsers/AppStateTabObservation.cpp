@@ -350,19 +350,20 @@ void AppState::handleBrowserTabRenamed(qint32 pid, const QString& element, const
             return;
         }
     }
-    // None of the process's tabs, each listed with its identity: another element's new name (a
-    // button's, a page's, as a window coming to the front brings), which changes no tab.
+    // None of the process's tabs, each listed with its identity and address: another element's
+    // new name (a button's, as a window coming to the front brings), which changes no tab. Where a
+    // tab has no address yet, the name may be its page's, loaded since: the tabs are read.
     bool listed = false;
-    bool identified = true;
+    bool known = true;
     for (const GenericWindowTabsInfo& window : std::as_const(m_tabs.genericTabsByWindowID)) {
         if (window.ownerPID != pid)
             continue;
         for (const GenericTabInfo& tab : window.allTabs()) {
             listed = true;
-            identified = identified && !tab.element.isEmpty();
+            known = known && !tab.element.isEmpty() && tab.url && !tab.url->isEmpty();
         }
     }
-    if (listed && identified) {
+    if (listed && known) {
         ++m_genericTabs.tabRenamesWithoutChange;
         return;
     }
