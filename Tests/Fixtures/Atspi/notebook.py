@@ -5,7 +5,9 @@
 # "dialog" opens a modal dialog over the first window and takes its notebook out of the window, as
 # a browser's dialog takes its tab strip out of its tree ("dialog up" once done); "undialog" closes
 # the dialog and puts the notebook back ("dialog down"); "rename N TEXT" gives the first window's tab N
-# (from 0) the accessible name TEXT ("renamed TEXT"); "busy N" marks the notebook busy and not
+# (from 0) the accessible name TEXT ("renamed TEXT"); "name-menu TEXT" gives the first window's
+# first menu the accessible name TEXT, as a browser renames a button of its own ("menu named
+# TEXT"); "busy N" marks the notebook busy and not
 # busy again N times, as pages busy and done in a browser's strip do (events no tab changes in).
 # "child PROGRAM [NAME=VALUE]..." starts PROGRAM as its own child with those variables beside its
 # own, as a browser's helper process; the child's output goes to the notebook's, "tochild LINE"
@@ -16,6 +18,8 @@
 # "--class NAME" (before "--windows") gives the windows that class (their program name), as
 # another program's.
 # "--preferences" (before "--windows") adds Edit > Preferences..., which prints "preferences".
+# "--content N" (after "--preferences", before "--windows") makes each tab's page a web document of
+# N labels, as a browser's tree holds its pages' content under its tabs.
 # Started with NO_AT_BRIDGE=1 it stays off the accessibility bus, its windows shown, as a browser
 # whose tree comes late; "join" brings it onto the bus then ("joined").
 import ctypes
@@ -51,12 +55,16 @@ def main():
     preferences = bool(arguments) and arguments[0] == "--preferences"
     if preferences:
         arguments = arguments[1:]
+    content = 0
+    if len(arguments) >= 2 and arguments[0] == "--content":
+        content = max(0, int(arguments[1]))
+        arguments = arguments[2:]
     count = 1
     if len(arguments) >= 2 and arguments[0] == "--windows":
         count = max(1, int(arguments[1]))
         arguments = arguments[2:]
     titles = arguments or ["Alpha", "Beta", "Gamma"]
-    windows = [make_window("Notebook Test" if count == 1 else "Notebook Test %d" % (index + 1), titles, preferences)
+    windows = [make_window("Notebook Test" if count == 1 else "Notebook Test %d" % (index + 1), titles, preferences, content)
                for index in range(count)]
 
     def run(command):
@@ -83,6 +91,8 @@ def main():
             windows[0].rename_page(int(parts[1]), parts[2] if len(parts) > 2 else "")
         elif command == "join":
             join_the_bus()
+        elif command.startswith("name-menu "):
+            windows[0].name_menu(command[len("name-menu "):])
         elif command.startswith("busy "):
             for _ in range(int(command.split()[1])):
                 windows[0].mark_busy()
@@ -120,7 +130,7 @@ def join_the_bus():
     say("joined")
 
 
-def make_window(name, titles, preferences=False):
+def make_window(name, titles, preferences=False, content=0):
     window = Gtk.Window(title=name)
     window.set_default_size(480, 320)
     box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
@@ -135,6 +145,8 @@ def make_window(name, titles, preferences=False):
     add_item = Gtk.MenuItem(label="Add Tab")
     menu.append(add_item)
     file_item.set_submenu(menu)
+    # Named once, silently (a first name tells nothing), so that "name-menu" tells its new name.
+    file_item.get_accessible().set_name("File")
     bar.append(file_item)
     if preferences:
         edit_item = Gtk.MenuItem(label="Edit")
@@ -150,7 +162,14 @@ def make_window(name, titles, preferences=False):
     box.pack_start(notebook, True, True, 0)
 
     def add_page(title):
-        page = Gtk.Label(label="Page " + title)
+        if content:
+            page = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+            for line in range(content):
+                page.pack_start(Gtk.Label(label="%s line %d" % (title, line + 1)), False, False, 0)
+            page.get_accessible().set_role(Atk.Role.DOCUMENT_WEB)
+            page.show_all()
+        else:
+            page = Gtk.Label(label="Page " + title)
         notebook.append_page(page, Gtk.Label(label=title))
         page.show()
 
@@ -169,6 +188,12 @@ def make_window(name, titles, preferences=False):
         say("renamed " + title)
 
     window.rename_page = rename_page
+
+    def name_menu(text):
+        file_item.get_accessible().set_name(text)
+        say("menu named " + text)
+
+    window.name_menu = name_menu
     dialogs = []
 
     def open_dialog():
