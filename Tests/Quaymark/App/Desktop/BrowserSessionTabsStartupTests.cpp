@@ -36,10 +36,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <lz4.h>
 #include <unistd.h>
 
@@ -96,6 +98,25 @@ QByteArray geckoSessionWrittenLater(const QByteArray& file)
             }
         return stamped > 1;
     });
+}
+
+// The session file rewritten as Firefox does: the new copy written beside it, the file renamed to
+// its backup, the copy renamed over it; a pause between the steps, as the browser's come apart.
+::testing::AssertionResult rewriteAsFirefoxDoes(const QString& file, const QByteArray& bytes)
+{
+    const QString copy = file + QStringLiteral(".tmp");
+    const QString backup = QFileInfo(file).dir().filePath(QStringLiteral("recovery.baklz4"));
+    QFile out(copy);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        return ::testing::AssertionFailure() << "the copy was not written";
+    out.close();
+    QThread::msleep(100);
+    if (::rename(QFile::encodeName(file).constData(), QFile::encodeName(backup).constData()) != 0)
+        return ::testing::AssertionFailure() << "the file was not renamed to its backup";
+    QThread::msleep(100);
+    if (::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()) != 0)
+        return ::testing::AssertionFailure() << "the copy was not renamed over the file";
+    return ::testing::AssertionSuccess();
 }
 
 // A backend that tells every element's identity as an empty one.
@@ -570,25 +591,26 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     ASSERT_FALSE(later.isEmpty());
     const auto* sessionFiles = dynamic_cast<const BrowserSessionFiles*>(state->accessibilityTabsService()->sessionTabs().get());
     ASSERT_NE(sessionFiles, nullptr);
-    // No bytes: the file removed, as the browser does before it renames the new copy in. Only a
-    // write that changes more than the times in the file decodes its text.
+    // Written in place, or renamed in as the browser does. Only a write that changes more than
+    // the times in the file decodes its text.
     const struct {
         const char* write;
         QByteArray bytes;
         bool read;
+        bool renamedIn;
     } writes[] = {
-        {"the same tabs again", same, false},
-        {"the file removed on its way to a new copy", {}, false},
-        {"the same tabs once more", same, false},
-        {"the same tabs at a later time", later, false},
-        {"a tab's address changed", changed, true},
+        {"the same tabs again", same, false, false},
+        {"the same tabs renamed in, the old file kept as a backup", same, false, true},
+        {"the same tabs once more", same, false, false},
+        {"the same tabs at a later time", later, false, false},
+        {"a tab's address changed", changed, true, false},
     };
     for (const auto& write : writes) {
         SCOPED_TRACE(write.write);
         const auto values = state->genericTabInventoryValues();
         const int decodes = sessionFiles->decodeCount();
-        if (write.bytes.isEmpty()) {
-            ASSERT_TRUE(QFile::remove(file));
+        if (write.renamedIn) {
+            ASSERT_TRUE(rewriteAsFirefoxDoes(file, write.bytes));
         } else {
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -615,6 +637,55 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     EXPECT_TRUE(addATabUntilListed()) << qPrintable(tabs().join(u'\n'));
     EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced);
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
+}
+
+// The browser rewrites its session as Firefox does, at rest and with a tab's address changed: each
+// rewrite reaches the program once, whatever events its steps make (the copy written, the file
+// renamed away and the copy renamed over it), and the changed address shows.
+TEST_F(BrowserSessionTabsStartup, ASessionRenamedInIsHeardOnceAndItsChangeShows)
+{
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    const QString file = home.filePath(QStringLiteral(".mozilla/firefox/q1.default-esr/sessionstore-backups/recovery.jsonlz4"));
+    QFile fixture(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray same = fixture.readAll();
+    const QByteArray later = geckoSessionWrittenLater(same);
+    const QByteArray changed = geckoSessionWithAnotherAddress(same);
+    ASSERT_FALSE(later.isEmpty());
+    ASSERT_FALSE(changed.isEmpty());
+    const auto changedShows = [&] { return tabs().join(u'\n').contains(QStringLiteral("=https://another.test/")); };
+    ASSERT_FALSE(changedShows()) << qPrintable(tabs().join(u'\n'));
+
+    // The first rewrite heard is the first decode of the file: it reads the tabs.
+    const int heard = state->genericTabInventoryValues().sessionWritesHeard;
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    ASSERT_TRUE(rewriteAsFirefoxDoes(file, same));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        return state->genericTabInventoryValues().accessibilityReadsStarted > reads;
+    }, 30000)) << "the first rewrite brought no read";
+    waitUntilReadsRest();
+
+    const struct {
+        const char* write;
+        QByteArray bytes;
+    } rests[] = {{"the same tabs", same}, {"the same tabs at a later time", later}, {"the same tabs again", same}};
+    for (const auto& rest : rests) {
+        SCOPED_TRACE(rest.write);
+        const auto values = state->genericTabInventoryValues();
+        ASSERT_TRUE(rewriteAsFirefoxDoes(file, rest.bytes));
+        EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+            return state->genericTabInventoryValues().sessionWritesWithoutChange > values.sessionWritesWithoutChange;
+        }, 30000)) << "the rewrite was not heard";
+        EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, values.accessibilityReadsStarted)
+            << "a rewrite of the same tabs walked the tree";
+    }
+
+    ASSERT_TRUE(rewriteAsFirefoxDoes(file, changed));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil(changedShows, 30000)) << qPrintable(tabs().join(u'\n'));
+    waitUntilReadsRest();
+    EXPECT_TRUE(changedShows()) << qPrintable(tabs().join(u'\n'));
+    EXPECT_EQ(state->genericTabInventoryValues().sessionWritesHeard - heard, int(std::size(rests)) + 2)
+        << "the rewrites were not heard once each";
 }
 
 // A tab's new name that changes only the state a browser adds to it (Chromium's memory use, which
