@@ -1,8 +1,12 @@
 #include "Services/Browsers/BrowserTabChangeFollower.hpp"
 
+#include "Foundation/FileStamp.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "Platform/System/FileEvents.hpp"
+#include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
+
+#include <atomic>
 
 namespace quaymark {
 
@@ -17,11 +21,40 @@ const QStringList& tabChangeNotifications()
     return names;
 }
 
+// Whether a folder's event may have changed a session file the browser's tabs are read from: the
+// event names a session file found with another stamp than the last one told, or names nothing
+// (anything may have changed). Other files (the browser's copy on its way, its backups) and a
+// session file gone (renamed away before its new copy comes) tell nothing. `told`: the stamps of
+// the folder's session files as last told; called for one folder's events one at a time.
+bool mayChangeSessionFile(const platform::FileEvents::Event& event, QHash<QString, FileStamp>& told)
+{
+    if (event.isGone || event.isOverflow || event.touchedNames.isEmpty())
+        return true;
+    bool changed = false;
+    for (const QString& name : event.touchedNames) {
+        if (!BrowserSessionFiles::isSessionFileName(name))
+            continue;
+        const std::optional<FileStamp> stamp = FileStamp::of(event.path + u'/' + name);
+        if (!stamp) {
+            told.remove(name);
+            continue;
+        }
+        const auto before = told.constFind(name);
+        if (before != told.cend() && *before == *stamp)
+            continue;
+        told.insert(name, *stamp);
+        changed = true;
+    }
+    return changed;
+}
+
 } // namespace
 
 struct BrowserTabChangeFollower::Followed {
     std::unique_ptr<platform::AccessibilityObserver> observer;
     QHash<QString, std::shared_ptr<platform::FileEvents::Watch>> folders;
+    // A sessionWritten queued and not yet sent: the folders' next events wait for it.
+    std::shared_ptr<std::atomic<bool>> writeQueued = std::make_shared<std::atomic<bool>>(false);
 };
 
 BrowserTabChangeFollower::BrowserTabChangeFollower(std::shared_ptr<platform::Accessibility> accessibility,
@@ -48,9 +81,20 @@ void BrowserTabChangeFollower::follow(qint32 pid, const QStringList& sessionFold
         if (folder.isEmpty() || followed->folders.contains(folder))
             continue;
         // The watch ends before the follower goes, and waits for a handler under way.
-        auto watch = m_fileEvents->watchFolderAndEntries(folder, [this, pid](const platform::FileEvents::Event&) {
-            QMetaObject::invokeMethod(this, [this, pid] { Q_EMIT sessionWritten(pid); }, Qt::QueuedConnection);
-        });
+        // One write queued at a time, sent for the events of session files alone.
+        const auto handler = [this, pid, queued = followed->writeQueued,
+                              told = QHash<QString, FileStamp>()](const platform::FileEvents::Event& event) mutable {
+            if (!mayChangeSessionFile(event, told) || queued->exchange(true))
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this, pid, queued] {
+                    queued->store(false);
+                    Q_EMIT sessionWritten(pid);
+                },
+                Qt::QueuedConnection);
+        };
+        auto watch = m_fileEvents->watchFolderAndEntries(folder, handler);
         if (watch)
             followed->folders.insert(folder, std::move(watch));
     }

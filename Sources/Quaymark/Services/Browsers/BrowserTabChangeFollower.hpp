@@ -45,8 +45,9 @@ Q_SIGNALS:
     // An element of the process's tree was given a new name, which the tree's event carried
     // (element: its identity); sent for such a change instead of changed.
     void renamed(qint32 pid, const QString& element, const QString& name);
-    // A file was written in one of the process's session folders: the browser rewrites its
-    // session at rest too, so this tells of a tab change only where the file's tabs differ.
+    // A session file in one of the process's session folders was written or renamed in (its
+    // copies, backups and removal tell nothing), at most one queued until it is sent: the browser
+    // rewrites its session at rest too, so this tells of a tab change only where the file's tabs differ.
     void sessionWritten(qint32 pid);
 
 private:

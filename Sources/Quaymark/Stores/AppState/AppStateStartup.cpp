@@ -318,7 +318,10 @@ void AppState::registerAppLifecycleObservers()
     if (m_env.browserTabChanges)
         m_tasks->appLifecycleObservers.push_back(connect(m_env.browserTabChanges.get(), &BrowserTabChangeFollower::sessionWritten,
                                                          &m_tasks->observerContext,
-                                                         [this](qint32 pid) { handleBrowserSessionWritten(pid); }));
+                                                         [this](qint32 pid) {
+                                                             ++m_genericTabs.sessionWritesHeard;
+                                                             handleBrowserSessionWritten(pid);
+                                                         }));
 }
 
 void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIdentifier,

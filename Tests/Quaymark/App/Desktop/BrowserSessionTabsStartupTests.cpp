@@ -1,395 +1,7 @@
-// The program started on a real X11 desktop with a browser whose tab strip answers on the
-// session's accessibility bus (the test notebook under Firefox ESR's window class and desktop
-// entry) and whose profile holds the session file Debian's firefox-esr wrote for the same four
-// pages: the tree gives the tabs' titles only, the session file their addresses, background tabs'
-// among them. A dialog of the browser over its window takes the strip out of the tree while the
-// browser answers. A window of no toolkit under the same class, as a browser whose accessibility is
-// off, has no tree: its window and its session file alone tell its changes. The same notebook
-// started off the bus and joining it later is a browser whose tree comes after the program's
-// first read of its window. A page's content under each tab makes the tree as large as a
-// browser's.
-#include "Quaymark/App/Desktop/PanelByHand.hpp"
-#include "Quaymark/App/Desktop/ProgramDesktop.hpp"
-#include "Quaymark/App/DemoDesktopStartup.hpp"
-
-#include "App/Desktop/DesktopChoice.hpp"
-#include "Freedesktop/Accessibility/AtspiAccessibility.hpp"
-#include "Foundation/SerialQueue.hpp"
-#include "Platform/Accessibility/AccessibilityNames.hpp"
-#include "Platform/Workspace/InProcessHotKeys.hpp"
-#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
-#include "Services/Browsers/Sessions/BrowserSessionFiles.hpp"
-#include "Services/MainPanel/MainPanelServices.hpp"
-#include "Services/Panel/PanelController.hpp"
-#include "Services/TabHistory/BrowserClosedTabStore.hpp"
-#include "Views/Browsers/BrowserTabRow.hpp"
-#include "Views/MainPanel/PanelView.hpp"
-#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
-#include "Views/RunningAppsList/RunningAppsView.hpp"
-
-#include "AtspiStartupRequest.hpp"
-#include "Quaymark/Services/ForwardingAccessibility.hpp"
-#include "Support/PrivateAtspiSession.hpp"
-#include "Support/ScopedEnvironmentVariable.hpp"
-#include "Support/X11Hand.hpp"
-#include "Support/X11TestDesktop.hpp"
-#include "Support/X11TestServer.hpp"
-
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QGuiApplication>
-#include <QProcess>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <atomic>
-
-#include <X11/keysym.h>
-#include <lz4.h>
-#include <unistd.h>
-
-using namespace quaymark;
+// The session-tabs cases: addresses from the session file, players, dialogs, rest and renames.
+#include "Quaymark/App/Desktop/BrowserSessionTabsStartup.hpp"
 
 namespace browser_session_startup_test {
-
-const QString page = QStringLiteral("http://127.0.0.1:18731/");
-
-// A Gecko session file ("mozLz40\0", the text's size, one LZ4 block) with its text edited; empty
-// where the edit finds nothing to change.
-QByteArray geckoSessionEdited(const QByteArray& file, const std::function<bool(QByteArray&)>& edit)
-{
-    if (file.size() < 12)
-        return {};
-    const quint32 size = quint8(file[8]) | quint32(quint8(file[9])) << 8 | quint32(quint8(file[10])) << 16 | quint32(quint8(file[11])) << 24;
-    QByteArray text(qsizetype(size), '\0');
-    if (LZ4_decompress_safe(file.constData() + 12, text.data(), int(file.size() - 12), int(text.size())) != int(size))
-        return {};
-    if (!edit(text))
-        return {};
-    QByteArray block(LZ4_compressBound(int(text.size())), '\0');
-    const int written = LZ4_compress_default(text.constData(), block.data(), int(text.size()), int(block.size()));
-    if (written <= 0)
-        return {};
-    QByteArray header("mozLz40\0", 8);
-    for (int shift = 0; shift < 32; shift += 8)
-        header.append(char((quint32(text.size()) >> shift) & 0xff));
-    return header + block.left(written);
-}
-
-// The file with another first address.
-QByteArray geckoSessionWithAnotherAddress(const QByteArray& file)
-{
-    return geckoSessionEdited(file, [](QByteArray& text) {
-        const QByteArray key = "\"url\":\"";
-        const qsizetype at = text.indexOf(key);
-        if (at >= 0)
-            text.insert(at + key.size(), "https://another.test/");
-        return at >= 0;
-    });
-}
-
-// The file as a later write at rest leaves it: each time it stamps (the write's, each tab's last
-// access) a minute later, of one digit more.
-QByteArray geckoSessionWrittenLater(const QByteArray& file)
-{
-    return geckoSessionEdited(file, [](QByteArray& text) {
-        int stamped = 0;
-        for (const QByteArray& key : {QByteArray("\"lastUpdate\":"), QByteArray("\"lastAccessed\":")})
-            for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + key.size())) {
-                text.insert(at + key.size(), '6');
-                ++stamped;
-            }
-        return stamped > 1;
-    });
-}
-
-// A backend that tells every element's identity as an empty one.
-class UnnamedElementsAccessibility final : public ForwardingAccessibility {
-public:
-    using ForwardingAccessibility::ForwardingAccessibility;
-    std::optional<QString> elementIdentity(const AccessibilityElement& element) const override
-    {
-        return inner().elementIdentity(element) ? std::optional(QString()) : std::nullopt;
-    }
-};
-
-// A backend that counts the element children the program asks for, from any thread.
-class ChildrenCountingAccessibility final : public ForwardingAccessibility {
-public:
-    using ForwardingAccessibility::ForwardingAccessibility;
-    std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
-                                                                       const QString& attribute) const override
-    {
-        if (attribute == quaymark::platform::ax::kChildren)
-            m_childrenReads.fetch_add(1);
-        return ForwardingAccessibility::copyAttribute(element, attribute);
-    }
-    quint64 childrenReads() const { return m_childrenReads.load(); }
-
-private:
-    mutable std::atomic<quint64> m_childrenReads{0};
-};
-
-class BrowserSessionTabsStartup : public DemoDesktopStartup {
-protected:
-    void SetUp() override
-    {
-        if (!desktop)
-            GTEST_SKIP() << "needs its own X11 desktop (runs as ChromiumAsNormalUser)";
-        ASSERT_TRUE(home.isValid());
-        homeVariable.emplace("HOME", QFile::encodeName(home.path()));
-        const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
-        ASSERT_TRUE(QDir().mkpath(applications.path()));
-        QFile entry(applications.filePath(QStringLiteral("firefox-esr.desktop")));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Firefox ESR\nExec=firefox-esr %u\nStartupWMClass=firefox-esr\n");
-        entry.close();
-
-        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(desktop->display());
-        if (!session->isUp())
-            GTEST_SKIP() << session->skipReason().toStdString();
-        // The strip as the file has it, the first tab selected (the file says the second).
-        if (tree() != Tree::none) {
-            pid = session->startNotebook(QStringList{"--class", "firefox-esr"} + notebookOptions()
-                                             + QStringList{"Alpha page", "Delta page", "Beta page", "Gamma page"},
-                                         tree() == Tree::onTheBus);
-            ASSERT_NE(pid, 0) << "the GTK notebook did not start (python3-gi, gir1.2-gtk-3.0)";
-        } else {
-            // A window of no toolkit: nothing of it is on the bus.
-            client = desktop->startClient({"--instance", "firefox-esr", "--class", "firefox-esr", "--title", "Alpha page"});
-            ASSERT_NE(client.window, 0u) << "the test client's window did not come";
-            pid = client.pid();
-        }
-
-        // The profile the browser holds: its lock names the process.
-        const QDir firefox(home.filePath(QStringLiteral(".mozilla/firefox")));
-        ASSERT_TRUE(QDir().mkpath(firefox.filePath(QStringLiteral("q1.default-esr/sessionstore-backups"))));
-        QFile profiles(firefox.filePath(QStringLiteral("profiles.ini")));
-        ASSERT_TRUE(profiles.open(QIODevice::WriteOnly));
-        profiles.write("[Profile0]\nName=default-esr\nIsRelative=1\nPath=q1.default-esr\nDefault=1\n");
-        profiles.close();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"),
-                                firefox.filePath(QStringLiteral("q1.default-esr/sessionstore-backups/recovery.jsonlz4"))));
-        const QByteArray lock = "127.0.1.1:+" + QByteArray::number(pid);
-        ASSERT_EQ(::symlink(lock.constData(), QFile::encodeName(firefox.filePath(QStringLiteral("q1.default-esr/lock"))).constData()), 0);
-
-        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(desktop->display(), *session);
-        auto loaded = quaymark::testing::loadProgramDesktop(request);
-        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
-        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
-        platform = loaded->platform;
-        atspi = loaded->atspi;
-        if (!identifiesElements())
-            platform.accessibility = std::make_shared<UnnamedElementsAccessibility>(platform.accessibility);
-        counting = std::make_shared<ChildrenCountingAccessibility>(platform.accessibility);
-        platform.accessibility = counting;
-        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        startDelegate();
-        ASSERT_TRUE(delegate->didStart());
-        state = delegate->appState();
-        ASSERT_NE(state, nullptr);
-        hand = std::make_unique<quaymark::testing::X11Hand>(desktop->display());
-        ASSERT_TRUE(hand->isConnected());
-    }
-    // The browser's tree: on the bus from its start, joining it once asked ("join"), or none at all.
-    enum class Tree { onTheBus, joinsLater, none };
-    virtual Tree tree() const { return Tree::onTheBus; }
-    virtual QStringList notebookOptions() const { return {}; }
-    virtual bool identifiesElements() const { return true; }
-    // The run's desktop outlives the case, and a client it started lives as long as the desktop:
-    // the case's client ends with the case, and the next case starts once the window manager no
-    // longer lists its window (a window left under the same class and title would be taken for the
-    // next case's browser). The notebook ends with its session.
-    void TearDown() override
-    {
-        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        DemoDesktopStartup::TearDown();
-        if (client.process) {
-            const qint64 clientPid = client.pid();
-            client.process->kill();
-            EXPECT_TRUE(client.process->waitForFinished(10000)) << "the test client did not end";
-            if (hand) {
-                EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
-                    const auto listed = hand->server().listedWindows();
-                    return std::none_of(listed.cbegin(), listed.cend(), [&](const auto& window) { return window.pid == clientPid; });
-                }, 30000)) << "the test client's window is still listed once it ended";
-            }
-        }
-    }
-    // The panel brought out at the screen's edge unless it shows, the pointer resting on it.
-    ::testing::AssertionResult revealPanel()
-    {
-        return quaymark::testing::revealPanelByHand(
-            *hand, delegate->mainPanel()->panel(),
-            [this] {
-                scheduler.advance(std::chrono::milliseconds(20));
-                QCoreApplication::processEvents();
-            },
-            [this](const std::function<bool()>& done) { return runUntil(done); });
-    }
-    bool runUntil(const std::function<bool()>& condition)
-    {
-        return quaymark::testing::processEventsUntil([&] {
-            scheduler.advance(std::chrono::milliseconds(250));
-            return condition();
-        }, 90000);
-    }
-    std::optional<RunningAppInfo> browser() const
-    {
-        for (const RunningAppInfo& candidate : state->runningApps())
-            if (candidate.pid == pid && !candidate.windows.isEmpty())
-                return candidate;
-        return std::nullopt;
-    }
-    // The program's clock moves on by the span, nothing else asked of it.
-    void runFor(std::chrono::milliseconds span)
-    {
-        for (auto left = span; left > std::chrono::milliseconds(0); left -= std::chrono::milliseconds(250)) {
-            scheduler.advance(std::chrono::milliseconds(250));
-            QCoreApplication::processEvents();
-        }
-        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        QCoreApplication::processEvents();
-    }
-    // The program's clock on by 80 s with the tick at rest, to a second before the rest's own due
-    // tick (the ten-minute workspace scan, the panel's keep-warm) where that comes sooner. That
-    // tick falls whole seconds after the tick that began the rest, which may lie minutes back: the
-    // waits before ran the clock on while the tick rested.
-    void runAtRest()
-    {
-        using namespace std::chrono_literals;
-        const auto loop = state->refreshLoopValues();
-        EXPECT_NE(loop.restsUntilTick, 0) << "the tick does not rest";
-        const Duration due = loop.lastTickAt + std::chrono::seconds(loop.restsUntilTick - loop.refreshTick);
-        runFor(std::min<Duration>(80s, due - scheduler.clock().monotonic() - 1s));
-    }
-    // Each tab as "title=address" ("title=" without one).
-    QStringList tabs() const
-    {
-        QStringList listed;
-        const auto app = browser();
-        if (!app)
-            return listed;
-        for (const WindowInfo& window : app->windows)
-            if (const auto read = state->genericTabs(window))
-                for (const GenericTabInfo& tab : read->allTabs())
-                    listed << tab.title + u'=' + tab.url.value_or(QString());
-        return listed;
-    }
-    // A tab added through the notebook, until the program lists one: the application hears of
-    // the listener on its own time, so tabs are added again (at most ten) until one is listed.
-    bool addATabUntilListed()
-    {
-        int added = 0;
-        return quaymark::testing::processEventsUntil([&] {
-            for (const QString& tab : tabs())
-                if (tab.startsWith(QStringLiteral("Added=")))
-                    return true;
-            if (added < 10) {
-                session->send("add");
-                ++added;
-            }
-            QThread::msleep(200);
-            return false;
-        }, 60000);
-    }
-
-    // The tab rows the panel shows for the browser.
-    QList<BrowserTabRow*> rows() const
-    {
-        QList<BrowserTabRow*> found;
-        const auto app = browser();
-        PanelView* panel = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* view = top->findChild<PanelView*>())
-                panel = view;
-        if (!app || !panel || !panel->verticalListView())
-            return found;
-        RunningAppListRow* row = panel->verticalListView()->verticalList()->row(app->id);
-        if (!row)
-            return found;
-        for (QWidget* widget : row->genericTabRows())
-            if (auto* tabRow = qobject_cast<BrowserTabRow*>(widget); tabRow && tabRow->isVisibleTo(row))
-                found << tabRow;
-        return found;
-    }
-    // The titles of the rows drawn with the speaker.
-    QStringList speakers() const
-    {
-        QStringList marked;
-        for (const BrowserTabRow* row : rows())
-            if (row->drawn().trailing.contains(BrowserTabTrailingItem::audio))
-                marked << row->drawn().title;
-        return marked;
-    }
-    // Each shown row as "title|stale|tip".
-    QStringList drawnRows() const
-    {
-        QStringList drawn;
-        for (const BrowserTabRow* row : rows())
-            drawn << row->drawn().title + (row->drawn().isStale ? QStringLiteral("|stale|") : QStringLiteral("|live|"))
-                         + row->drawn().tooltip.value_or(QString());
-        return drawn;
-    }
-
-    // A window of the browser holds every tab, behind its dialog or not, and answers.
-    bool held(bool behindDialog) const
-    {
-        const auto app = browser();
-        return app && std::any_of(app->windows.cbegin(), app->windows.cend(), [&](const WindowInfo& window) {
-            const auto tabs = state->genericTabs(window);
-            return tabs && tabs->isBehindDialog == behindDialog && !tabs->isStale && tabs->allTabs().size() == 4;
-        });
-    }
-    // The panel shown with the tick at rest, the reads the start-up began ended; where the tree
-    // is on the bus from the start, the four tabs listed first.
-    void showUntilTheTickRests()
-    {
-        using namespace std::chrono_literals;
-        ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-        ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
-        if (tree() == Tree::onTheBus) {
-            ASSERT_TRUE(runUntil([&] { return tabs().size() == 4; }))
-                << qPrintable(tabs().join(u'\n')) << (delegate->mainPanel()->panel().isShown() ? " (shown)" : " (the panel went)");
-        }
-        // Shown with the browser running, the tick rests: the browser tells its changes.
-        ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
-            << "the shown tick never rests with the browser open";
-        waitUntilReadsRest();
-    }
-    // Until a round of 3 s of the program's clock and half a second of the wall's starts no read
-    // and ends with none running: on a busy machine the tree's events and a session write's
-    // decode come late.
-    void waitUntilReadsRest()
-    {
-        using namespace std::chrono_literals;
-        for (int round = 0, last = -1; round < 20 && state->genericTabInventoryValues().accessibilityReadsStarted != last; ++round) {
-            last = state->genericTabInventoryValues().accessibilityReadsStarted;
-            runFor(3s);
-            QElapsedTimer wall;
-            wall.start();
-            quaymark::testing::processEventsUntil([&] { return wall.elapsed() >= 500 && !state->isRefreshingAccessibilityTabs(); }, 30000);
-            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(1));
-            QCoreApplication::processEvents();
-        }
-    }
-
-    void newNamesReadTheTabsOnlyWhereTheShownTitleChanges();
-
-    // The run's own desktop, where the program's windows and the notebook show.
-    quaymark::testing::PrivateX11Desktop* const desktop = quaymark::testing::programDesktop();
-    std::unique_ptr<quaymark::testing::X11Hand> hand;
-    QTemporaryDir home;
-    std::optional<quaymark::testing::ScopedEnvironmentVariable> homeVariable;
-    std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
-    AppState* state = nullptr;
-    std::shared_ptr<platform::AtspiAccessibility> atspi;
-    std::shared_ptr<ChildrenCountingAccessibility> counting;
-    qint32 pid = 0;
-    quaymark::testing::PrivateX11Desktop::Client client;
-};
 
 TEST_F(BrowserSessionTabsStartup, BackgroundTabsTakeTheirAddressesFromTheBrowsersSessionFile)
 {
@@ -599,25 +211,26 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     ASSERT_FALSE(later.isEmpty());
     const auto* sessionFiles = dynamic_cast<const BrowserSessionFiles*>(state->accessibilityTabsService()->sessionTabs().get());
     ASSERT_NE(sessionFiles, nullptr);
-    // No bytes: the file removed, as the browser does before it renames the new copy in. Only a
-    // write that changes more than the times in the file decodes its text.
+    // Written in place, or renamed in as the browser does. Only a write that changes more than
+    // the times in the file decodes its text.
     const struct {
         const char* write;
         QByteArray bytes;
         bool read;
+        bool renamedIn;
     } writes[] = {
-        {"the same tabs again", same, false},
-        {"the file removed on its way to a new copy", {}, false},
-        {"the same tabs once more", same, false},
-        {"the same tabs at a later time", later, false},
-        {"a tab's address changed", changed, true},
+        {"the same tabs again", same, false, false},
+        {"the same tabs renamed in, the old file kept as a backup", same, false, true},
+        {"the same tabs once more", same, false, false},
+        {"the same tabs at a later time", later, false, false},
+        {"a tab's address changed", changed, true, false},
     };
     for (const auto& write : writes) {
         SCOPED_TRACE(write.write);
         const auto values = state->genericTabInventoryValues();
         const int decodes = sessionFiles->decodeCount();
-        if (write.bytes.isEmpty()) {
-            ASSERT_TRUE(QFile::remove(file));
+        if (write.renamedIn) {
+            ASSERT_TRUE(rewriteAsFirefoxDoes(file, write.bytes));
         } else {
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -644,6 +257,55 @@ TEST_F(BrowserSessionTabsStartup, ShownTabsFollowTheTreesEventsWithNoTickAndNoRe
     EXPECT_TRUE(addATabUntilListed()) << qPrintable(tabs().join(u'\n'));
     EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced);
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "a tick read the added tab";
+}
+
+// The browser rewrites its session as Firefox does, at rest and with a tab's address changed: each
+// rewrite reaches the program once, whatever events its steps make (the copy written, the file
+// renamed away and the copy renamed over it), and the changed address shows.
+TEST_F(BrowserSessionTabsStartup, ASessionRenamedInIsHeardOnceAndItsChangeShows)
+{
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    const QString file = home.filePath(QStringLiteral(".mozilla/firefox/q1.default-esr/sessionstore-backups/recovery.jsonlz4"));
+    QFile fixture(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray same = fixture.readAll();
+    const QByteArray later = geckoSessionWrittenLater(same);
+    const QByteArray changed = geckoSessionWithAnotherAddress(same);
+    ASSERT_FALSE(later.isEmpty());
+    ASSERT_FALSE(changed.isEmpty());
+    const auto changedShows = [&] { return tabs().join(u'\n').contains(QStringLiteral("=https://another.test/")); };
+    ASSERT_FALSE(changedShows()) << qPrintable(tabs().join(u'\n'));
+
+    // The first rewrite heard is the first decode of the file: it reads the tabs.
+    const int heard = state->genericTabInventoryValues().sessionWritesHeard;
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    ASSERT_TRUE(rewriteAsFirefoxDoes(file, same));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+        return state->genericTabInventoryValues().accessibilityReadsStarted > reads;
+    }, 30000)) << "the first rewrite brought no read";
+    waitUntilReadsRest();
+
+    const struct {
+        const char* write;
+        QByteArray bytes;
+    } rests[] = {{"the same tabs", same}, {"the same tabs at a later time", later}, {"the same tabs again", same}};
+    for (const auto& rest : rests) {
+        SCOPED_TRACE(rest.write);
+        const auto values = state->genericTabInventoryValues();
+        ASSERT_TRUE(rewriteAsFirefoxDoes(file, rest.bytes));
+        EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
+            return state->genericTabInventoryValues().sessionWritesWithoutChange > values.sessionWritesWithoutChange;
+        }, 30000)) << "the rewrite was not heard";
+        EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, values.accessibilityReadsStarted)
+            << "a rewrite of the same tabs walked the tree";
+    }
+
+    ASSERT_TRUE(rewriteAsFirefoxDoes(file, changed));
+    EXPECT_TRUE(quaymark::testing::processEventsUntil(changedShows, 30000)) << qPrintable(tabs().join(u'\n'));
+    waitUntilReadsRest();
+    EXPECT_TRUE(changedShows()) << qPrintable(tabs().join(u'\n'));
+    EXPECT_EQ(state->genericTabInventoryValues().sessionWritesHeard - heard, int(std::size(rests)) + 2)
+        << "the rewrites were not heard once each";
 }
 
 // A tab's new name that changes only the state a browser adds to it (Chromium's memory use, which
@@ -779,207 +441,6 @@ TEST_F(BrowserSessionTabsStartup, ADialogOpenedWhileFollowedKeepsTheTickReadingU
     ASSERT_TRUE(runUntil([&] { return held(false); })) << "no read saw the strip come back";
     EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
         << "the tick does not rest again once the dialog is gone";
-}
-
-class BrowserWithPageContentSessionStartup : public BrowserSessionTabsStartup {
-protected:
-    // Each tab's page holds as many elements as a short web page.
-    static constexpr int pageLines = 60;
-    QStringList notebookOptions() const override { return {"--content", QString::number(pageLines)}; }
-    void TearDown() override
-    {
-        if (other.process) {
-            other.process->kill();
-            EXPECT_TRUE(other.process->waitForFinished(10000)) << "the other program's window did not end";
-        }
-        BrowserSessionTabsStartup::TearDown();
-    }
-    // The window brought to the front and given the keyboard by the window manager, as a click on
-    // it or the switcher brings it; whether the server made it the active one.
-    bool activate(quint32 window)
-    {
-        QProcess activation;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(desktop->display()));
-        activation.setProcessEnvironment(environment);
-        activation.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
-        if (!activation.waitForFinished(30000) || activation.exitStatus() != QProcess::NormalExit || activation.exitCode() != 0)
-            return false;
-        return runUntil([&] { return desktop->activeWindow() == window; });
-    }
-    // The title of the tab the program has selected in the browser's window.
-    QString selectedTab() const
-    {
-        const auto app = browser();
-        if (app)
-            for (const WindowInfo& window : app->windows)
-                if (const auto read = state->genericTabs(window))
-                    for (const GenericTabInfo& tab : read->allTabs())
-                        if (tab.isSelected)
-                            return tab.title;
-        return {};
-    }
-
-    quaymark::testing::PrivateX11Desktop::Client other;
-};
-
-// The browser's window taking the keyboard from another program's changes no tab: its tabs, read
-// and followed while the panel was shown, are not read again and the pages' content under them is
-// walked by no search, neither on its coming to the front (with the new name the browser gives an
-// element of its own then, none of its tabs) nor by the ticks of the panel gone after it. A tab the user selects in
-// the browser afterwards is the one the panel shows.
-TEST_F(BrowserWithPageContentSessionStartup, ItsWindowComingToTheFrontReadsNoTab)
-{
-    using namespace std::chrono_literals;
-    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
-    // A read walks the pages: the content is there to be walked.
-    ASSERT_GT(counting->childrenReads(), quint64(pageLines)) << "the reads at start walked no page";
-    const auto app = browser();
-    ASSERT_TRUE(app.has_value());
-    const quint32 window = app->windows.front().id;
-
-    // Another program's window holds the keyboard first.
-    other = desktop->startClient({"--instance", "quaymark-other", "--class", "QuaymarkOther", "--title", "Another program"});
-    ASSERT_NE(other.window, 0u) << "the other program's window did not come";
-    ASSERT_TRUE(activate(other.window)) << "the other program's window did not take the keyboard";
-    ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
-    waitUntilReadsRest();
-    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
-    const quint64 children = counting->childrenReads();
-
-    const int renames = state->genericTabInventoryValues().tabRenamesWithoutChange;
-    ASSERT_TRUE(activate(window)) << "the browser's window did not take the keyboard";
-    session->send("name-menu Profile");
-    ASSERT_TRUE(session->waitForLine("menu named Profile"));
-    EXPECT_TRUE(runUntil([&] { return state->genericTabInventoryValues().tabRenamesWithoutChange > renames; }))
-        << "the menu's new name did not reach the program as one that changes no tab";
-
-    runFor(5s);
-    waitUntilReadsRest();
-    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the activation read the tabs";
-    EXPECT_LT(counting->childrenReads() - children, quint64(pageLines)) << "the activation walked the tree";
-
-    // The pointer off the panel: it goes, and its ticks with the browser in front read nothing.
-    PanelController& panel = delegate->mainPanel()->panel();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    hand->moveTo(QPoint(screen.right() - 40, screen.bottom() - 40), [this] { runFor(20ms); });
-    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); })) << "the panel stayed after the pointer left it";
-    for (int span = 0; span < 4; ++span)
-        runFor(5s);
-    waitUntilReadsRest();
-    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the hidden ticks read the tabs";
-    EXPECT_LT(counting->childrenReads() - children, quint64(pageLines)) << "the hidden ticks walked the tree";
-
-    // The user takes the next tab in the browser: the panel brought out again shows it selected.
-    ASSERT_FALSE(session->sawLine("page 1"));
-    ASSERT_TRUE(hand->typeTo(pid, XK_Next, {XK_Control_L}, [this] { runFor(20ms); }));
-    ASSERT_TRUE(session->waitForLine("page 1")) << "the browser did not take the next tab";
-    ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
-    EXPECT_TRUE(runUntil([&] { return selectedTab() == QStringLiteral("Delta page"); })) << qPrintable(selectedTab());
-    EXPECT_EQ(tabs().size(), 4) << qPrintable(tabs().join(u'\n'));
-}
-
-class BrowserWithoutTreeSessionStartup : public BrowserSessionTabsStartup {
-protected:
-    Tree tree() const override { return Tree::none; }
-};
-
-// Nothing to walk: once read at its start the browser rests, shown, past the look at its signs of
-// life; its window's new title and its session file's write each bring a read at once, the
-// program's clock standing still, and the tick rests again.
-TEST_F(BrowserWithoutTreeSessionStartup, ItRestsAndIsReadOnWhatItsWindowAndSessionFileTell)
-{
-    using namespace std::chrono_literals;
-    ASSERT_TRUE(runUntil([&] { return browser().has_value(); })) << "the browser's window is not listed";
-    PanelController& panel = delegate->mainPanel()->panel();
-    if (!panel.isShown())
-        panel.toggleFromKeyboardShortcut();
-    const auto treeFree = [&] {
-        const auto& values = state->genericTabInventoryValues();
-        QStringList seen;
-        for (auto it = values.treeFreeReadsByWindowID.cbegin(); it != values.treeFreeReadsByWindowID.cend(); ++it)
-            seen << QString::number(it.key()) + u'=' + QString::number(it.value());
-        return "reads " + std::to_string(values.accessibilityReadsStarted) + ", windows without a tree [" + seen.join(u' ').toStdString()
-               + "], the browser's windows " + std::to_string(browser() ? browser()->windows.size() : 0) + ", tabs [" + tabs().join(u' ').toStdString() + "]";
-    };
-    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }))
-        << "the shown tick never rests with a browser whose accessibility is off: " << treeFree();
-    waitUntilReadsRest();
-    const auto loop = state->refreshLoopValues();
-    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
-    runFor(80s);
-    EXPECT_TRUE(panel.isShown());
-    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
-    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the browser was read with nothing changed";
-
-    const QString file = home.filePath(QStringLiteral(".mozilla/firefox/q1.default-esr/sessionstore-backups/recovery.jsonlz4"));
-    const struct {
-        const char* change;
-        std::function<void()> make;
-    } changes[] = {
-        {"the window's title",
-         [&] {
-             ASSERT_TRUE(desktop->retitle(client.window, "Renamed page"));
-         }},
-        {"the session file's write",
-         [&] {
-             ASSERT_TRUE(QFile::remove(file));
-             ASSERT_TRUE(QFile::copy(QStringLiteral(QUAYMARK_TEST_FIXTURES "/BrowserSessions/firefox-recovery.jsonlz4"), file));
-         }},
-    };
-    for (const auto& change : changes) {
-        SCOPED_TRACE(change.change);
-        const int before = state->genericTabInventoryValues().accessibilityReadsStarted;
-        ASSERT_NO_FATAL_FAILURE(change.make());
-        EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
-            return state->genericTabInventoryValues().accessibilityReadsStarted > before;
-        }, 30000)) << "no read came of it";
-        EXPECT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; })) << "the tick does not rest again";
-    }
-    EXPECT_TRUE(runUntil([&] {
-        const auto app = browser();
-        return app && std::any_of(app->windows.cbegin(), app->windows.cend(),
-                                  [](const WindowInfo& window) { return window.title == QStringLiteral("Renamed page"); });
-    })) << "the window's new title is not listed";
-}
-
-class BrowserTreeJoiningLateSessionStartup : public BrowserSessionTabsStartup {
-protected:
-    Tree tree() const override { return Tree::joinsLater; }
-};
-
-// The browser's window is read before its tree is on the bus (a session restoring the browser as
-// the panel starts): with nothing to walk the tick rests, no tab listed. The tree's coming brings
-// a read at once, the program's clock standing still, and every tab is listed with the address
-// the session file gives it; then the tick rests again, nothing read while nothing changes, and
-// the tree's own events bring a tab added.
-TEST_F(BrowserTreeJoiningLateSessionStartup, ItsTreeComingBringsItsTabsWithNoTick)
-{
-    using namespace std::chrono_literals;
-    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
-    ASSERT_TRUE(tabs().isEmpty()) << qPrintable(tabs().join(u'\n'));
-
-    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
-    session->send("join");
-    ASSERT_TRUE(session->waitForLine("joined"));
-    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return tabs().size() == 4; }, 30000))
-        << "the tree's coming brought no read: " << qPrintable(tabs().join(u'\n'));
-    EXPECT_GT(state->genericTabInventoryValues().accessibilityReadsStarted, reads);
-    const QStringList listed{"Alpha page=" + page + "alpha.html", "Delta page=" + page + "delta.html",
-                             "Beta page=" + page + "beta.html", "Gamma page=" + page + "gamma.html"};
-    EXPECT_TRUE(runUntil([&] { return tabs() == listed; })) << qPrintable(tabs().join(u'\n'));
-
-    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests()) << "the shown tick does not rest again once the tree came";
-    ASSERT_TRUE(runUntil([&] { return state->refreshLoopValues().restsUntilTick != 0; }));
-    const auto loop = state->refreshLoopValues();
-    const int rested = state->genericTabInventoryValues().accessibilityReadsStarted;
-    runAtRest();
-    EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
-    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, rested) << "the tabs were read with nothing changed";
-
-    const auto announced = state->genericTabInventoryValues().browserTabAnnouncements;
-    EXPECT_TRUE(addATabUntilListed()) << qPrintable(tabs().join(u'\n'));
-    EXPECT_GT(state->genericTabInventoryValues().browserTabAnnouncements, announced) << "the tree's event did not bring the added tab";
 }
 
 } // namespace browser_session_startup_test

@@ -96,17 +96,17 @@ protected:
 };
 
 // How the pointer moves before each 40 ms sample, and the sample at which the drawer opens.
-struct DwellCase {
+struct WindowDwellCase {
     const char* name;
     std::vector<QPointF> moveBeforeSample; // offset from the icon's centre before sample k (1-based)
     int opensAtSample;                     // 0: never
 };
 
-class WindowPreviewDwellTest : public WindowPreviewDrawerControllerTest, public ::testing::WithParamInterface<DwellCase> {};
+class WindowPreviewDwellTest : public WindowPreviewDrawerControllerTest, public ::testing::WithParamInterface<WindowDwellCase> {};
 
 TEST_P(WindowPreviewDwellTest, OpensOnlyAfterThePointerRestedForTheDelay)
 {
-    const DwellCase& c = GetParam();
+    const WindowDwellCase& c = GetParam();
     hoverOn(kPreviewAppA, kPreviewIconA);
     int openedAt = 0;
     for (int sample = 1; sample <= 20 && openedAt == 0; ++sample) {
@@ -123,15 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WindowPreviewDwellTest,
     ::testing::Values(
         // 0.3 s of rest: the 8th sample (0.32 s) is the first at or past it.
-        DwellCase{"Still", {}, 8},
+        WindowDwellCase{"Still", {}, 8},
         // Moves of 3 pt between samples are rest.
-        DwellCase{"SmallMoves", {{3, 0}, {6, 0}, {6, 3}, {6, 6}}, 8},
+        WindowDwellCase{"SmallMoves", {{3, 0}, {6, 0}, {6, 3}, {6, 6}}, 8},
         // One jump of more than 3 pt at sample 3 starts the count again there.
-        DwellCase{"OneJump", {{0, 0}, {0, 0}, {4, 0}}, 11},
+        WindowDwellCase{"OneJump", {{0, 0}, {0, 0}, {4, 0}}, 11},
         // Off the icon by more than 12 pt: the hover is dropped.
-        DwellCase{"LeavesTheIcon", {{0, 0}, {0, 0}, {0, 40}}, 0},
+        WindowDwellCase{"LeavesTheIcon", {{0, 0}, {0, 0}, {0, 40}}, 0},
         // Within 12 pt of the icon (one jump, then rest there).
-        DwellCase{"StaysNearTheIcon", {{0, 0}, {0, 0}, {0, 30}}, 11}),
+        WindowDwellCase{"StaysNearTheIcon", {{0, 0}, {0, 0}, {0, 30}}, 11}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowPreviewDrawerControllerTest, OpeningShowsTheApplicationBesideThePanel)

@@ -441,6 +441,11 @@ QStringList BrowserSessionFiles::sessionFolders(qint32 ownerPID) const
     return m_foldersByPID.value(ownerPID);
 }
 
+bool BrowserSessionFiles::isSessionFileName(const QString& name)
+{
+    return name == QLatin1String("recovery.jsonlz4") || sessionFileNumber(QFile::encodeName(name)).has_value();
+}
+
 int BrowserSessionFiles::decodeCount() const
 {
     QMutexLocker lock(&m_mutex);

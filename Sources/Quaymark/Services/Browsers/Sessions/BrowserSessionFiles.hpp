@@ -66,6 +66,10 @@ public:
     // The profile folders a "profiles.ini" lists, relative ones only, each a plain path inside.
     static QList<QByteArray> listedProfiles(QByteArrayView profileList);
 
+    // Whether a file of that name in a session folder is one the browsers' tabs are read from
+    // (Gecko's "recovery.jsonlz4", Chromium's "Session_<n>"), not a copy on its way or a backup.
+    static bool isSessionFileName(const QString& name);
+
     // Files decoded so far (a Gecko file's text decoded), for tests of the cache.
     int decodeCount() const;
 

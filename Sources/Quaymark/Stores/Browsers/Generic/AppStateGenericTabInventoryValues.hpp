@@ -51,10 +51,11 @@ struct AppStateGenericTabInventoryValues {
     bool browserSignsOfLifeLooking = false;
     int browserSignsOfLifeLooks = 0;
     // The followed processes' session files as last decoded after a write, the decodes under way
-    // (and those asked again meanwhile), and the writes that changed none of their tabs.
+    // (and those asked again meanwhile), the writes heard of and those that changed none of their tabs.
     QHash<qint32, QList<BrowserSessionWindow>> sessionWindowsByPID;
     QSet<qint32> sessionDecodesRunning;
     QSet<qint32> sessionDecodesAgain;
+    int sessionWritesHeard = 0;
     int sessionWritesWithoutChange = 0;
     // New names that changed no tab: a tab's that changed only the state the browser adds to it,
     // or another element's than the tabs listed.

@@ -409,6 +409,18 @@ TEST(BrowserSessionFileNames, LocksAndProfileListsAsTheBrowsersWriteThem)
                             "[Profile5]\nPath=a.default\nIsRelative=1\n";
     EXPECT_EQ(BrowserSessionFiles::listedProfiles(list), (QList<QByteArray>{"a.default", "c.work"}));
     EXPECT_TRUE(BrowserSessionFiles::listedProfiles(QByteArray(BrowserSessionFiles::maximumProfileListBytes + 1, '[')).isEmpty());
+
+    // The files read in a session folder, beside the copies and backups the browsers keep there.
+    const struct {
+        const char* name;
+        bool read;
+    } names[] = {
+        {"recovery.jsonlz4", true},  {"recovery.jsonlz4.tmp", false}, {"recovery.baklz4", false}, {"previous.jsonlz4", false},
+        {"Session_13", true},        {"Session_0", true},             {"Session_", false},        {"Session_12a", false},
+        {"Tabs_13", false},          {"", false},
+    };
+    for (const auto& name : names)
+        EXPECT_EQ(BrowserSessionFiles::isSessionFileName(QString::fromLatin1(name.name)), name.read) << name.name;
 }
 
 } // namespace session_files_test
