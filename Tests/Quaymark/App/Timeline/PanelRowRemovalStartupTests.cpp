@@ -13,8 +13,10 @@
 #include "Views/Panel/List/TabRowFrameRegistry.hpp"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThread>
 #include <QWheelEvent>
 
 // Removing a row of the panel's list as the started program has it on the demo desktop: the
@@ -70,6 +72,18 @@ protected:
         for (int frame = 0; frame < 100 && !PanelListNavigator::shared().isRenderingComplete(); ++frame)
             settle(16ms);
         settle(0ms);
+        ASSERT_TRUE(rowsRest()) << "the list's rows came to their places";
+    }
+    // The rows' slide to a new layout runs on the toolkit's own animation clock, not the test's:
+    // the rows are measured once it has ended.
+    bool rowsRest()
+    {
+        const QDeadlineTimer deadline(30000);
+        while (list->isContentMoving() && !deadline.hasExpired()) {
+            settle(0ms);
+            QThread::msleep(5);
+        }
+        return !list->isContentMoving();
     }
     void TearDown() override
     {
@@ -154,6 +168,7 @@ TEST_F(PanelRowRemovalStartup, QuittingAnApplicationSlidesTheRowsBelowIntoItsPla
     }
     EXPECT_TRUE(sawBands) << "the list settled in time for the animation";
     EXPECT_FALSE(transition.isRunning());
+    ASSERT_TRUE(rowsRest());
     EXPECT_EQ(transition.overlay(), nullptr);
     EXPECT_EQ(panel->listSection()->viewport()->graphicsEffect(), nullptr);
     EXPECT_FALSE(list->rowIDs().contains(quitting->id));
