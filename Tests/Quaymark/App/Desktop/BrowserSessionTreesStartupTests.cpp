@@ -31,7 +31,7 @@ TEST_F(BrowserWithoutTreeSessionStartup, ItRestsAndIsReadOnWhatItsWindowAndSessi
     waitUntilReadsRest();
     const auto loop = state->refreshLoopValues();
     const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
-    runFor(80s);
+    runAtRest();
     EXPECT_TRUE(panel.isShown());
     EXPECT_EQ(state->refreshLoopValues().ticksRun, loop.ticksRun) << "shown ticks ran with nothing changed";
     EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the browser was read with nothing changed";

@@ -603,7 +603,14 @@ TEST(KWinOwnWindowsStartup, ACardDrawerLeftForTheDesktopOrAWaylandWindowCloses)
         inside = away.fromCards ? left.center() : QPoint(area.center().x(), area.bottom() - 120);
         kwin.movePointerAlong({last, inside}, 6, 10);
         last = inside;
-        ASSERT_TRUE(processEventsUntil([&] { return kwinX11PointerAt(kwin.x11Display()) == inside; }, 10000));
+        // Under load KWin may pass XWayland the move's last step late or fold it into one before: a
+        // nudge there and back gives it a new one.
+        const auto xHasItInside = [&] { return kwinX11PointerAt(kwin.x11Display()) == inside; };
+        for (int nudge = 0; nudge < 3 && !processEventsUntil(xHasItInside, 10000); ++nudge)
+            kwin.movePointerAlong({inside, inside + QPoint(2, 0), inside}, 2, 30);
+        const std::optional<QPoint> seen = kwinX11PointerAt(kwin.x11Display());
+        ASSERT_TRUE(xHasItInside()) << "X has the pointer at " << (seen ? std::to_string(seen->x()) + "," + std::to_string(seen->y()) : "none")
+                                    << ", not " << inside.x() << "," << inside.y() << ": " << kwinClientsText(kwinClients(kwin.x11Display()));
         if (away.fromCards) {
             ASSERT_TRUE(shown(QStringLiteral("windowPreview")));
             // Out of its right side, away from every X11 window.
