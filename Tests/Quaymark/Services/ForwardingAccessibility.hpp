@@ -65,6 +65,18 @@ public:
     {
         return m_inner->elementIdentity(element);
     }
+    std::optional<quint64> answerGeneration() const override { return m_inner->answerGeneration(); }
+    std::shared_ptr<void> beginReadPass() const override { return m_inner->beginReadPass(); }
+    std::shared_ptr<const quaymark::platform::AccessibilityPassSeed> readPassSeed(qint32 pid) const override
+    {
+        return m_inner->readPassSeed(pid);
+    }
+    std::shared_ptr<void> beginSeededReadPass(const std::shared_ptr<const quaymark::platform::AccessibilityPassSeed>& seed) const override
+    {
+        return m_inner->beginSeededReadPass(seed);
+    }
+    std::optional<quint64> applicationSilences(qint32 pid) const override { return m_inner->applicationSilences(pid); }
+    bool listsNoTree(qint32 pid) const override { return m_inner->listsNoTree(pid); }
 
 protected:
     quaymark::platform::Accessibility& inner() const { return *m_inner; }

@@ -79,6 +79,8 @@ public:
         }
         return inner().copyAttribute(e, a);
     }
+    // Its answers change with no count kept of them.
+    std::optional<quint64> answerGeneration() const override { return std::nullopt; }
     void holdPage(const QUrl& page) { m_held = page; }
     void arrive() { m_held.reset(); }
 
