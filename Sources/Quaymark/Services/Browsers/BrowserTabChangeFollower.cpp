@@ -12,12 +12,12 @@ namespace quaymark {
 
 namespace {
 
-// What a tab strip's change sends: a tab added or removed, a title, a selection, a window
-// coming to the front.
+// What a tab strip's change sends: a tab added or removed, a title, a selection. A window coming
+// to the front changes no tab (the window server tells the windows' new order).
 const QStringList& tabChangeNotifications()
 {
     static const QStringList names{platform::ax::kCreated, platform::ax::kUIElementDestroyed, platform::ax::kTitleChanged,
-                                   platform::ax::kValueChanged, platform::ax::kFocusedWindowChanged};
+                                   platform::ax::kValueChanged};
     return names;
 }
 

@@ -716,6 +716,9 @@ private:
     // The last hidden read of this browser's tabs saw the window server's last change, and the
     // server reports every change of a browser's tabs: reading them again would bring the same.
     bool backgroundTabReadHolds(qint32 pid) const;
+    // A followed browser of the process read since its last sign of a tab change: a window of it
+    // come to the front changes no tab.
+    bool followedBrowserReadHolds(qint32 pid) const;
     // Whether the browser's tab changes are told by its own signs, so that no tick reads them:
     // each of its processes is followed and its last read found every window of it whole.
     bool browserTabsFollowed(const RunningAppInfo& app) const;

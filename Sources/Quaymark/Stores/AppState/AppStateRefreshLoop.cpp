@@ -124,8 +124,20 @@ qint64 AppState::hiddenTickNextNeeded(bool tabPreviewFeatureOn)
     return next;
 }
 
+bool AppState::followedBrowserReadHolds(qint32 pid) const
+{
+    const auto& read = m_genericTabs.announcementsAtReadByAppID;
+    return std::any_of(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [&](const RunningAppInfo& app) {
+        const auto at = read.constFind(app.id);
+        return app.pid == pid && app.isRunning && at != read.cend() && *at == m_genericTabs.browserTabAnnouncements
+               && browserTabsFollowed(app);
+    });
+}
+
 bool AppState::backgroundTabReadHolds(qint32 pid) const
 {
+    if (followedBrowserReadHolds(pid))
+        return true;
     const auto& read = m_loop.lastBackgroundTabRead;
     if (!read || read->pid != pid || read->windowListChanges != m_loop.windowListChanges)
         return false;

@@ -7,7 +7,8 @@
 // browser answers. A window of no toolkit under the same class, as a browser whose accessibility is
 // off, has no tree: its window and its session file alone tell its changes. The same notebook
 // started off the bus and joining it later is a browser whose tree comes after the program's
-// first read of its window.
+// first read of its window. A page's content under each tab makes the tree as large as a
+// browser's.
 #include "Quaymark/App/Desktop/PanelByHand.hpp"
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
@@ -136,6 +137,23 @@ public:
     }
 };
 
+// A backend that counts the element children the program asks for, from any thread.
+class ChildrenCountingAccessibility final : public ForwardingAccessibility {
+public:
+    using ForwardingAccessibility::ForwardingAccessibility;
+    std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
+                                                                       const QString& attribute) const override
+    {
+        if (attribute == quaymark::platform::ax::kChildren)
+            m_childrenReads.fetch_add(1);
+        return ForwardingAccessibility::copyAttribute(element, attribute);
+    }
+    quint64 childrenReads() const { return m_childrenReads.load(); }
+
+private:
+    mutable std::atomic<quint64> m_childrenReads{0};
+};
+
 class BrowserSessionTabsStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
@@ -187,6 +205,8 @@ protected:
         atspi = loaded->atspi;
         if (!identifiesElements())
             platform.accessibility = std::make_shared<UnnamedElementsAccessibility>(platform.accessibility);
+        counting = std::make_shared<ChildrenCountingAccessibility>(platform.accessibility);
+        platform.accessibility = counting;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -388,6 +408,7 @@ protected:
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     AppState* state = nullptr;
     std::shared_ptr<platform::AtspiAccessibility> atspi;
+    std::shared_ptr<ChildrenCountingAccessibility> counting;
     qint32 pid = 0;
     quaymark::testing::PrivateX11Desktop::Client client;
 };

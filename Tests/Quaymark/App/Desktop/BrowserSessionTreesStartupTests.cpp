@@ -1,7 +1,106 @@
-// The session-tabs cases of a browser without a tree and of a tree that joins late.
+// The session-tabs cases of a tree as large as a browser's, of a browser without a tree and of a
+// tree that joins late.
 #include "Quaymark/App/Desktop/BrowserSessionTabsStartup.hpp"
 
 namespace browser_session_startup_test {
+
+class BrowserWithPageContentSessionStartup : public BrowserSessionTabsStartup {
+protected:
+    // Each tab's page holds as many elements as a short web page.
+    static constexpr int pageLines = 60;
+    QStringList notebookOptions() const override { return {"--content", QString::number(pageLines)}; }
+    void TearDown() override
+    {
+        if (other.process) {
+            other.process->kill();
+            EXPECT_TRUE(other.process->waitForFinished(10000)) << "the other program's window did not end";
+        }
+        BrowserSessionTabsStartup::TearDown();
+    }
+    // The window brought to the front and given the keyboard by the window manager, as a click on
+    // it or the switcher brings it; whether the server made it the active one.
+    bool activate(quint32 window)
+    {
+        QProcess activation;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(desktop->display()));
+        activation.setProcessEnvironment(environment);
+        activation.start(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+        if (!activation.waitForFinished(30000) || activation.exitStatus() != QProcess::NormalExit || activation.exitCode() != 0)
+            return false;
+        return runUntil([&] { return desktop->activeWindow() == window; });
+    }
+    // The title of the tab the program has selected in the browser's window.
+    QString selectedTab() const
+    {
+        const auto app = browser();
+        if (app)
+            for (const WindowInfo& window : app->windows)
+                if (const auto read = state->genericTabs(window))
+                    for (const GenericTabInfo& tab : read->allTabs())
+                        if (tab.isSelected)
+                            return tab.title;
+        return {};
+    }
+
+    quaymark::testing::PrivateX11Desktop::Client other;
+};
+
+// The browser's window taking the keyboard from another program's changes no tab: its tabs, read
+// and followed while the panel was shown, are not read again and the pages' content under them is
+// walked by no search, neither on its coming to the front (with the new name the browser gives an
+// element of its own then, none of its tabs) nor by the ticks of the panel gone after it. A tab the user selects in
+// the browser afterwards is the one the panel shows.
+TEST_F(BrowserWithPageContentSessionStartup, ItsWindowComingToTheFrontReadsNoTab)
+{
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    // A read walks the pages: the content is there to be walked.
+    ASSERT_GT(counting->childrenReads(), quint64(pageLines)) << "the reads at start walked no page";
+    const auto app = browser();
+    ASSERT_TRUE(app.has_value());
+    const quint32 window = app->windows.front().id;
+
+    // Another program's window holds the keyboard first.
+    other = desktop->startClient({"--instance", "quaymark-other", "--class", "QuaymarkOther", "--title", "Another program"});
+    ASSERT_NE(other.window, 0u) << "the other program's window did not come";
+    ASSERT_TRUE(activate(other.window)) << "the other program's window did not take the keyboard";
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
+    waitUntilReadsRest();
+    const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
+    const quint64 children = counting->childrenReads();
+
+    const int renames = state->genericTabInventoryValues().tabRenamesWithoutChange;
+    ASSERT_TRUE(activate(window)) << "the browser's window did not take the keyboard";
+    session->send("name-menu Profile");
+    ASSERT_TRUE(session->waitForLine("menu named Profile"));
+    EXPECT_TRUE(runUntil([&] { return state->genericTabInventoryValues().tabRenamesWithoutChange > renames; }))
+        << "the menu's new name did not reach the program as one that changes no tab";
+
+    runFor(5s);
+    waitUntilReadsRest();
+    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the activation read the tabs";
+    EXPECT_LT(counting->childrenReads() - children, quint64(pageLines)) << "the activation walked the tree";
+
+    // The pointer off the panel: it goes, and its ticks with the browser in front read nothing.
+    PanelController& panel = delegate->mainPanel()->panel();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    hand->moveTo(QPoint(screen.right() - 40, screen.bottom() - 40), [this] { runFor(20ms); });
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); })) << "the panel stayed after the pointer left it";
+    for (int span = 0; span < 4; ++span)
+        runFor(5s);
+    waitUntilReadsRest();
+    EXPECT_EQ(state->genericTabInventoryValues().accessibilityReadsStarted, reads) << "the hidden ticks read the tabs";
+    EXPECT_LT(counting->childrenReads() - children, quint64(pageLines)) << "the hidden ticks walked the tree";
+
+    // The user takes the next tab in the browser: the panel brought out again shows it selected.
+    ASSERT_FALSE(session->sawLine("page 1"));
+    ASSERT_TRUE(hand->typeTo(pid, XK_Next, {XK_Control_L}, [this] { runFor(20ms); }));
+    ASSERT_TRUE(session->waitForLine("page 1")) << "the browser did not take the next tab";
+    ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
+    EXPECT_TRUE(runUntil([&] { return selectedTab() == QStringLiteral("Delta page"); })) << qPrintable(selectedTab());
+    EXPECT_EQ(tabs().size(), 4) << qPrintable(tabs().join(u'\n'));
+}
 
 class BrowserWithoutTreeSessionStartup : public BrowserSessionTabsStartup {
 protected:

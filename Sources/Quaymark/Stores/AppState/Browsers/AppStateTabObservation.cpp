@@ -224,13 +224,18 @@ void AppState::refreshObservedBrowser(const QString& bundleIdentifier)
 {
     refreshRunningApps(false, false);
     std::optional<QString> onlyAppID;
+    bool readHolds = false;
     for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
         if (app.bundleIdentifier == bundleIdentifier && app.isRunning) {
             onlyAppID = app.id;
+            readHolds = followedBrowserReadHolds(app.pid);
             break;
         }
     }
     refreshBrowserWindowInventory(true, onlyAppID);
+    // Come to the front with no sign of a tab change since its last read: its tabs are as read.
+    if (readHolds && routeFor(bundleIdentifier) == RefreshTickSchedule::BrowserRoute::Accessibility)
+        return;
     observationRefreshFamily(*this, routeFor(bundleIdentifier), m_apps.runningApps, false);
 }
 
@@ -344,6 +349,23 @@ void AppState::handleBrowserTabRenamed(qint32 pid, const QString& element, const
             handleBrowserTabsAnnounced(pid);
             return;
         }
+    }
+    // None of the process's tabs, each listed with its identity and address: another element's
+    // new name (a button's, as a window coming to the front brings), which changes no tab. Where a
+    // tab has no address yet, the name may be its page's, loaded since: the tabs are read.
+    bool listed = false;
+    bool known = true;
+    for (const GenericWindowTabsInfo& window : std::as_const(m_tabs.genericTabsByWindowID)) {
+        if (window.ownerPID != pid)
+            continue;
+        for (const GenericTabInfo& tab : window.allTabs()) {
+            listed = true;
+            known = known && !tab.element.isEmpty() && tab.url && !tab.url->isEmpty();
+        }
+    }
+    if (listed && known) {
+        ++m_genericTabs.tabRenamesWithoutChange;
+        return;
     }
     handleBrowserTabsAnnounced(pid);
 }

@@ -36,6 +36,8 @@ struct AppStateGenericTabInventoryValues {
     int accessibilityRefreshRequests = 0; // calls of refreshAccessibilityTabs, forced or not
     int accessibilityReadsStarted = 0;
     int browserTabAnnouncements = 0; // signs of a followed browser's tab change handled
+    // The announcements counted when each browser's (by program id) last read began.
+    QHash<QString, int> announcementsAtReadByAppID;
     // The followed browsers' windows with their titles, in the window server's order (a dialog
     // or a window raised reorders them), as it last told them.
     QList<std::pair<quint32, QString>> followedBrowserWindows;
@@ -55,7 +57,9 @@ struct AppStateGenericTabInventoryValues {
     QSet<qint32> sessionDecodesAgain;
     int sessionWritesHeard = 0;
     int sessionWritesWithoutChange = 0;
-    int tabRenamesWithoutChange = 0; // a tab's new name that changed only the state the browser adds to it
+    // New names that changed no tab: a tab's that changed only the state the browser adds to it,
+    // or another element's than the tabs listed.
+    int tabRenamesWithoutChange = 0;
     // A Dia read that, made again while the listing generation stays, would leave the maps as
     // they are: what it was made for and what it left behind.
     struct SettledDiaRead {

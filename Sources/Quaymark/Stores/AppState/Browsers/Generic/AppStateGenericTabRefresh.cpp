@@ -292,11 +292,8 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
     if (!genericTabRefreshGatesPass(force))
         return;
     CoalescedRefresh& gate = m_tasks->accessibilityTabs;
-    if (m_tasks->browserWindows.isRefreshing()) {
-        deferAccessibilityTabRefreshUntilBrowserWindows();
-        return;
-    }
-    if (gate.isRunning()) {
+    const bool windowsListing = m_tasks->browserWindows.isRefreshing();
+    if (gate.isRunning() && !windowsListing) {
         if (force)
             gate.requestRerun();
         return;
@@ -318,6 +315,12 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
     const Duration interval = followed ? followedTabsRefreshInterval : accessibilityTabsRefreshInterval;
     if (!force && ((gate.lastStart() && now - *gate.lastStart() < interval) || (skippedAt && now - *skippedAt < interval)))
         return;
+    // A read that would be made waits for the browsers' windows being listed; one that would not
+    // (the browsers tell their changes, or the last read is recent) is not made after them either.
+    if (windowsListing) {
+        deferAccessibilityTabRefreshUntilBrowserWindows();
+        return;
+    }
 
     GenericTabScanTargets scan = accessibilityTabScanTargets(apps, true, false);
     if (scan.targets.isEmpty()) {
@@ -349,6 +352,9 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
     if (gate.request(true) != CoalescedRefresh::Decision::Start)
         return;
     ++m_genericTabs.accessibilityReadsStarted;
+    for (const RunningAppInfo& app : apps)
+        if (app.isRunning && browserProgramKind(app))
+            m_genericTabs.announcementsAtReadByAppID.insert(app.id, m_genericTabs.browserTabAnnouncements);
     const quint64 generation = gate.generation();
     std::optional<GenericTabInventoryValues::SettledAccessibilityRead> settled;
     if (inputs) {
