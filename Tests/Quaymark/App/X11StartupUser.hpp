@@ -97,10 +97,24 @@ public:
     // A left click on the panel's shortcut of that drawer, once the panel shows it; whether it did.
     bool clickDrawerShortcut(DrawerShortcutKind kind)
     {
-        const auto tile = [kind] { return MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(kind)); };
-        if (!stepUntil([&] { return tile().has_value(); }))
+        // The tile's centre once the program's frame and the server's window agree and rest
+        // there (the panel may still slide in, or its window manager place it).
+        const auto tile = [kind]() -> std::optional<QPoint> {
+            const auto frame = MainPanelIconFrames::shortcuts().screenFrame(drawerShortcutID(kind));
+            if (!frame)
+                return std::nullopt;
+            return frame->center().toPoint();
+        };
+        const auto shown = [&]() -> std::optional<QPoint> {
+            const auto centre = tile();
+            QWindow* window = centre ? QGuiApplication::topLevelAt(*centre) : nullptr;
+            if (!window || m_keyboard.rootOrigin(quint32(window->winId())) != window->geometry().topLeft())
+                return std::nullopt;
+            return centre;
+        };
+        if (!stepUntil([&] { return shown().has_value(); }) || !stepUntil(quaymark::testing::unchangedFor(10, shown)) || !shown())
             return false;
-        moveAlong(tile()->center().toPoint());
+        moveAlong(*shown());
         click();
         return true;
     }

@@ -379,8 +379,14 @@ protected:
         PanelController& panel = delegate->mainPanel()->panel();
         if (!panel.isShown())
             panel.toggleFromKeyboardShortcut();
-        if (!runUntil([&] { return panel.isShown(); }) || !user.clickDrawerShortcut(DrawerShortcutKind::application))
+        const auto fails = [&](const char* why) -> ApplicationDrawerView* {
+            ADD_FAILURE() << why << " (the server's input focus: " << user.keyboard().inputFocus() << ")";
             return nullptr;
+        };
+        if (!runUntil([&] { return panel.isShown(); }))
+            return fails("the panel did not show");
+        if (!user.clickDrawerShortcut(DrawerShortcutKind::application))
+            return fails("the Apps shortcut did not come to rest on screen");
         ApplicationDrawerController& application = drawers->application();
         ApplicationDrawerView* view = nullptr;
         runUntil([&] {
@@ -389,8 +395,12 @@ protected:
                     view = candidate;
             return application.isPanelVisible() && view;
         });
-        if (!view || !user.holdsTheKeyboard(view->window()->windowHandle()) || !runUntil([&] { return view->searchField()->hasFocus(); }))
-            return nullptr;
+        if (!view)
+            return fails("the click opened no drawer");
+        if (!user.holdsTheKeyboard(view->window()->windowHandle()))
+            return fails("the drawer did not take the keyboard");
+        if (!runUntil([&] { return view->searchField()->hasFocus(); }))
+            return fails("the search field did not take the focus");
         return view;
     }
 
