@@ -13,7 +13,10 @@ public:
     using AccessibilityValue = quaymark::platform::AccessibilityValue;
     using Duration = quaymark::Duration;
 
-    explicit ForwardingAccessibility(std::shared_ptr<quaymark::platform::Accessibility> inner) : m_inner(std::move(inner)) {}
+    explicit ForwardingAccessibility(std::shared_ptr<quaymark::platform::Accessibility> inner) : m_inner(std::move(inner))
+    {
+        connect(m_inner.get(), &Accessibility::applicationJoined, this, &Accessibility::applicationJoined);
+    }
 
     bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
     bool promptForTrust() override { return m_inner->promptForTrust(); }
