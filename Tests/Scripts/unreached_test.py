@@ -1,6 +1,7 @@
 """scripts/unreached over small trees: a forgotten handler setter and a wrapper that drops a member
-of its interface fail it; what the program reaches, test probes on the list, pending findings
-with --allow-pending and the stages a fuzz target drives through their header pass it."""
+of its interface (or, a test's wrapper, a signal) fail it; what the program reaches, test probes on
+the list, pending findings with --allow-pending and the stages a fuzz target drives through their
+header pass it."""
 import os
 import subprocess
 import sys
@@ -69,7 +70,22 @@ private:
 } // namespace app
 """
 
+FEED = """
+#pragma once
+namespace app {
+class Feed : public QObject {
+    Q_OBJECT
+public:
+    virtual int next() = 0;
+    virtual int pending() const { return 0; }
+Q_SIGNALS:
+    void arrived();
+};
+} // namespace app
+"""
+
 MAIN = """
+#include "Lib/Feed.hpp"
 #include "Lib/Panel.hpp"
 #include "Lib/Store.hpp"
 int main()
@@ -81,7 +97,26 @@ int main()
     std::shared_ptr<app::Store> store = makeStore();
     store->write(store->read());
     qInfo() << store->name();
+    std::shared_ptr<app::Feed> feed = makeFeed();
+    QObject::connect(feed.get(), &app::Feed::arrived, [&] { feed->next(); feed->pending(); });
 }
+"""
+
+# A test's wrapper of the feed: what it hands on, as the case writes it.
+FEED_WRAPPER = """
+#include "Lib/Feed.hpp"
+namespace {
+class CountingFeed : public app::Feed {
+public:
+    explicit CountingFeed(std::shared_ptr<app::Feed> inner) : m_inner(std::move(inner)) { %(relay)s }
+    int next() override { ++nexts; return m_inner->next(); }
+%(pending)s
+    int nexts = 0;
+private:
+    std::shared_ptr<app::Feed> m_inner;
+};
+%(more)s
+} // namespace
 """
 
 TEST = """
@@ -105,6 +140,7 @@ def write(folder, relative, text):
 
 
 def tree(folder, wired, forwarded, probes, pending=None):
+    write(folder, "Sources/Lib/Feed.hpp", FEED)
     write(folder, "Sources/Lib/Panel.hpp", PANEL)
     write(folder, "Sources/Lib/Panel.cpp", PANEL_SOURCE)
     write(folder, "Sources/Lib/Store.hpp", STORE % {
@@ -161,6 +197,44 @@ class Unreached(unittest.TestCase):
                 elif pending:
                     for line in pending:
                         self.assertIn("pending: " + line.split()[0], output)
+
+    def test_tests_wrappers(self):
+        relay = "connect(m_inner.get(), &Feed::arrived, this, &Feed::arrived);"
+        pending = "    int pending() const override { return m_inner->pending(); }"
+        # A fake that keeps another feed to hand out, and a wrapper deriving from the test's own.
+        keeping = """class SteadyFeed final : public app::Feed {
+public:
+    int next() override { return 1; }
+    std::shared_ptr<app::Feed> other;
+};
+class LateFeed final : public CountingFeed {
+public:
+    using CountingFeed::CountingFeed;
+    int next() override { return held ? 0 : CountingFeed::next(); }
+    bool held = false;
+};"""
+        cases = [
+            # name, relay, pending, more classes, exit status, failing keys, keys not failing
+            ("a test's wrapper that leaves a member to the base fails it",
+             relay, "", "", 1, ["CountingFeed::pending"], ["CountingFeed::arrived", "CountingFeed::next"]),
+            ("one that does not relay a signal of the interface fails it",
+             "", pending, "", 1, ["CountingFeed::arrived"], ["CountingFeed::pending"]),
+            ("one that hands on every member and signal passes it, as do a fake keeping another feed and a "
+             "wrapper of the test's own wrapper",
+             relay, pending, keeping, 0, [], ["SteadyFeed::pending", "LateFeed::pending", "LateFeed::arrived"]),
+        ]
+        probe = "Panel::isOpen whether the panel is open, read by tests"
+        for name, relayed, forwarded, more, status, failing, passing in cases:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                tree(folder, True, True, [probe])
+                write(folder, "Tests/FeedTests.cpp", FEED_WRAPPER % {"relay": relayed, "pending": forwarded, "more": more})
+                code, output = run(folder)
+                self.assertEqual(code, status, output)
+                lines = output.splitlines()
+                for key in failing:
+                    self.assertTrue(any(line.startswith(key + " ") for line in lines), f"{key} in:\n{output}")
+                for key in passing:
+                    self.assertFalse(any(line.startswith(key + " ") for line in lines), f"{key} in:\n{output}")
 
     def test_fuzz_entries(self):
         probe = "Panel::isOpen whether the panel is open, read by tests"

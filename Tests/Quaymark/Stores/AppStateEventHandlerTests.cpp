@@ -83,13 +83,22 @@ struct VolumeFolder {
 // The platform's volumes, counting on which threads the mounted volumes were asked for.
 class ThreadCountingVolumes final : public platform::Volumes {
 public:
-    explicit ThreadCountingVolumes(std::shared_ptr<platform::Volumes> inner) : m_inner(std::move(inner)) {}
+    explicit ThreadCountingVolumes(std::shared_ptr<platform::Volumes> inner) : m_inner(std::move(inner))
+    {
+        connect(m_inner.get(), &Volumes::didMount, this, &Volumes::didMount);
+        connect(m_inner.get(), &Volumes::didUnmount, this, &Volumes::didUnmount);
+    }
     QList<platform::MountedVolume> mountedVolumes() const override
     {
         ++(QThread::currentThread() == qApp->thread() ? mainThreadCalls : otherThreadCalls);
         return m_inner->mountedVolumes();
     }
     std::shared_ptr<platform::DiskSession> openDiskSession() override { return m_inner->openDiskSession(); }
+    platform::EjectOutcome eject(const QString& path) override { return m_inner->eject(path); }
+    QList<platform::MountedVolume> unmountedVolumes() const override { return m_inner->unmountedVolumes(); }
+    bool mount(const QString& device) override { return m_inner->mount(device); }
+    bool attachDiskImage(const QString& imagePath) override { return m_inner->attachDiskImage(imagePath); }
+    platform::EjectOutcome detachDiskImage(const QString& device) override { return m_inner->detachDiskImage(device); }
     mutable std::atomic<int> mainThreadCalls{0};
     mutable std::atomic<int> otherThreadCalls{0};
 

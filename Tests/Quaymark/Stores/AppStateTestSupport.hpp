@@ -214,6 +214,8 @@ public:
     {
         return m_labels->applicationStatusLabel(pid, identifier);
     }
+    bool announcesChanges() const override { return m_labels->announcesChanges(); }
+    void setChangeHandler(std::function<void()> handler) override { m_labels->setChangeHandler(std::move(handler)); }
     int reads() const { return m_reads.load(); }
 
 private:

@@ -1,6 +1,7 @@
 #include "Services/Accessibility/AccessibilityService.hpp"
 #include "Services/Apps/WindowListService.hpp"
 
+#include "Quaymark/Services/ForwardingAccessibility.hpp"
 #include "Quaymark/Services/QtPrinters.hpp"
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
 
@@ -24,55 +25,20 @@ QStringList titles(const QList<WindowInfo>& windows)
 
 // The desktop's accessibility as a window manager's is: it cannot tell when its answers change
 // (no answer generation). Counts the windows whose role is read, that is, read in full.
-class UntoldAccessibility : public platform::Accessibility {
+class UntoldAccessibility : public ForwardingAccessibility {
 public:
-    explicit UntoldAccessibility(std::shared_ptr<platform::Accessibility> inner) : m_inner(std::move(inner)) {}
+    using ForwardingAccessibility::ForwardingAccessibility;
     int windowReads = 0;
 
-    bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
-    bool promptForTrust() override { return m_inner->promptForTrust(); }
-    platform::AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
     std::expected<platform::AccessibilityValue, platform::AccessibilityError>
     copyAttribute(const platform::AccessibilityElement& element, const QString& attribute) const override
     {
         if (attribute == QLatin1String("AXRole"))
             ++const_cast<UntoldAccessibility*>(this)->windowReads;
-        return m_inner->copyAttribute(element, attribute);
+        return inner().copyAttribute(element, attribute);
     }
-    std::expected<void, platform::AccessibilityError> setAttribute(const platform::AccessibilityElement& e, const QString& a,
-                                                                   const platform::AccessibilityValue& v) override
-    {
-        return m_inner->setAttribute(e, a, v);
-    }
-    std::expected<QStringList, platform::AccessibilityError> actionNames(const platform::AccessibilityElement& e) const override
-    {
-        return m_inner->actionNames(e);
-    }
-    std::expected<void, platform::AccessibilityError> performAction(const platform::AccessibilityElement& e,
-                                                                    const QString& a) override
-    {
-        return m_inner->performAction(e, a);
-    }
-    std::expected<void, platform::AccessibilityError> setMessagingTimeout(const platform::AccessibilityElement& e,
-                                                                          Duration t) override
-    {
-        return m_inner->setMessagingTimeout(e, t);
-    }
-    std::optional<std::expected<quint32, platform::AccessibilityError>> windowNumber(const platform::AccessibilityElement& w) const override
-    {
-        return m_inner->windowNumber(w);
-    }
-    std::optional<platform::AccessibilityElement> remoteWindowElement(qint32 pid, quint32 n, Duration b) const override
-    {
-        return m_inner->remoteWindowElement(pid, n, b);
-    }
-    std::expected<std::unique_ptr<platform::AccessibilityObserver>, platform::AccessibilityError> createObserver(qint32 pid) override
-    {
-        return m_inner->createObserver(pid);
-    }
-
-private:
-    std::shared_ptr<platform::Accessibility> m_inner;
+    // Withheld: the point of this backend.
+    std::optional<quint64> answerGeneration() const override { return std::nullopt; }
 };
 
 class WindowList : public ::testing::Test {

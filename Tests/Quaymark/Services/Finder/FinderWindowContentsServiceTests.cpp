@@ -31,6 +31,8 @@ public:
             co_return *answer;
         co_return co_await m_inner->run(std::move(request));
     }
+    // Its own answers and failures change with no count kept of them.
+    std::optional<quint64> answerGeneration(const QString&) const override { return std::nullopt; }
     std::atomic<int> runs{0};
     std::atomic<bool> fails{false};
     std::optional<QString> answer; // in place of the desktop's

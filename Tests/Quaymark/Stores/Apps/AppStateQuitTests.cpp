@@ -74,7 +74,12 @@ std::shared_ptr<platform::SimulatedDesktop> quitDesktop()
 // then ignored, as by a process stuck in the kernel.
 class ForceQuitSurvivingWorkspace final : public platform::Workspace {
 public:
-    explicit ForceQuitSurvivingWorkspace(std::shared_ptr<platform::Workspace> inner) : m_inner(std::move(inner)) {}
+    explicit ForceQuitSurvivingWorkspace(std::shared_ptr<platform::Workspace> inner) : m_inner(std::move(inner))
+    {
+        for (const auto signal : {&Workspace::applicationLaunched, &Workspace::applicationTerminated, &Workspace::applicationActivated,
+                                  &Workspace::applicationDeactivated, &Workspace::applicationHidden, &Workspace::applicationUnhidden})
+            connect(m_inner.get(), signal, this, signal);
+    }
     QSet<qint32> survivors;
 
     QList<platform::RunningApplication> runningApplications() const override { return m_inner->runningApplications(); }

@@ -32,6 +32,16 @@ public:
             co_return std::unexpected(platform::ScriptError{platform::ScriptErrorKind::ExitStatus, 1, QStringLiteral("refused")});
         co_return co_await m_inner->run(std::move(request));
     }
+    // A failing operation's answers changed with no count kept of them; the others' are the desktop's.
+    std::optional<quint64> answerGeneration(const QString& operation) const override
+    {
+        {
+            const std::lock_guard guard(m_lock);
+            if (failing.contains(operation))
+                return std::nullopt;
+        }
+        return m_inner->answerGeneration(operation);
+    }
     void fail(const QString& operation)
     {
         const std::lock_guard guard(m_lock);
@@ -40,7 +50,7 @@ public:
 
 private:
     std::shared_ptr<platform::ScriptRunner> m_inner;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     QSet<QString> failing;
 };
 

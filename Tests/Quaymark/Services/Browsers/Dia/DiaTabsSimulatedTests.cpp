@@ -115,6 +115,8 @@ class UntellingRunner final : public platform::ScriptRunner {
 public:
     explicit UntellingRunner(std::shared_ptr<platform::ScriptRunner> inner) : m_inner(std::move(inner)) {}
     QCoro::Task<platform::ScriptResult> run(platform::ScriptRequest request) override { return m_inner->run(std::move(request)); }
+    // Withheld: the point of this runner.
+    std::optional<quint64> answerGeneration(const QString&) const override { return std::nullopt; }
 
 private:
     std::shared_ptr<platform::ScriptRunner> m_inner;

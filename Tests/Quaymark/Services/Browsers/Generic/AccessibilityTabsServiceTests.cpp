@@ -2,6 +2,7 @@
 #include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 
+#include "Quaymark/Services/ForwardingAccessibility.hpp"
 #include "Quaymark/Services/QtPrinters.hpp"
 #include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
 
@@ -44,16 +45,13 @@ public:
 };
 
 // The desktop's accessibility, with a hook run before each attribute read.
-class HookedAccessibility final : public platform::Accessibility {
+class HookedAccessibility final : public ForwardingAccessibility {
 public:
-    explicit HookedAccessibility(std::shared_ptr<platform::Accessibility> inner) : m_inner(std::move(inner)) {}
+    using ForwardingAccessibility::ForwardingAccessibility;
     std::function<void(const platform::AccessibilityElement&, const QString&)> beforeRead;
     // An answer of its own in place of the desktop's, where it gives one.
     std::function<std::optional<platform::AccessibilityValue>(const platform::AccessibilityElement&, const QString&)> answer;
 
-    bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
-    bool promptForTrust() override { return m_inner->promptForTrust(); }
-    platform::AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
     std::expected<platform::AccessibilityValue, platform::AccessibilityError> copyAttribute(const platform::AccessibilityElement& element,
                                                                                          const QString& attribute) const override
     {
@@ -63,46 +61,10 @@ public:
             if (auto own = answer(element, attribute))
                 return *own;
         }
-        return m_inner->copyAttribute(element, attribute);
+        return inner().copyAttribute(element, attribute);
     }
-    std::expected<void, platform::AccessibilityError> setAttribute(const platform::AccessibilityElement& element, const QString& attribute,
-                                                                  const platform::AccessibilityValue& value) override
-    {
-        return m_inner->setAttribute(element, attribute, value);
-    }
-    std::expected<QStringList, platform::AccessibilityError> actionNames(const platform::AccessibilityElement& element) const override
-    {
-        return m_inner->actionNames(element);
-    }
-    std::expected<void, platform::AccessibilityError> performAction(const platform::AccessibilityElement& element,
-                                                                   const QString& action) override
-    {
-        return m_inner->performAction(element, action);
-    }
-    std::expected<void, platform::AccessibilityError> setMessagingTimeout(const platform::AccessibilityElement& element,
-                                                                         Duration timeout) override
-    {
-        return m_inner->setMessagingTimeout(element, timeout);
-    }
-    std::optional<std::expected<quint32, platform::AccessibilityError>> windowNumber(const platform::AccessibilityElement& window) const override
-    {
-        return m_inner->windowNumber(window);
-    }
-    std::optional<platform::AccessibilityElement> remoteWindowElement(qint32 pid, quint32 number, Duration budget) const override
-    {
-        return m_inner->remoteWindowElement(pid, number, budget);
-    }
-    std::expected<std::unique_ptr<platform::AccessibilityObserver>, platform::AccessibilityError> createObserver(qint32 pid) override
-    {
-        return m_inner->createObserver(pid);
-    }
-    std::optional<QString> elementIdentity(const platform::AccessibilityElement& element) const override
-    {
-        return m_inner->elementIdentity(element);
-    }
-
-private:
-    std::shared_ptr<platform::Accessibility> m_inner;
+    // Its own answers change with no count kept of them.
+    std::optional<quint64> answerGeneration() const override { return std::nullopt; }
 };
 
 class AccessibilityTabs : public ::testing::Test {
