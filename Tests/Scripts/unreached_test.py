@@ -119,6 +119,31 @@ private:
 } // namespace
 """
 
+# A wrapper of the feed in the program, its members written out of line.
+SAFE_FEED = """
+#pragma once
+#include "Lib/Feed.hpp"
+namespace app {
+class SafeFeed final : public Feed {
+public:
+    explicit SafeFeed(std::shared_ptr<Feed> inner);
+    int next() override;
+    int pending() const override;
+private:
+    std::shared_ptr<Feed> m_inner;
+};
+} // namespace app
+"""
+
+SAFE_FEED_SOURCE = """
+#include "Lib/SafeFeed.hpp"
+namespace app {
+SafeFeed::SafeFeed(std::shared_ptr<Feed> inner) : m_inner(std::move(inner)) { %(relay)s }
+int SafeFeed::next() { return m_inner->next(); }
+int SafeFeed::pending() const { return m_inner->pending(); }
+} // namespace app
+"""
+
 TEST = """
 #include "Lib/Panel.hpp"
 TEST(Panel, ClosesAndCountsDown)
@@ -235,6 +260,20 @@ public:
                     self.assertTrue(any(line.startswith(key + " ") for line in lines), f"{key} in:\n{output}")
                 for key in passing:
                     self.assertFalse(any(line.startswith(key + " ") for line in lines), f"{key} in:\n{output}")
+
+    def test_program_wrappers_relay_signals(self):
+        probe = "Panel::isOpen whether the panel is open, read by tests"
+        relay = "connect(m_inner.get(), &Feed::arrived, this, &Feed::arrived);"
+        for name, relayed, status in [("a wrapper whose source relays the signal passes it", relay, 0),
+                                      ("one that never relays it fails it", "", 1)]:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                tree(folder, True, True, [probe])
+                write(folder, "Sources/Lib/SafeFeed.hpp", SAFE_FEED)
+                write(folder, "Sources/Lib/SafeFeed.cpp", SAFE_FEED_SOURCE % {"relay": relayed})
+                code, output = run(folder)
+                self.assertEqual(code, status, output)
+                self.assertEqual(any(line.startswith("SafeFeed::arrived ") for line in output.splitlines()), status == 1, output)
+                self.assertFalse(any(line.startswith(("SafeFeed::next ", "SafeFeed::pending ")) for line in output.splitlines()), output)
 
     def test_fuzz_entries(self):
         probe = "Panel::isOpen whether the panel is open, read by tests"
