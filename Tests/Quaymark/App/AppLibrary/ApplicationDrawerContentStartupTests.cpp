@@ -736,10 +736,18 @@ TEST_F(ApplicationDrawerContentOnX11, AShowRebuildsOnlyWhatChangedAndAnAliasRebu
     ASSERT_TRUE(runUntil([&] { return view->searchIndexBuildCount() == beforeAlias + 1; }));
     EXPECT_NE(view->searchIndexSignature(), before);
     ASSERT_TRUE(user.holdsTheKeyboard(view->window()->windowHandle())) << "the drawer kept the keyboard: " << user.keyboard().inputFocus();
-    user.type(QStringLiteral("abacus"));
+    // Each key, and where the server, the toolkit and the field stood after it.
+    std::string typed;
+    for (const QChar letter : QStringLiteral("abacus")) {
+        user.type(QString(letter));
+        const QWidget* focused = QApplication::focusWidget();
+        typed += std::string(1, char(letter.unicode())) + ": server " + std::to_string(user.keyboard().inputFocus()) + ", toolkit "
+                 + (focused ? focused->objectName().toStdString() + "@" + std::to_string(focused->window()->winId()) : std::string("none"))
+                 + ", field '" + view->searchField()->text().toStdString() + "'; ";
+    }
     ASSERT_TRUE(runUntil([&] { return view->searchField()->text() == QStringLiteral("abacus"); }))
-        << "the typed keys reached the field: " << view->searchField()->text().toStdString() << ", the server's focus "
-        << user.keyboard().inputFocus() << ", the drawer " << (drawers->application().isPanelVisible() ? "shown" : "hidden");
+        << "the typed keys reached the field: " << view->searchField()->text().toStdString() << ", the drawer's window "
+        << view->window()->winId() << " " << (drawers->application().isPanelVisible() ? "shown" : "hidden") << "; " << typed;
     ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Calculator"); }));
     show();
     EXPECT_EQ(view->searchIndexBuildCount(), beforeAlias + 1) << "a show with nothing changed rebuilds nothing";

@@ -661,6 +661,15 @@ protected:
             BrowserTabRow* tabRow = nullptr;
             if (!runUntil([&] { return (tabRow = row(title, occurrence)) != nullptr; }))
                 return nullptr;
+            // Rows that slide to a new place (a tab closed above them) carry another row under a
+            // pointer aimed at them: the list comes to rest first, on the toolkit's clock.
+            for (QWidget* up = tabRow; up; up = up->parentWidget())
+                if (QPointer<RunningAppsVerticalList> list = qobject_cast<RunningAppsVerticalList*>(up)) {
+                    runUntil([&] { return !list || !list->isContentMoving(); });
+                    break;
+                }
+            if (!runUntil([&] { return (tabRow = row(title, occurrence)) != nullptr; }))
+                return nullptr;
             QPointer<BrowserTabRow> aimed = tabRow;
             // The pointer comes onto the row from the panel's resting place, as a real hand
             // comes to a row it was not on; a title two rows share is told by the row's own tab.

@@ -317,7 +317,10 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
             const bool mayBeACopy = listed.count(title) > 1 && !withoutPicture.contains(title);
             // A picture carried to the tab's new element may come a read later.
             if (!mayBeACopy)
-                runUntil([&] { return !session->image().isNull(); }, 30000);
+                runUntil([&] { return !session->image().isNull() || !forTitle(session); }, 30000);
+            // The picture is the tab's while the drawer still shows that tab.
+            ASSERT_TRUE(forTitle(session)) << after << ": the drawer went from " << title.toStdString() << " to " << describe(session)
+                                           << " under a resting pointer: " << whereRowsStand();
             const QImage shown = session->image();
             for (const QColor& colour : pageColours) {
                 if (colour != colourOf(title)) {
