@@ -1,7 +1,8 @@
 // The Finder drawer's file table as the program shows it on the demo desktop over a temporary
 // home: the unfolded columns show the home's rows, a click on a file focuses its column and selects
-// the file for the drawer, and a file dropped on a folder row moves into that folder on disk.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// the file for the drawer, and a file dropped on a folder row moves into that folder on disk. The
+// clicks go through XTest on a real X server (FinderDrawerFileTableOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "Views/Finder/FileList/FinderDrawerFileDropRules.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
@@ -20,7 +21,7 @@
 namespace quaymark {
 namespace {
 
-class FinderDrawerFileTableStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerFileTableOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -32,20 +33,10 @@ protected:
     }
 };
 
-TEST_F(FinderDrawerFileTableStartupTest, RowsShowAClickSelectsAndAFileDroppedOnAFolderRowMovesThere)
+TEST_F(FinderDrawerFileTableOnX11, RowsShowAClickSelectsAndAFileDroppedOnAFolderRowMovesThere)
 {
-    FinderDrawerController& finder = drawers->finder();
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    ASSERT_NO_FATAL_FAILURE(showFiles());
-    ASSERT_TRUE(finder.isVisible());
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
-    ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
-    // The unfold's animation runs its 1.3 s.
-    scheduler.advance(std::chrono::milliseconds(1400));
-    settle();
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
     const QString homeName = QFileInfo(home.path()).fileName();
     ASSERT_EQ(view->entryNames(homeName), QStringList({"Projects", "notes.txt"}));
     FinderDrawerTableView* table = view->entryList(homeName);
@@ -55,8 +46,8 @@ TEST_F(FinderDrawerFileTableStartupTest, RowsShowAClickSelectsAndAFileDroppedOnA
     // A click on the file's row (away from its name) selects it for the drawer and, with no
     // column focused yet, focuses the drawer on that column.
     const QRect notesRow = table->visualRowRect(1);
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(notesRow.right() - 10, notesRow.center().y()));
-    settle();
+    ASSERT_TRUE(click(table->viewport(), QPoint(notesRow.right() - 10, notesRow.center().y())));
+    ASSERT_TRUE(stepUntil([&] { return !view->state().selectedItemIDs.isEmpty(); }));
     EXPECT_EQ(view->state().selectedItemIDs, QSet<QString>({home.filePath(QStringLiteral("notes.txt"))}));
     EXPECT_EQ(view->state().selection, QList<QUrl>({QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))}));
     EXPECT_EQ(view->focusedTitle(), homeName);
@@ -65,7 +56,8 @@ TEST_F(FinderDrawerFileTableStartupTest, RowsShowAClickSelectsAndAFileDroppedOnA
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->selectedRows(), (FinderDrawerRowSet{1})) << "the table shows the drawer's selection after its redraw";
 
-    // The file dropped with Shift on the folder row moves there.
+    // The file dropped with Shift on the folder row moves there (Qt's drag runs a loop of its own
+    // that a hand in this thread cannot move on, so the drop's events are the program's own).
     QMimeData mime;
     mime.setData(FinderDrawerFileDropRules::uriListMimeType,
                  FinderDrawerFileDropRules::uriList({QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))}));

@@ -1,0 +1,172 @@
+#pragma once
+
+// The files drawer as start-up builds it, on a real X server: the screens and the pointer are the
+// server's, and every click goes through XTest to where the server shows its target, the pointer
+// moved there along a path. Skipped without an X server (the cases run in their own Xvfb groups).
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
+
+#include "Qt/QtDisplays.hpp"
+#include "Support/ServerPointerMoves.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quaymark {
+
+class FinderDrawerOnX11Fixture : public FinderDrawerStartupFixture {
+protected:
+    using User = quaymark::testing::X11StartupUser;
+
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs in the files drawer's OnX11 groups under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        FinderDrawerStartupFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The frames change without sliding (slides run on the real clock, under the hand).
+        for (HoverDrawerOwner* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+
+    // The program's clock (by `stepTime`), its workers and its events, once.
+    void step()
+    {
+        scheduler.advance(stepTime);
+        settle();
+    }
+    bool stepUntil(const std::function<bool()>& done) { return user.stepUntil(done); }
+
+    // "Show Files", and the hand in the drawer at once (a path from where the pointer rests would
+    // leave it outside for longer than the drawer's close delay); the drawer's view.
+    FinderDrawerViewWidget* showFilesAndEnter()
+    {
+        showFiles();
+        FinderDrawerController& finder = drawers->finder();
+        auto* window = dynamic_cast<QWidget*>(finder.drawer().panel());
+        if (!finder.isVisible() || !window || !finder.contentHost())
+            return nullptr;
+        const auto centre = user.onScreen(window, window->rect().center());
+        if (!centre || !quaymark::testing::moveServerPointer(user.keyboard(), *centre))
+            return nullptr;
+        step();
+        return finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    }
+    // The drawer shown, the hand in it, and unfolded into its columns by a click on its button.
+    FinderDrawerViewWidget* showUnfolded()
+    {
+        scheduler.advance(std::chrono::seconds(4));
+        settle();
+        FinderDrawerViewWidget* view = showFilesAndEnter();
+        if (!view || !click(view->unfoldButton()))
+            return nullptr;
+        // The columns follow the unfold's animation (1.3 s).
+        scheduler.advance(std::chrono::milliseconds(1400));
+        settle();
+        return view->state().presentation() == FinderDrawerView::Presentation::browsing ? view : nullptr;
+    }
+
+    // The pointer moved along a path to where the server shows the widget's point, and a button
+    // pressed and let go there (with keys held while it is); whether the program had the release.
+    bool click(const QWidget* widget, QPoint at, quint8 button = 1, std::initializer_list<quint32> held = {})
+    {
+        if (!moveTo(widget, at))
+            return false;
+        quaymark::testing::ServerButtonReleases releases;
+        for (const quint32 key : held)
+            user.keyboard().press(key);
+        user.click(button);
+        const bool released = stepUntil([&] { return releases.count > 0; });
+        for (const quint32 key : held)
+            user.keyboard().release(key);
+        settle();
+        return released;
+    }
+    bool click(const QWidget* widget) { return widget && click(widget, widget->rect().center()); }
+    // The pointer along a path to where the server shows the widget's point; false when the
+    // widget goes before its window rests (the program built it again).
+    bool moveTo(const QWidget* widget, QPoint at)
+    {
+        if (!widget)
+            return false;
+        const QPointer<const QWidget> target(widget);
+        const QWidget* window = widget->window();
+        const auto origin = user.onScreen(window, QPoint());
+        if (!origin || !target)
+            return false;
+        user.moveAlong(*origin + widget->mapTo(window, at));
+        return true;
+    }
+    // The popup menu the program shows, once it shows.
+    QMenu* shownMenu()
+    {
+        QMenu* found = nullptr;
+        stepUntil([&] {
+            found = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return found && found->isVisible();
+        });
+        return found && found->isVisible() ? found : nullptr;
+    }
+    // The entry of that text in the shown menu, clicked where the menu draws it.
+    bool choose(QMenu* menu, const QString& text)
+    {
+        QAction* entry = menuAction(menu, text);
+        return entry && click(menu, menu->actionGeometry(entry).center());
+    }
+    // The submenu of an entry opened with the pointer resting on the entry, then the pointer across
+    // into it, and the submenu's entry clicked.
+    bool chooseInSubmenu(QMenu* menu, const QString& entry, const QString& text)
+    {
+        QAction* parent = menuAction(menu, entry);
+        if (!parent || !parent->menu() || !moveTo(menu, menu->actionGeometry(parent).center()))
+            return false;
+        QMenu* submenu = parent->menu();
+        if (!stepUntil([&] { return submenu->isVisible(); }))
+            return false;
+        QAction* chosen = menuAction(submenu, text);
+        if (!chosen)
+            return false;
+        // Straight across first, along the entry's own row, so the path crosses no other entry.
+        const QRect inner = submenu->geometry().adjusted(8, 0, -8, 0);
+        const int x = inner.left() > menu->geometry().left() ? inner.left() : inner.right();
+        if (!moveTo(menu, QPoint(x - menu->geometry().left(), menu->actionGeometry(parent).center().y())))
+            return false;
+        return click(submenu, submenu->actionGeometry(chosen).center());
+    }
+    // A right click through the server: the menu the program opens on its press (the context-menu
+    // event Qt makes of it), once the button is let go.
+    QMenu* rightClickMenu(const QWidget* widget, QPoint at)
+    {
+        if (!moveTo(widget, at))
+            return nullptr;
+        user.keyboard().pressButton(3, true);
+        QMenu* menu = shownMenu();
+        user.keyboard().pressButton(3, false);
+        step();
+        return menu;
+    }
+    static QAction* menuAction(QMenu* menu, const QString& text)
+    {
+        if (!menu)
+            return nullptr;
+        for (QAction* candidate : menu->actions())
+            if (candidate->text() == text)
+                return candidate;
+        return nullptr;
+    }
+
+    User user{[this] { step(); }};
+    std::chrono::milliseconds stepTime{20};
+};
+
+} // namespace quaymark
