@@ -31,9 +31,12 @@ protected:
             GTEST_SKIP() << "needs an X server (runs in the files drawer's OnX11 groups under Xvfb)";
         ASSERT_TRUE(user.isConnected());
         FinderDrawerStartupFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        // The frames change without sliding (slides run on the real clock, under the hand).
+        if (!HasFatalFailure())
+            stillDrawers();
+    }
+    // The frames change without sliding (slides run on the real clock, under the hand).
+    void stillDrawers()
+    {
         for (HoverDrawerOwner* owner : drawers->owners())
             owner->drawer().animationsAllowed = [] { return false; };
     }
@@ -68,12 +71,17 @@ protected:
         scheduler.advance(std::chrono::seconds(4));
         settle();
         FinderDrawerViewWidget* view = showFilesAndEnter();
-        if (!view || !click(view->unfoldButton()))
-            return nullptr;
+        return view && unfold(view) ? view : nullptr;
+    }
+    // A click on the folded drawer's unfold button; whether it shows the columns.
+    bool unfold(FinderDrawerViewWidget* view)
+    {
+        if (!click(view->unfoldButton()))
+            return false;
         // The columns follow the unfold's animation (1.3 s).
         scheduler.advance(std::chrono::milliseconds(1400));
         settle();
-        return view->state().presentation() == FinderDrawerView::Presentation::browsing ? view : nullptr;
+        return view->state().presentation() == FinderDrawerView::Presentation::browsing;
     }
 
     // The pointer moved along a path to where the server shows the widget's point, and a button
