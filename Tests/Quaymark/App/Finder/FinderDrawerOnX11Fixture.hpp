@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <chrono>
 #include <functional>
@@ -23,6 +24,21 @@ namespace quaymark {
 
 class FinderDrawerOnX11Fixture : public FinderDrawerStartupFixture {
 protected:
+    // A press that lands where a menu runs a loop of its own (a click gone astray) would hold the
+    // case there: while a press is out, such a menu is closed after half a minute.
+    struct NestedMenuWatch {
+        NestedMenuWatch()
+        {
+            timer.setSingleShot(true);
+            QObject::connect(&timer, &QTimer::timeout, [] {
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+            });
+            timer.start(30000);
+        }
+        QTimer timer;
+    };
+
     using User = quaymark::testing::X11StartupUser;
 
     void SetUp() override
@@ -91,6 +107,7 @@ protected:
         if (!moveTo(widget, at))
             return false;
         quaymark::testing::ServerButtonReleases releases;
+        const NestedMenuWatch watch;
         for (const quint32 key : held)
             user.keyboard().press(key);
         user.click(button);
@@ -157,6 +174,7 @@ protected:
     {
         if (!moveTo(widget, at))
             return nullptr;
+        const NestedMenuWatch watch;
         user.keyboard().pressButton(3, true);
         QMenu* menu = shownMenu();
         user.keyboard().pressButton(3, false);
