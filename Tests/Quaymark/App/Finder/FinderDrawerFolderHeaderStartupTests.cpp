@@ -101,7 +101,10 @@ protected:
         const int row = int(view->entryNames(homeName).indexOf(QStringLiteral("Projects")));
         if (!list || row < 0)
             return false;
-        return click(list->viewport(), list->visualRowRect(row).center()) && settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects") && focusedHeader(view); });
+        return click(list->viewport(), list->visualRowRect(row).center())
+               && settleUntil([&] {
+                      return view->focusedTitle() == QStringLiteral("Projects") && focusedHeader(view);
+                  });
     }
 
 private:
@@ -122,7 +125,8 @@ TEST_F(FinderDrawerFolderHeaderOnX11, NewFromATemplateSelectsTheFileAndOpensItsN
                                         "Remove from Dizad Ezozer"}));
     QAction* newMenu = action(menu, QStringLiteral("New in This Folder"));
     ASSERT_TRUE(newMenu && newMenu->menu());
-    ASSERT_NE(action(newMenu->menu(), QStringLiteral("New TXT File")), nullptr) << texts(newMenu->menu()).join(u", ").toStdString();
+    ASSERT_NE(action(newMenu->menu(), QStringLiteral("New TXT File")), nullptr)
+        << texts(newMenu->menu()).join(u", ").toStdString();
     ASSERT_TRUE(chooseInSubmenu(menu, QStringLiteral("New in This Folder"), QStringLiteral("New TXT File")));
 
     FinderDrawerView& state = view->state();
@@ -169,7 +173,8 @@ TEST_F(FinderDrawerFolderHeaderOnX11, WithOpenAfterCreatingANewFolderIsSelectedT
     ASSERT_TRUE(newMenu && newMenu->menu());
     QAction* toggle = action(newMenu->menu(), QStringLiteral("Open After Creating"));
     ASSERT_TRUE(toggle && toggle->isChecked()) << "the switch shows the setting";
-    ASSERT_NE(action(newMenu->menu(), QStringLiteral("New Folder")), nullptr) << texts(newMenu->menu()).join(u", ").toStdString();
+    ASSERT_NE(action(newMenu->menu(), QStringLiteral("New Folder")), nullptr)
+        << texts(newMenu->menu()).join(u", ").toStdString();
     ASSERT_TRUE(chooseInSubmenu(menu, QStringLiteral("New in This Folder"), QStringLiteral("New Folder")));
 
     ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); })) << "a new folder is opened too";

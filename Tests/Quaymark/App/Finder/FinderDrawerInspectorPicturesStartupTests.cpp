@@ -60,7 +60,8 @@ protected:
     void focusPicturesWithThePreview()
     {
         ASSERT_TRUE(click(column->viewport(), rowCentre(QStringLiteral("Pictures"))));
-        ASSERT_TRUE(stepUntil([&] { return view->focusedTitle() == QStringLiteral("Pictures") && view->entryNames().size() == 2; }));
+        ASSERT_TRUE(stepUntil(
+            [&] { return view->focusedTitle() == QStringLiteral("Pictures") && view->entryNames().size() == 2; }));
         list = view->entryList();
         ASSERT_NE(list, nullptr);
         FinderDrawerPreviewPane* pane = view->previewPane();
@@ -92,7 +93,9 @@ TEST_F(FinderDrawerInspectorPicturesOnX11, AClickShowsTheThumbnailAndASecondFile
 
     ASSERT_TRUE(click(list->viewport(), listRow("wide.png")));
     FinderDrawerThumbnailView* picture = nullptr;
-    ASSERT_TRUE(stepUntil([&] { return (picture = pane->findChild<FinderDrawerThumbnailView*>(QStringLiteral("finderPreviewPicture"))); }))
+    ASSERT_TRUE(stepUntil([&] {
+        return (picture = pane->findChild<FinderDrawerThumbnailView*>(QStringLiteral("finderPreviewPicture")));
+    }))
         << "a click fills the inspector";
     EXPECT_TRUE(picture->showsFrame());
     EXPECT_GE(picture->height(), 180);
@@ -113,7 +116,8 @@ TEST_F(FinderDrawerInspectorPicturesOnX11, AClickShowsTheThumbnailAndASecondFile
     ASSERT_TRUE(click(list->viewport(), listRow("second.png"), 1, {User::keysymControl}));
     FinderDrawerMultiSelectionThumbnailStack* stack = nullptr;
     ASSERT_TRUE(stepUntil([&] {
-        return (stack = pane->findChild<FinderDrawerMultiSelectionThumbnailStack*>(QStringLiteral("finderPreviewThumbnailStack")));
+        return (stack = pane->findChild<FinderDrawerMultiSelectionThumbnailStack*>(
+                    QStringLiteral("finderPreviewThumbnailStack")));
     })) << "two selected items show the Control click's stack";
     EXPECT_EQ(stack->size(), FinderDrawerPreviewPane::kStackSize);
     EXPECT_EQ(stack->visibleCardCount(), 2);

@@ -68,7 +68,8 @@ TEST_F(FinderDrawerPreviewOnX11, AClickOnAFileFillsThePaneAndItsChangeDefaultWri
     const int projects = int(view->entryNames(homeName).indexOf(QStringLiteral("Projects")));
     ASSERT_GE(projects, 0);
     ASSERT_TRUE(click(column->viewport(), column->visualRowRect(projects).center()));
-    ASSERT_TRUE(stepUntil([&] { return view->focusedTitle() == QStringLiteral("Projects") && view->entryNames().contains("plan.md"); }));
+    ASSERT_TRUE(stepUntil(
+        [&] { return view->focusedTitle() == QStringLiteral("Projects") && view->entryNames().contains("plan.md"); }));
     ASSERT_TRUE(view->previewToggle()->isVisible());
     EXPECT_FALSE(pane->isVisible()) << "the preview is off at first";
     ASSERT_TRUE(click(view->previewToggle()));
@@ -82,7 +83,8 @@ TEST_F(FinderDrawerPreviewOnX11, AClickOnAFileFillsThePaneAndItsChangeDefaultWri
     stepTime = std::chrono::milliseconds(0);
     ASSERT_TRUE(click(list->viewport(), list->visualRowRect(plan).center()));
     FinderDrawerFileName* name = nullptr;
-    ASSERT_TRUE(stepUntil([&] { return (name = pane->findChild<FinderDrawerFileName*>(QStringLiteral("finderPreviewName"))); }))
+    ASSERT_TRUE(
+        stepUntil([&] { return (name = pane->findChild<FinderDrawerFileName*>(QStringLiteral("finderPreviewName"))); }))
         << "a click on the file fills the pane";
     EXPECT_EQ(name->text(), QStringLiteral("plan.md"));
     ASSERT_TRUE(pane->state().snapshot.has_value());
@@ -101,7 +103,8 @@ TEST_F(FinderDrawerPreviewOnX11, AClickOnAFileFillsThePaneAndItsChangeDefaultWri
     auto* openWith = pane->findChild<FinderDrawerPreviewButton*>(QStringLiteral("finderPreviewOpenWith"));
     ASSERT_NE(openWith, nullptr);
     ASSERT_TRUE(click(openWith));
-    ASSERT_TRUE(stepUntil([&] { return shown != nullptr && shown->isVisible(); })) << "the button's click opened the menu";
+    ASSERT_TRUE(stepUntil([&] { return shown != nullptr && shown->isVisible(); }))
+        << "the button's click opened the menu";
     QStringList entries;
     QAction* changeDefault = nullptr;
     for (QAction* action : shown->actions()) {

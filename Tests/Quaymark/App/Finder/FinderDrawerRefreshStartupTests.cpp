@@ -179,7 +179,8 @@ TEST_F(FinderDrawerRefreshOnX11, TheHeaderRefreshesAndResetsToTheSidebarAfterIts
             confirm = qobject_cast<QPushButton*>(button);
     ASSERT_NE(confirm, nullptr);
     ASSERT_TRUE(click(confirm));
-    EXPECT_TRUE(stepUntil([&] { return !view->columnTitles().contains(QStringLiteral("Extra")); })) << "the added folder is forgotten";
+    EXPECT_TRUE(stepUntil([&] { return !view->columnTitles().contains(QStringLiteral("Extra")); }))
+        << "the added folder is forgotten";
     EXPECT_FALSE(view->state().hasCustomSidebarOrder.value());
 }
 
