@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -117,8 +118,8 @@ TEST_F(FinderDrawerPreviewOnX11, AClickOnAFileFillsThePaneAndItsChangeDefaultWri
     ASSERT_NE(changeDefault, nullptr);
     ASSERT_TRUE(choose(shown, QStringLiteral("Change Default App")));
 
-    // The editor opens for the file's type; the pick is applied to the user's list (the editor's
-    // own window's buttons pressed by the program: its clicks are the editor's cases).
+    // The editor opens in its own window for the file's type; the pick clicked there is applied
+    // to the user's list.
     FinderDrawerDefaultAppWindowService* service = FinderDrawerDefaultAppWindowService::shared();
     ASSERT_NE(service, nullptr);
     ASSERT_TRUE(stepUntil([&] { return service->editorView() != nullptr; })) << "the entry's click opened the editor";
@@ -131,9 +132,9 @@ TEST_F(FinderDrawerPreviewOnX11, AClickOnAFileFillsThePaneAndItsChangeDefaultWri
         if (candidate->accessibleName() == QStringLiteral("Fixture MarkdownEditor"))
             row = candidate;
     ASSERT_NE(row, nullptr) << "the editor lists the user's application for the file's type";
-    row->click();
-    ASSERT_FALSE(editor->applyButton()->isHidden());
-    editor->applyButton()->click();
+    ASSERT_TRUE(click(row));
+    ASSERT_TRUE(stepUntil([&] { return editor->applyButton()->isVisible(); })) << "the row's click offers to apply";
+    ASSERT_TRUE(click(editor->applyButton()));
     ASSERT_TRUE(waitUntil([&] { return !state->isSaving; }, 30000));
     QFile list2(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
     ASSERT_TRUE(list2.open(QIODevice::ReadOnly));
@@ -141,7 +142,10 @@ TEST_F(FinderDrawerPreviewOnX11, AClickOnAFileFillsThePaneAndItsChangeDefaultWri
     EXPECT_TRUE(text.contains("text/markdown=org.example.MarkdownEditor.desktop")) << text.constData();
     ASSERT_TRUE(waitUntil([&] { return rowValues(pane).contains(QStringLiteral("Fixture MarkdownEditor")); }, 30000))
         << "the pane's Default App row shows the new default: " << rowValues(pane).join(", ").toStdString();
-    service->editorView()->closeButton()->click();
+    const QPointer<QWidget> editorWindow(editor->window());
+    ASSERT_TRUE(click(editor->closeButton()));
+    EXPECT_TRUE(stepUntil([&] { return !editorWindow || !editorWindow->isVisible(); }))
+        << "the close button's click closed the editor";
 }
 
 } // namespace
