@@ -1,25 +1,49 @@
 // The Finder drawer's file table as the program shows it on the demo desktop over a temporary
 // home: the unfolded columns show the home's rows, a click on a file focuses its column and selects
-// the file for the drawer, and a file dropped on a folder row moves into that folder on disk. The
-// clicks go through XTest on a real X server (FinderDrawerFileTableOnX11 under Xvfb).
+// the file for the drawer, and the file dragged onto a folder row moves into that folder on disk.
+// The clicks and the drag go through XTest on a real X server (FinderDrawerFileTableOnX11 under
+// Xvfb).
 #include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
-#include "Views/Finder/FileList/FinderDrawerFileDropRules.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDrag>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QPushButton>
-#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 namespace quaymark {
 namespace {
+
+// Runs `then` once the table starts a drag (its QDrag is made), inside the loop the drag runs.
+struct OnDragStart : QObject {
+    OnDragStart(QObject* source, std::function<void()> then)
+        : m_source(source)
+        , m_then(std::move(then))
+    {
+        source->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_source && event->type() == QEvent::ChildAdded && m_then)
+            QTimer::singleShot(0, this, [this] {
+                if (m_then && m_source->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly))
+                    std::exchange(m_then, {})();
+            });
+        return false;
+    }
+    QObject* m_source;
+    std::function<void()> m_then;
+};
 
 class FinderDrawerFileTableOnX11 : public FinderDrawerOnX11Fixture {
 protected:
@@ -56,26 +80,41 @@ TEST_F(FinderDrawerFileTableOnX11, RowsShowAClickSelectsAndAFileDroppedOnAFolder
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->selectedRows(), (FinderDrawerRowSet{1})) << "the table shows the drawer's selection after its redraw";
 
-    // The file dropped with Shift on the folder row moves there (Qt's drag runs a loop of its own
-    // that a hand in this thread cannot move on, so the drop's events are the program's own).
-    QMimeData mime;
-    mime.setData(FinderDrawerFileDropRules::uriListMimeType,
-                 FinderDrawerFileDropRules::uriList({QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))}));
+    // The file dragged through the server onto the folder row, Shift held, and let go there. Qt's
+    // drag runs a loop of its own from the move past the drag distance: the hand goes on from
+    // inside it.
+    // Taken where the row starts a drag (its icon and name), the middle of that stretch.
+    const QRect notesRect = table->visualRowRect(1);
+    QList<int> takes;
+    for (int x = notesRect.left(); x <= notesRect.right(); ++x)
+        if (table->isFileDragPoint(1, QPointF(x, notesRect.center().y())))
+            takes.append(x);
+    ASSERT_FALSE(takes.isEmpty());
+    const QPoint onNotes((takes.first() + takes.last()) / 2, notesRect.center().y());
     const QPoint onProjects = table->visualRowRect(0).center();
-    QDragEnterEvent enter(onProjects, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    QCoreApplication::sendEvent(table->viewport(), &enter);
-    QDragMoveEvent move(onProjects, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    QCoreApplication::sendEvent(table->viewport(), &move);
-    EXPECT_EQ(table->dropTargetRow(), 0);
-    QDropEvent dropped(onProjects, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    QCoreApplication::sendEvent(table->viewport(), &dropped);
+    std::optional<int> highlighted;
+    bool letGo = false;
+    const OnDragStart drags(table, [&] {
+        if (!moveTo(table->viewport(), onProjects))
+            return;
+        highlighted = table->dropTargetRow();
+        user.keyboard().pressButton(1, false);
+        letGo = true;
+    });
+    ASSERT_TRUE(moveTo(table->viewport(), onNotes));
+    user.keyboard().press(User::keysymShift);
+    user.keyboard().pressButton(1, true);
+    step();
+    const bool moving = moveTo(table->viewport(), onProjects);
+    if (!letGo)
+        user.keyboard().pressButton(1, false);
+    user.keyboard().release(User::keysymShift);
+    step();
+    ASSERT_TRUE(moving);
+    ASSERT_TRUE(letGo) << "the move started the file's drag";
+    EXPECT_EQ(highlighted, 0) << "the folder row is the drop target under the pointer";
     const QString moved = home.filePath(QStringLiteral("Projects/notes.txt"));
-    QElapsedTimer waited;
-    waited.start();
-    while ((!QFileInfo::exists(moved) || view->entryNames() != QStringList({"Projects"})) && waited.elapsed() < 20000) {
-        settle();
-        QTest::qWait(20);
-    }
+    EXPECT_TRUE(stepUntil([&] { return QFileInfo::exists(moved) && view->entryNames() == QStringList({"Projects"}); }));
     EXPECT_TRUE(QFileInfo::exists(moved));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("notes.txt"))));
     QFile content(moved);
