@@ -222,14 +222,15 @@ TEST_F(FinderDrawerFolderHeaderOnX11, TheRecentMenuDeletesTheShownLocationAndARi
     ASSERT_TRUE(openProjects(view));
     FinderDrawerFolderHeader* bar = focusedHeader(view);
     ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(click(bar->homeButton()));
+    ASSERT_TRUE(click([&]() -> QWidget* { return focusedHeader(view) ? focusedHeader(view)->homeButton() : nullptr; }));
     ASSERT_TRUE(settleUntil([&] { return view->columnTitles().value(0) == QStringLiteral("Projects"); }))
         << view->columnTitles().join(u", ").toStdString();
 
     FinderDrawerFolderHeader* recent = header(view->column(QStringLiteral("Projects")));
     ASSERT_NE(recent, nullptr);
     ASSERT_EQ(recent->variant(), FinderDrawerFolderHeader::TitleVariant::recentAccess);
-    QMenu* menu = rightClickMenu(recent, QPoint(40, 20));
+    QMenu* menu = anew([&]() -> QWidget* { return header(view->column(QStringLiteral("Projects"))); },
+                       [&](QWidget* target) { return rightClickMenu(target, QPoint(40, 20)); });
     ASSERT_NE(menu, nullptr) << "the menu survives the press";
     EXPECT_EQ(texts(menu), QStringList({"Recent Locations", "-", "Projects", "-", "Show in Finder", "Copy Path", "-",
                                         "Delete", "Clear History"}));
@@ -260,7 +261,7 @@ TEST_F(FinderDrawerFolderHeaderOnX11, TheFocusedBarGoesBackAndTheMenuForward)
     }));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->titleLabel()->toolTip(), QFileInfo(home.filePath(QStringLiteral("Projects/Quaymark"))).absoluteFilePath());
-    ASSERT_TRUE(click(bar->backButton()));
+    ASSERT_TRUE(click([&]() -> QWidget* { return focusedHeader(view) ? focusedHeader(view)->backButton() : nullptr; }));
     ASSERT_TRUE(settleUntil([&] { return view->entryNames().contains(QStringLiteral("Quaymark")); }));
 
     QMenu* menu = pressMenuButton([&] { return focusedHeader(view); });

@@ -105,7 +105,7 @@ TEST_F(FinderDrawerInspectorPicturesOnX11, AClickShowsTheThumbnailAndASecondFile
         return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == QColor(Qt::darkGreen);
     };
     ASSERT_TRUE(waitUntil(isThumbnail, kStartupWaitMs)) << "the file's own picture, not its icon";
-    // A 2:1 picture asked within 360 x 260 points (the offscreen screen's scale is 1).
+    // A 2:1 picture asked within 360 x 260 points (the X server's screen's scale is 1).
     EXPECT_EQ(picture->image().size(), QSize(360, 180));
     // The test's own cache folder, the fixture's.
     const QString stored = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/thumbnails/x-large/") +

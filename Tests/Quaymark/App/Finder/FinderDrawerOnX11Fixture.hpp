@@ -19,6 +19,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quaymark {
 
@@ -57,6 +58,24 @@ protected:
             owner->drawer().animationsAllowed = [] { return false; };
     }
     void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // A case that failed while the hand held a button or a key lets go of it: the next case of
+    // the group starts on the same server.
+    void TearDown() override
+    {
+        if (user.isConnected()) {
+            const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
+                if (buttons & button)
+                    user.keyboard().pressButton(quint8(number), false);
+            const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+            if (held & Qt::ShiftModifier)
+                user.keyboard().release(User::keysymShift);
+            if (held & Qt::ControlModifier)
+                user.keyboard().release(User::keysymControl);
+            QCoreApplication::processEvents();
+        }
+        FinderDrawerStartupFixture::TearDown();
+    }
 
     // The program's clock (by `stepTime`), its workers and its events, once.
     void step()
@@ -118,6 +137,28 @@ protected:
         return released;
     }
     bool click(const QWidget* widget) { return widget && click(widget, widget->rect().center()); }
+    // A click on the centre of the widget `find` gives, found anew when the program built it
+    // again before the hand got there (a listing that came in rebuilds the headers).
+    bool click(const std::function<QWidget*()>& find)
+    {
+        return anew(find, [&](QWidget* target) { return click(target); });
+    }
+    // `act` on the widget `find` gives, up to five times while the widget goes before the hand
+    // gets there; whether `act` succeeded.
+    template <typename Act>
+    auto anew(const std::function<QWidget*()>& find, Act act) -> decltype(act(nullptr))
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QWidget* target = nullptr;
+            if (!stepUntil([&] { return (target = find()); }))
+                return {};
+            const QPointer<QWidget> alive(target);
+            auto done = act(target);
+            if (done || alive)
+                return done;
+        }
+        return {};
+    }
     // The pointer along a path to where the server shows the widget's point; false when the
     // widget goes before its window rests (the program built it again).
     bool moveTo(const QWidget* widget, QPoint at)

@@ -34,12 +34,15 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(QByteArray(bytes, 'x')), bytes);
     }
-    // The header's menu as a right click on it through the server opens it.
-    QMenu* openHeaderMenu(FinderDrawerTableView* list)
+    // The header's menu as a right click on it through the server opens it (the header found anew
+    // when a listing that came in built it again).
+    QMenu* openHeaderMenu(FinderDrawerViewWidget* view, const QString& column)
     {
-        QWidget* header = list->parentWidget()->findChild<QWidget*>(QStringLiteral("finderDrawerColumnHeader"));
-        EXPECT_NE(header, nullptr);
-        return header ? rightClickMenu(header, QPoint(40, header->height() / 2)) : nullptr;
+        const auto header = [&]() -> QWidget* {
+            FinderDrawerTableView* list = view->entryList(column);
+            return list ? list->parentWidget()->findChild<QWidget*>(QStringLiteral("finderDrawerColumnHeader")) : nullptr;
+        };
+        return anew(header, [&](QWidget* target) { return rightClickMenu(target, QPoint(40, target->height() / 2)); });
     }
     static QAction* actionTitled(QMenu* menu, const QString& title) { return menuAction(menu, title); }
     // The table's rows, section titles marked.
@@ -60,7 +63,7 @@ TEST_F(FinderDrawerSortOnX11, TheHeaderMenuSortsTheHomeColumnBySizeAndMakesANewF
     ASSERT_NE(view->entryList(homeName), nullptr);
     EXPECT_EQ(rows(view->entryList(homeName)), QStringList({"Projects", "big.bin", "small.txt"})) << "no sort mode: no titles";
 
-    QMenu* menu = openHeaderMenu(view->entryList(homeName));
+    QMenu* menu = openHeaderMenu(view, homeName);
     ASSERT_NE(menu, nullptr);
     QAction* sort = actionTitled(menu, QStringLiteral("Sort"));
     ASSERT_TRUE(sort && sort->menu());
@@ -70,7 +73,7 @@ TEST_F(FinderDrawerSortOnX11, TheHeaderMenuSortsTheHomeColumnBySizeAndMakesANewF
     EXPECT_TRUE(stepUntil([&] { return rows(view->entryList(homeName)) == bySize; }))
         << rows(view->entryList(homeName)).join(u", ").toStdString();
 
-    menu = openHeaderMenu(view->entryList(homeName));
+    menu = openHeaderMenu(view, homeName);
     ASSERT_NE(menu, nullptr);
     QAction* newItem = actionTitled(menu, QStringLiteral("New in This Folder"));
     ASSERT_TRUE(newItem && newItem->menu());
