@@ -196,7 +196,8 @@ TEST_F(FinderDrawerRefreshOnX11, AFileMadeOnDiskShowsInItsColumnWithoutAsking)
     report.close();
 
     // Generous: inotify's event comes from another thread on a busy machine.
-    EXPECT_TRUE(settleUntil([&] { return view->entryNames(QStringLiteral("Documents")).contains(QStringLiteral("report.txt")); }));
+    EXPECT_TRUE(settleUntil(
+        [&] { return view->entryNames(QStringLiteral("Documents")).contains(QStringLiteral("report.txt")); }));
 
     // Closed, the drawer watches nothing.
     drawers->finder().close();

@@ -40,7 +40,8 @@ protected:
     {
         const auto header = [&]() -> QWidget* {
             FinderDrawerTableView* list = view->entryList(column);
-            return list ? list->parentWidget()->findChild<QWidget*>(QStringLiteral("finderDrawerColumnHeader")) : nullptr;
+            const auto name = QStringLiteral("finderDrawerColumnHeader");
+            return list ? list->parentWidget()->findChild<QWidget*>(name) : nullptr;
         };
         return anew(header, [&](QWidget* target) { return rightClickMenu(target, QPoint(40, target->height() / 2)); });
     }
@@ -69,7 +70,8 @@ TEST_F(FinderDrawerSortOnX11, TheHeaderMenuSortsTheHomeColumnBySizeAndMakesANewF
     ASSERT_TRUE(sort && sort->menu());
     ASSERT_NE(actionTitled(sort->menu(), QStringLiteral("Size")), nullptr);
     ASSERT_TRUE(chooseInSubmenu(menu, QStringLiteral("Sort"), QStringLiteral("Size")));
-    const QStringList bySize{"# 1 MB - 10 MB", "big.bin", "# Less Than 100 KB", "small.txt", "# Unknown Size", "Projects"};
+    const QStringList bySize{"# 1 MB - 10 MB", "big.bin",        "# Less Than 100 KB",
+                             "small.txt",      "# Unknown Size", "Projects"};
     EXPECT_TRUE(stepUntil([&] { return rows(view->entryList(homeName)) == bySize; }))
         << rows(view->entryList(homeName)).join(u", ").toStdString();
 

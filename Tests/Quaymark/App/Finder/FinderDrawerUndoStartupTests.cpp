@@ -83,8 +83,12 @@ TEST_F(FinderDrawerUndoOnX11, ACopyPastedInAColumnIsUndoneToTheTrashAndRedone)
     QMenu* menu = rightClickMenu(list->viewport(), list->visualRowRect(notes).center());
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(choose(menu, QStringLiteral("Copy")));
-    ASSERT_TRUE(stepUntil([] { return !platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData()).isEmpty(); }));
-    const QList<QUrl> copied = platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData());
+    const auto clipboardFiles = [] {
+        return platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData());
+    };
+    ASSERT_TRUE(stepUntil([&] { return !clipboardFiles().isEmpty(); }))
+        << "the click on Copy put the file on the clipboard";
+    const QList<QUrl> copied = clipboardFiles();
     ASSERT_EQ(copied, QList<QUrl>{QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))});
 
     // The paste into the column (the program's call: the case is the undo's): a copy under the
