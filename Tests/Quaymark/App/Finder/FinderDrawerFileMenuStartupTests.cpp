@@ -1,7 +1,8 @@
 // The file list's context menu as start-up installs it on the demo desktop, over a temporary
 // home and temporary application entries: a right click on a file in a column selects it and
-// opens the menu, whose Open With lists the entries that open the file.
-#include "FinderDrawerStartupFixture.hpp"
+// opens the menu, whose Open With lists the entries that open the file. The clicks go through XTest
+// on a real X server (FinderDrawerFileMenuOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "Views/Finder/FileList/FinderDrawerTableFileActions.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
@@ -9,18 +10,15 @@
 #include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTest>
 
 namespace quaymark {
 namespace file_menu_startup_tests {
 
-class FinderDrawerFileMenuStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerFileMenuOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -38,7 +36,9 @@ protected:
     }
     void TearDown() override
     {
-        FinderDrawerStartupFixture::TearDown();
+        if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+        FinderDrawerOnX11Fixture::TearDown();
         m_dataDirs.reset();
         m_dataHome.reset();
     }
@@ -48,16 +48,6 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    static QMenu* openMenu()
-    {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible())
-                return menu;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return nullptr;
-    }
     static QStringList texts(QMenu* menu)
     {
         QStringList out;
@@ -65,53 +55,34 @@ protected:
             out.append(action->isSeparator() ? QStringLiteral("—") : action->text());
         return out;
     }
-    static QAction* action(QMenu* menu, const QString& text)
-    {
-        for (QAction* candidate : menu->actions())
-            if (candidate->text() == text)
-                return candidate;
-        return nullptr;
-    }
 
 private:
     std::optional<quaymark::testing::ScopedEnvironmentVariable> m_dataDirs;
     std::optional<quaymark::testing::ScopedEnvironmentVariable> m_dataHome;
 };
 
-TEST_F(FinderDrawerFileMenuStartupTest, ARightClickOnAFileOpensItsMenuWithTheEntriesThatOpenIt)
+TEST_F(FinderDrawerFileMenuOnX11, ARightClickOnAFileOpensItsMenuWithTheEntriesThatOpenIt)
 {
-    FinderDrawerController& finder = drawers->finder();
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    showFiles();
-    ASSERT_TRUE(finder.isVisible());
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
-    ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
-    // The unfold's animation runs its 1.3 s.
-    scheduler.advance(std::chrono::milliseconds(1400));
-    settle();
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
     const QString homeName = QFileInfo(home.path()).fileName();
     FinderDrawerTableView* list = view->entryList(homeName);
     ASSERT_NE(list, nullptr);
     const int notes = int(view->entryNames(homeName).indexOf(QStringLiteral("notes.txt")));
     ASSERT_GE(notes, 0);
 
-    // As the window system sends a right click: the press, then the context-menu event.
-    const QPoint at = list->visualRowRect(notes).center();
-    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &event);
-    QMenu* menu = openMenu();
+    QMenu* menu = rightClickMenu(list->viewport(), list->visualRowRect(notes).center());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(view->state().selectedItemIDs, QSet<QString>{home.filePath(QStringLiteral("notes.txt"))});
     const QStringList shown = texts(menu);
     ASSERT_GE(shown.size(), 3);
     EXPECT_EQ(shown.mid(0, 3), QStringList({"Open", "Open With", "Rename"}));
     EXPECT_EQ(shown.last(), QStringLiteral("Move to Trash"));
-    QAction* openWith = action(menu, QStringLiteral("Open With"));
+    QAction* openWith = menuAction(menu, QStringLiteral("Open With"));
     ASSERT_TRUE(openWith && openWith->menu());
+    // The submenu opens under the pointer, as the user rests on its entry.
+    ASSERT_TRUE(moveTo(menu, menu->actionGeometry(openWith).center()));
+    ASSERT_TRUE(stepUntil([&] { return openWith->menu()->isVisible(); })) << "Open With opened under the pointer";
     const QStringList apps = texts(openWith->menu());
     EXPECT_TRUE(apps.contains(QStringLiteral("Quill Writer"))) << "the temporary entry that lists text/plain";
     EXPECT_FALSE(apps.contains(QStringLiteral("Pixel View"))) << "an entry for other types";

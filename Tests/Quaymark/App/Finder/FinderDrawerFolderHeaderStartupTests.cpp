@@ -1,8 +1,9 @@
 // The folder headers in the program on the demo desktop over a temporary home: a column's menu
 // creates a file from a template and opens its name for editing; the focused menu's Undo follows
 // the undo history; the recent-location column's menu deletes and clears the history; the focused
-// bar goes back, and the menu forward again.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// bar goes back, and the menu forward again. Every click goes through XTest on a real X server
+// (FinderDrawerFolderHeaderOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Views/Finder/Columns/FinderDrawerFolderHeader.hpp"
@@ -11,15 +12,11 @@
 #include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -27,7 +24,7 @@
 namespace quaymark {
 namespace folder_header_startup_tests {
 
-class FinderDrawerFolderHeaderStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerFolderHeaderOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -44,35 +41,10 @@ protected:
     {
         if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
             menu->close();
-        FinderDrawerStartupFixture::TearDown();
+        FinderDrawerOnX11Fixture::TearDown();
         m_dataHome.reset();
     }
-    bool settleUntil(const std::function<bool()>& done)
-    {
-        QDeadlineTimer deadline(30000);
-        while (!done() && !deadline.hasExpired()) {
-            settle();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return done();
-    }
-    FinderDrawerViewWidget* showUnfolded()
-    {
-        scheduler.advance(std::chrono::seconds(4));
-        settle();
-        showFiles();
-        if (!drawers->finder().isVisible() || !drawers->finder().contentHost())
-            return nullptr;
-        auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
-        if (view) {
-            QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-            settle();
-            // The unfold's animation runs its 1.3 s.
-            scheduler.advance(std::chrono::milliseconds(1400));
-            settle();
-        }
-        return view;
-    }
+    bool settleUntil(const std::function<bool()>& done) { return stepUntil(done); }
     static FinderDrawerFolderHeader* header(QWidget* scope)
     {
         return scope ? scope->findChild<FinderDrawerFolderHeader*>() : nullptr;
@@ -84,39 +56,36 @@ protected:
                 return candidate;
         return nullptr;
     }
-    static void hover(QWidget* widget)
+    // The pointer onto the header (left of its buttons), then onto its menu button, and the
+    // button's press, as the user does: the menu it opens on the press, once the button is let
+    // go. The header is found anew for each move, and the hand starts over when the program built
+    // the columns again under it (a listing that changed on disk).
+    QMenu* pressMenuButton(const std::function<FinderDrawerFolderHeader*()>& find)
     {
-        QEnterEvent event(QPointF(4, 4), QPointF(4, 4), widget->mapToGlobal(QPointF(4, 4)));
-        QApplication::sendEvent(widget, &event);
-    }
-    QMenu* shownMenu()
-    {
-        QMenu* found = nullptr;
-        settleUntil([&] {
-            found = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            return found && found->isVisible();
-        });
-        return found;
-    }
-    // Presses the header's menu button as the user does and returns the menu it opens.
-    QMenu* pressMenuButton(FinderDrawerFolderHeader* header)
-    {
-        if (!header || !header->menuButton() || !header->menuButton()->isVisible())
-            return nullptr;
-        QTest::mousePress(header->menuButton(), Qt::LeftButton);
-        QMenu* menu = shownMenu();
-        QTest::mouseRelease(header->menuButton(), Qt::LeftButton);
-        return menu;
-    }
-    static QAction* action(QMenu* menu, const QString& text)
-    {
-        if (!menu)
-            return nullptr;
-        for (QAction* candidate : menu->actions())
-            if (candidate->text() == text)
-                return candidate;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            FinderDrawerFolderHeader* header = nullptr;
+            if (!stepUntil([&] { return (header = find()); }))
+                return nullptr;
+            if (!moveTo(header, QPoint(40, header->height() / 2)))
+                continue;
+            QToolButton* button = nullptr;
+            if (!stepUntil([&] {
+                    header = find();
+                    button = header ? header->menuButton() : nullptr;
+                    return button && button->isVisible();
+                }))
+                return nullptr;
+            if (!moveTo(button, button->rect().center()))
+                continue;
+            user.keyboard().pressButton(1, true);
+            QMenu* menu = shownMenu();
+            user.keyboard().pressButton(1, false);
+            step();
+            return menu;
+        }
         return nullptr;
     }
+    static QAction* action(QMenu* menu, const QString& text) { return menuAction(menu, text); }
     static QStringList texts(QMenu* menu)
     {
         QStringList out;
@@ -132,15 +101,17 @@ protected:
         const int row = int(view->entryNames(homeName).indexOf(QStringLiteral("Projects")));
         if (!list || row < 0)
             return false;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
-        return settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects") && focusedHeader(view); });
+        return click(list->viewport(), list->visualRowRect(row).center())
+               && settleUntil([&] {
+                      return view->focusedTitle() == QStringLiteral("Projects") && focusedHeader(view);
+                  });
     }
 
 private:
     std::optional<quaymark::testing::ScopedEnvironmentVariable> m_dataHome;
 };
 
-TEST_F(FinderDrawerFolderHeaderStartupTest, NewFromATemplateSelectsTheFileAndOpensItsNameForEditing)
+TEST_F(FinderDrawerFolderHeaderOnX11, NewFromATemplateSelectsTheFileAndOpensItsNameForEditing)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
@@ -148,17 +119,15 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, NewFromATemplateSelectsTheFileAndOpe
     FinderDrawerFolderHeader* homeHeader = header(view->column(homeName));
     ASSERT_NE(homeHeader, nullptr);
     EXPECT_FALSE(homeHeader->menuButton()->isVisible()) << "not hovered yet";
-    hover(homeHeader);
-    QMenu* menu = pressMenuButton(homeHeader);
+    QMenu* menu = pressMenuButton([&] { return header(view->column(homeName)); });
     ASSERT_NE(menu, nullptr) << "the press opens the menu";
     EXPECT_EQ(texts(menu), QStringList({"New in This Folder", "Sort", "-", "Show in Finder", "-", "Add Folder",
                                         "Remove from Dizad Ezozer"}));
     QAction* newMenu = action(menu, QStringLiteral("New in This Folder"));
     ASSERT_TRUE(newMenu && newMenu->menu());
-    QAction* text = action(newMenu->menu(), QStringLiteral("New TXT File"));
-    ASSERT_NE(text, nullptr) << texts(newMenu->menu()).join(u", ").toStdString();
-    text->trigger();
-    menu->close();
+    ASSERT_NE(action(newMenu->menu(), QStringLiteral("New TXT File")), nullptr)
+        << texts(newMenu->menu()).join(u", ").toStdString();
+    ASSERT_TRUE(chooseInSubmenu(menu, QStringLiteral("New in This Folder"), QStringLiteral("New TXT File")));
 
     FinderDrawerView& state = view->state();
     ASSERT_TRUE(settleUntil([&] { return state.pendingRenameItemID.has_value() || !state.selectedItemIDs.isEmpty(); }));
@@ -184,7 +153,7 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, NewFromATemplateSelectsTheFileAndOpe
         << "the folder is the newest recent location";
 }
 
-TEST_F(FinderDrawerFolderHeaderStartupTest, WithOpenAfterCreatingANewFolderIsSelectedThenOpened)
+TEST_F(FinderDrawerFolderHeaderOnX11, WithOpenAfterCreatingANewFolderIsSelectedThenOpened)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
@@ -199,16 +168,14 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, WithOpenAfterCreatingANewFolderIsSel
     const QString homeName = QFileInfo(home.path()).fileName();
     FinderDrawerFolderHeader* homeHeader = header(view->column(homeName));
     ASSERT_NE(homeHeader, nullptr);
-    hover(homeHeader);
-    QMenu* menu = pressMenuButton(homeHeader);
+    QMenu* menu = pressMenuButton([&] { return header(view->column(homeName)); });
     QAction* newMenu = action(menu, QStringLiteral("New in This Folder"));
     ASSERT_TRUE(newMenu && newMenu->menu());
     QAction* toggle = action(newMenu->menu(), QStringLiteral("Open After Creating"));
     ASSERT_TRUE(toggle && toggle->isChecked()) << "the switch shows the setting";
-    QAction* folder = action(newMenu->menu(), QStringLiteral("New Folder"));
-    ASSERT_NE(folder, nullptr) << texts(newMenu->menu()).join(u", ").toStdString();
-    folder->trigger();
-    menu->close();
+    ASSERT_NE(action(newMenu->menu(), QStringLiteral("New Folder")), nullptr)
+        << texts(newMenu->menu()).join(u", ").toStdString();
+    ASSERT_TRUE(chooseInSubmenu(menu, QStringLiteral("New in This Folder"), QStringLiteral("New Folder")));
 
     ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); })) << "a new folder is opened too";
     ASSERT_EQ(opened.size(), 1);
@@ -219,16 +186,17 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, WithOpenAfterCreatingANewFolderIsSel
     EXPECT_TRUE(settleUntil([&] { return !drawers->finder().isVisible(); })) << "the drawer closes for the item";
 }
 
-TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedMenusUndoFollowsTheHistoryAfterACopy)
+TEST_F(FinderDrawerFolderHeaderOnX11, TheFocusedMenusUndoFollowsTheHistoryAfterACopy)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(openProjects(view));
-    QMenu* menu = pressMenuButton(focusedHeader(view));
+    QMenu* menu = pressMenuButton([&] { return focusedHeader(view); });
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(texts(menu), QStringList({"New", "Sort", "-", "Undo", "Redo"}));
     ASSERT_NE(action(menu, "Undo"), nullptr);
     EXPECT_FALSE(action(menu, "Undo")->isEnabled()) << "nothing to undo yet";
+    // Closed by the program: the copy that follows is the program's own call too.
     menu->close();
     const FinderDrawerColumnHeaderMenu::Commands& commands = view->folderHeaderCommands().folder;
     ASSERT_TRUE(commands.canUndo && commands.canRedo);
@@ -241,47 +209,41 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedMenusUndoFollowsTheHistory
     ASSERT_TRUE(settleUntil([&] { return focusedHeader(view) != nullptr; }));
     EXPECT_TRUE(commands.canUndo()) << "the menu's Undo reads the drawer's history";
     EXPECT_FALSE(commands.canRedo());
-    QMenu* again = pressMenuButton(focusedHeader(view));
+    QMenu* again = pressMenuButton([&] { return focusedHeader(view); });
     ASSERT_NE(again, nullptr);
     EXPECT_NE(action(again, "Undo"), nullptr);
     EXPECT_NE(action(again, "Redo"), nullptr);
 }
 
-TEST_F(FinderDrawerFolderHeaderStartupTest, TheRecentMenuDeletesTheShownLocationAndARightClickAfterAPressOpensIt)
+TEST_F(FinderDrawerFolderHeaderOnX11, TheRecentMenuDeletesTheShownLocationAndARightClickAfterAPressOpensIt)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(openProjects(view));
     FinderDrawerFolderHeader* bar = focusedHeader(view);
     ASSERT_NE(bar, nullptr);
-    QTest::mouseClick(bar->homeButton(), Qt::LeftButton);
+    ASSERT_TRUE(click([&]() -> QWidget* { return focusedHeader(view) ? focusedHeader(view)->homeButton() : nullptr; }));
     ASSERT_TRUE(settleUntil([&] { return view->columnTitles().value(0) == QStringLiteral("Projects"); }))
         << view->columnTitles().join(u", ").toStdString();
 
     FinderDrawerFolderHeader* recent = header(view->column(QStringLiteral("Projects")));
     ASSERT_NE(recent, nullptr);
     ASSERT_EQ(recent->variant(), FinderDrawerFolderHeader::TitleVariant::recentAccess);
-    // A right click on the header, as the window system sends it: the press, then the event.
-    hover(recent);
-    const QPoint at(40, 20);
-    QTest::mousePress(recent, Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, recent->mapToGlobal(at));
-    QApplication::sendEvent(recent, &event);
-    QMenu* menu = shownMenu();
+    QMenu* menu = anew([&]() -> QWidget* { return header(view->column(QStringLiteral("Projects"))); },
+                       [&](QWidget* target) { return rightClickMenu(target, QPoint(40, 20)); });
     ASSERT_NE(menu, nullptr) << "the menu survives the press";
     EXPECT_EQ(texts(menu), QStringList({"Recent Locations", "-", "Projects", "-", "Show in Finder", "Copy Path", "-",
                                         "Delete", "Clear History"}));
     QAction* remove = action(menu, QStringLiteral("Delete"));
     ASSERT_TRUE(remove && remove->isEnabled());
-    remove->trigger();
-    menu->close();
+    ASSERT_TRUE(choose(menu, QStringLiteral("Delete")));
     EXPECT_TRUE(settleUntil([&] { return !view->columnTitles().contains(QStringLiteral("Projects")); }))
         << view->columnTitles().join(u", ").toStdString();
     for (const FinderDrawerRecentAccessEntry& entry : view->state().recentAccessEntries())
         EXPECT_FALSE(entry.path.endsWith(QStringLiteral("/Projects"))) << entry.path.toStdString();
 }
 
-TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedBarGoesBackAndTheMenuForward)
+TEST_F(FinderDrawerFolderHeaderOnX11, TheFocusedBarGoesBackAndTheMenuForward)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
@@ -290,7 +252,7 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedBarGoesBackAndTheMenuForwa
     FinderDrawerTableView* list = view->entryList();
     ASSERT_NE(list, nullptr);
     const int row = int(view->entryNames().indexOf(QStringLiteral("Quaymark")));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
+    ASSERT_TRUE(click(list->viewport(), list->visualRowRect(row).center()));
     ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"plan.md"}); }));
     FinderDrawerFolderHeader* bar = nullptr;
     ASSERT_TRUE(settleUntil([&] {
@@ -299,16 +261,15 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedBarGoesBackAndTheMenuForwa
     }));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->titleLabel()->toolTip(), QFileInfo(home.filePath(QStringLiteral("Projects/Quaymark"))).absoluteFilePath());
-    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(click([&]() -> QWidget* { return focusedHeader(view) ? focusedHeader(view)->backButton() : nullptr; }));
     ASSERT_TRUE(settleUntil([&] { return view->entryNames().contains(QStringLiteral("Quaymark")); }));
 
-    QMenu* menu = pressMenuButton(focusedHeader(view));
+    QMenu* menu = pressMenuButton([&] { return focusedHeader(view); });
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(texts(menu), QStringList({"New", "Sort", "Forward", "-", "Undo", "Redo"}));
-    action(menu, QStringLiteral("Forward"))->trigger();
-    menu->close();
+    ASSERT_TRUE(choose(menu, QStringLiteral("Forward")));
     ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"plan.md"}); })) << "forward to Quaymark";
-    QMenu* after = pressMenuButton(focusedHeader(view));
+    QMenu* after = pressMenuButton([&] { return focusedHeader(view); });
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(action(after, QStringLiteral("Forward")), nullptr) << "nothing further forward";
 }

@@ -1,7 +1,8 @@
 // The drawer's inspector and file list as start-up wires them on the demo desktop, over a
 // temporary home and user folders: a click on a picture fills the inspector with its thumbnail
-// asked at 360 x 260, and a multiple selection shows the fanned stack.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// asked at 360 x 260, and a multiple selection shows the fanned stack. Every click goes through
+// XTest on a real X server (FinderDrawerInspectorPicturesOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Freedesktop/Files/FreedesktopThumbnails.hpp"
@@ -17,7 +18,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ namespace inspector_pictures_startup_tests {
 
 constexpr int kStartupWaitMs = 30000;
 
-class FinderDrawerInspectorPicturesStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerInspectorPicturesOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -44,18 +44,8 @@ protected:
     // Show Files, then unfold: the home folder's column.
     void openHomeColumn()
     {
-        FinderDrawerController& finder = drawers->finder();
-        scheduler.advance(std::chrono::seconds(4));
-        settle();
-        ASSERT_NO_FATAL_FAILURE(showFiles());
-        ASSERT_TRUE(finder.isVisible());
-        view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
-        ASSERT_NE(view, nullptr);
-        QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-        settle();
-        // The unfold's animation runs its 1.3 s.
-        scheduler.advance(std::chrono::milliseconds(1400));
-        settle();
+        view = showUnfolded();
+        ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
         homeName = QFileInfo(home.path()).fileName();
         column = view->entryList(homeName);
         ASSERT_NE(column, nullptr);
@@ -69,18 +59,17 @@ protected:
     // A click on the home column's "Pictures" focuses it; the inspector's toggle then shows.
     void focusPicturesWithThePreview()
     {
-        QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, rowCentre(QStringLiteral("Pictures")));
-        settle();
-        ASSERT_EQ(view->focusedTitle(), QStringLiteral("Pictures"));
+        ASSERT_TRUE(click(column->viewport(), rowCentre(QStringLiteral("Pictures"))));
+        ASSERT_TRUE(stepUntil(
+            [&] { return view->focusedTitle() == QStringLiteral("Pictures") && view->entryNames().size() == 2; }));
         list = view->entryList();
         ASSERT_NE(list, nullptr);
         FinderDrawerPreviewPane* pane = view->previewPane();
         ASSERT_NE(pane, nullptr);
         if (!pane->isVisible()) {
-            QTest::mouseClick(view->previewToggle(), Qt::LeftButton);
-            settle();
+            ASSERT_TRUE(click(view->previewToggle()));
         }
-        ASSERT_TRUE(pane->isVisible());
+        ASSERT_TRUE(stepUntil([&] { return pane->isVisible(); })) << "the toggle's click showed the pane";
         list = view->entryList();
         ASSERT_NE(list, nullptr);
     }
@@ -91,7 +80,7 @@ protected:
     QString homeName;
 };
 
-TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASecondFileTheStack)
+TEST_F(FinderDrawerInspectorPicturesOnX11, AClickShowsTheThumbnailAndASecondFileTheStack)
 {
     ASSERT_NO_FATAL_FAILURE(openHomeColumn());
     ASSERT_NO_FATAL_FAILURE(focusPicturesWithThePreview());
@@ -102,10 +91,12 @@ TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASeco
         return list->visualRowRect(std::max(row, 0)).center();
     };
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, listRow("wide.png"));
-    settle();
-    auto* picture = pane->findChild<FinderDrawerThumbnailView*>(QStringLiteral("finderPreviewPicture"));
-    ASSERT_NE(picture, nullptr) << "a click fills the inspector";
+    ASSERT_TRUE(click(list->viewport(), listRow("wide.png")));
+    FinderDrawerThumbnailView* picture = nullptr;
+    ASSERT_TRUE(stepUntil([&] {
+        return (picture = pane->findChild<FinderDrawerThumbnailView*>(QStringLiteral("finderPreviewPicture")));
+    }))
+        << "a click fills the inspector";
     EXPECT_TRUE(picture->showsFrame());
     EXPECT_GE(picture->height(), 180);
     EXPECT_LE(picture->height(), 220);
@@ -114,7 +105,7 @@ TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASeco
         return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == QColor(Qt::darkGreen);
     };
     ASSERT_TRUE(waitUntil(isThumbnail, kStartupWaitMs)) << "the file's own picture, not its icon";
-    // A 2:1 picture asked within 360 x 260 points (the offscreen screen's scale is 1).
+    // A 2:1 picture asked within 360 x 260 points (the X server's screen's scale is 1).
     EXPECT_EQ(picture->image().size(), QSize(360, 180));
     // The test's own cache folder, the fixture's.
     const QString stored = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/thumbnails/x-large/") +
@@ -122,10 +113,12 @@ TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASeco
                                platform::FreedesktopThumbnails::uriOf(home.filePath(QStringLiteral("Pictures/wide.png"))));
     EXPECT_TRUE(QFileInfo::exists(stored)) << "kept in the desktop's x-large thumbnails";
 
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, listRow("second.png"));
-    settle();
-    auto* stack = pane->findChild<FinderDrawerMultiSelectionThumbnailStack*>(QStringLiteral("finderPreviewThumbnailStack"));
-    ASSERT_NE(stack, nullptr) << "two selected items show the stack";
+    ASSERT_TRUE(click(list->viewport(), listRow("second.png"), 1, {User::keysymControl}));
+    FinderDrawerMultiSelectionThumbnailStack* stack = nullptr;
+    ASSERT_TRUE(stepUntil([&] {
+        return (stack = pane->findChild<FinderDrawerMultiSelectionThumbnailStack*>(
+                    QStringLiteral("finderPreviewThumbnailStack")));
+    })) << "two selected items show the Control click's stack";
     EXPECT_EQ(stack->size(), FinderDrawerPreviewPane::kStackSize);
     EXPECT_EQ(stack->visibleCardCount(), 2);
     EXPECT_EQ(stack->thumbnailSize(), QSizeF(FinderDrawerPreviewPane::kStackThumbnailSize));

@@ -1,8 +1,9 @@
 // The Finder drawer's inspector as start-up wires it on the demo desktop, over a temporary home and
 // XDG folders: with the preview on, a click on a file fills the pane (base facts at once, the full
 // snapshot after the pause), Open With lists the temporary desktop entries, and the pane's Change
-// Default App writes the user's mimeapps.list and shows the new default in its row.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// Default App writes the user's mimeapps.list and shows the new default in its row. The drawer's
+// clicks go through XTest on a real X server (FinderDrawerPreviewOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorState.hpp"
@@ -17,8 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@
 namespace quaymark {
 namespace {
 
-class FinderDrawerPreviewStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerPreviewOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -55,49 +56,42 @@ protected:
     }
 };
 
-TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefaultWritesTheUsersList)
+TEST_F(FinderDrawerPreviewOnX11, AClickOnAFileFillsThePaneAndItsChangeDefaultWritesTheUsersList)
 {
     FinderDrawerController& finder = drawers->finder();
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    ASSERT_NO_FATAL_FAILURE(showFiles());
-    ASSERT_TRUE(finder.isVisible());
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
-    ASSERT_NE(view, nullptr);
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
     FinderDrawerPreviewPane* pane = view->previewPane();
     ASSERT_NE(pane, nullptr) << "start-up gives the drawer its inspector";
-
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
-    // The unfold's animation runs its 1.3 s.
-    scheduler.advance(std::chrono::milliseconds(1400));
-    settle();
     const QString homeName = QFileInfo(home.path()).fileName();
     FinderDrawerTableView* column = view->entryList(homeName);
     ASSERT_NE(column, nullptr);
     const int projects = int(view->entryNames(homeName).indexOf(QStringLiteral("Projects")));
     ASSERT_GE(projects, 0);
-    QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, column->visualRowRect(projects).center());
-    settle();
-    ASSERT_EQ(view->focusedTitle(), QStringLiteral("Projects"));
+    ASSERT_TRUE(click(column->viewport(), column->visualRowRect(projects).center()));
+    ASSERT_TRUE(stepUntil(
+        [&] { return view->focusedTitle() == QStringLiteral("Projects") && view->entryNames().contains("plan.md"); }));
     ASSERT_TRUE(view->previewToggle()->isVisible());
     EXPECT_FALSE(pane->isVisible()) << "the preview is off at first";
-    QTest::mouseClick(view->previewToggle(), Qt::LeftButton);
-    settle();
-    ASSERT_TRUE(pane->isVisible());
+    ASSERT_TRUE(click(view->previewToggle()));
+    ASSERT_TRUE(stepUntil([&] { return pane->isVisible(); })) << "the toggle's click showed the pane";
 
     FinderDrawerTableView* list = view->entryList();
     ASSERT_NE(list, nullptr);
     const int plan = int(view->entryNames().indexOf(QStringLiteral("plan.md")));
     ASSERT_GE(plan, 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(plan).center());
-    settle();
-    auto* name = pane->findChild<FinderDrawerFileName*>(QStringLiteral("finderPreviewName"));
-    ASSERT_NE(name, nullptr) << "a click on the file fills the pane";
+    // The program's clock held while the hand clicks: the pane's pause must not pass unseen.
+    stepTime = std::chrono::milliseconds(0);
+    ASSERT_TRUE(click(list->viewport(), list->visualRowRect(plan).center()));
+    FinderDrawerFileName* name = nullptr;
+    ASSERT_TRUE(
+        stepUntil([&] { return (name = pane->findChild<FinderDrawerFileName*>(QStringLiteral("finderPreviewName"))); }))
+        << "a click on the file fills the pane";
     EXPECT_EQ(name->text(), QStringLiteral("plan.md"));
     ASSERT_TRUE(pane->state().snapshot.has_value());
     EXPECT_TRUE(pane->state().snapshot->isPartial) << "the base facts at once";
     EXPECT_TRUE(pane->state().requestedSnapshots.isEmpty());
+    stepTime = std::chrono::milliseconds(20);
     scheduler.advance(std::chrono::milliseconds(80));
     ASSERT_TRUE(waitUntil([&] { return pane->state().snapshot && !pane->state().snapshot->isPartial; }, 30000))
         << "the full snapshot after the pause";
@@ -109,8 +103,9 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
     QObject::connect(pane, &FinderDrawerPreviewPane::openWithMenuShown, pane, [&](QMenu* menu) { shown = menu; });
     auto* openWith = pane->findChild<FinderDrawerPreviewButton*>(QStringLiteral("finderPreviewOpenWith"));
     ASSERT_NE(openWith, nullptr);
-    openWith->click();
-    ASSERT_TRUE(waitUntil([&] { return shown != nullptr; }, 30000));
+    ASSERT_TRUE(click(openWith));
+    ASSERT_TRUE(stepUntil([&] { return shown != nullptr && shown->isVisible(); }))
+        << "the button's click opened the menu";
     QStringList entries;
     QAction* changeDefault = nullptr;
     for (QAction* action : shown->actions()) {
@@ -121,13 +116,13 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
     EXPECT_TRUE(entries.contains(QStringLiteral("Fixture MarkdownEditor"))) << entries.join(", ").toStdString();
     EXPECT_TRUE(entries.contains(QStringLiteral("Fixture MarkdownViewer"))) << entries.join(", ").toStdString();
     ASSERT_NE(changeDefault, nullptr);
-    shown->close();
-    changeDefault->trigger();
+    ASSERT_TRUE(choose(shown, QStringLiteral("Change Default App")));
 
-    // The editor opens for the file's type; the pick is applied to the user's list.
+    // The editor opens in its own window for the file's type; the pick clicked there is applied
+    // to the user's list.
     FinderDrawerDefaultAppWindowService* service = FinderDrawerDefaultAppWindowService::shared();
     ASSERT_NE(service, nullptr);
-    ASSERT_NE(service->editorView(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return service->editorView() != nullptr; })) << "the entry's click opened the editor";
     EXPECT_EQ(finder.externalWindowPresentationCount, 1) << "opened for a file it holds the drawer open";
     FinderDrawerDefaultAppEditorView* editor = service->editorView();
     FinderDrawerDefaultAppEditorState* state = editor->state();
@@ -137,9 +132,9 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
         if (candidate->accessibleName() == QStringLiteral("Fixture MarkdownEditor"))
             row = candidate;
     ASSERT_NE(row, nullptr) << "the editor lists the user's application for the file's type";
-    row->click();
-    ASSERT_FALSE(editor->applyButton()->isHidden());
-    editor->applyButton()->click();
+    ASSERT_TRUE(click(row));
+    ASSERT_TRUE(stepUntil([&] { return editor->applyButton()->isVisible(); })) << "the row's click offers to apply";
+    ASSERT_TRUE(click(editor->applyButton()));
     ASSERT_TRUE(waitUntil([&] { return !state->isSaving; }, 30000));
     QFile list2(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
     ASSERT_TRUE(list2.open(QIODevice::ReadOnly));
@@ -147,7 +142,10 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
     EXPECT_TRUE(text.contains("text/markdown=org.example.MarkdownEditor.desktop")) << text.constData();
     ASSERT_TRUE(waitUntil([&] { return rowValues(pane).contains(QStringLiteral("Fixture MarkdownEditor")); }, 30000))
         << "the pane's Default App row shows the new default: " << rowValues(pane).join(", ").toStdString();
-    service->editorView()->closeButton()->click();
+    const QPointer<QWidget> editorWindow(editor->window());
+    ASSERT_TRUE(click(editor->closeButton()));
+    EXPECT_TRUE(stepUntil([&] { return !editorWindow || !editorWindow->isVisible(); }))
+        << "the close button's click closed the editor";
 }
 
 } // namespace

@@ -1,16 +1,15 @@
 // Recent locations in the program on the demo desktop: a folder the user visited in the unfolded
 // drawer comes back as the recent-location column, and a subfolder entered there continues under
-// the root folder that holds it.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// the root folder that holds it. Every click goes through XTest on a real X server
+// (FinderDrawerRecentLocationsOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -18,7 +17,7 @@
 namespace quaymark {
 namespace {
 
-class FinderDrawerRecentLocationsStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerRecentLocationsOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -26,46 +25,21 @@ protected:
         QFile plan(home.filePath(QStringLiteral("Projects/Quaymark/plan.md")));
         ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
     }
-    // Settles until the condition holds: the pool hands results on to further pool work.
-    bool settleUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 20000)
-            settle();
-        return done();
-    }
-    // The drawer shown from the panel's menu and unfolded into its columns.
-    FinderDrawerViewWidget* showUnfolded()
-    {
-        scheduler.advance(std::chrono::seconds(4));
-        settle();
-        showFiles();
-        if (!drawers->finder().isVisible() || !drawers->finder().contentHost())
-            return nullptr;
-        auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
-        if (view) {
-            QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-            settle();
-            // The unfold's animation runs its 1.3 s.
-            scheduler.advance(std::chrono::milliseconds(1400));
-            settle();
-        }
-        return view;
-    }
-    // A click on the row of an entry of the column's list, as the user makes it.
+    // Steps until the condition holds: the pool hands results on to further pool work.
+    bool settleUntil(const std::function<bool()>& done) { return stepUntil(done); }
+    using FinderDrawerOnX11Fixture::click;
+    // A click on the row of an entry of the column's list, through the server.
     void click(FinderDrawerViewWidget* view, const QString& column, const QString& name)
     {
         FinderDrawerTableView* list = view->entryList(column);
         ASSERT_NE(list, nullptr) << column.toStdString();
         const int row = int(view->entryNames(column).indexOf(name));
         ASSERT_GE(row, 0) << name.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
-        settle();
+        ASSERT_TRUE(click(list->viewport(), list->visualRowRect(row).center()));
     }
 };
 
-TEST_F(FinderDrawerRecentLocationsStartupTest, AVisitedFolderBecomesTheRecentColumnAndLeadsBackUnderItsRoot)
+TEST_F(FinderDrawerRecentLocationsOnX11, AVisitedFolderBecomesTheRecentColumnAndLeadsBackUnderItsRoot)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
@@ -76,9 +50,9 @@ TEST_F(FinderDrawerRecentLocationsStartupTest, AVisitedFolderBecomesTheRecentCol
     // The user opens Projects and comes back to the columns.
     ASSERT_NO_FATAL_FAILURE(click(view, homeName, QStringLiteral("Projects")));
     ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }));
-    QTest::mouseClick(view->backButton(), Qt::LeftButton);
-    settle();
-    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(click(view->backButton()));
+    ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == homeName; })) << "back to the root folder";
+    ASSERT_TRUE(click(view->backButton()));
     ASSERT_TRUE(settleUntil([&] { return view->columnTitles().value(0) == QStringLiteral("Projects"); }))
         << view->columnTitles().join(u", ").toStdString();
     EXPECT_EQ(view->columnTitles().mid(1, 1), QStringList({homeName})) << "then the root folders";
@@ -108,7 +82,7 @@ namespace quaymark {
 namespace {
 
 // The drawer reopened soon after a visit opens on the visited folder again.
-TEST_F(FinderDrawerRecentLocationsStartupTest, ReopeningSoonAfterAVisitRestoresTheVisitedFolder)
+TEST_F(FinderDrawerRecentLocationsOnX11, ReopeningSoonAfterAVisitRestoresTheVisitedFolder)
 {
     FinderDrawerController& finder = drawers->finder();
     FinderDrawerViewWidget* view = showUnfolded();
@@ -122,7 +96,7 @@ TEST_F(FinderDrawerRecentLocationsStartupTest, ReopeningSoonAfterAVisitRestoresT
     finder.close();
     settle();
 
-    showFiles();
+    ASSERT_NE(showFilesAndEnter(), nullptr);
     ASSERT_TRUE(finder.isVisible());
     EXPECT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }))
         << view->columnTitles().join(u", ").toStdString();

@@ -1,7 +1,8 @@
 // The Finder drawer's refreshes and column drag as the program runs them on the demo desktop over a
 // temporary home: a column dragged by its title with real mouse events while a refresh lands,
-// the header's tools, and a file made on disk showing up in its shown folder.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// the header's tools, and a file made on disk showing up in its shown folder. Every click and drag
+// goes through XTest on a real X server (FinderDrawerRefreshOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "Ordering/ReorderSwapGate.hpp"
 #include "Views/Finder/Columns/FinderDrawerVerticalScrollConfigurator.hpp"
@@ -12,7 +13,6 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -22,7 +22,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
+#include <QTimer>
+#include <QCursor>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@
 namespace quaymark {
 namespace {
 
-class FinderDrawerRefreshStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerRefreshOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -43,26 +44,10 @@ protected:
     void TearDown() override
     {
         ReorderSwapGate::lastSwapMouse.reset();
-        FinderDrawerStartupFixture::TearDown();
+        FinderDrawerOnX11Fixture::TearDown();
     }
     // The drawer shown and unfolded into its columns.
-    FinderDrawerViewWidget* unfoldedView()
-    {
-        scheduler.advance(std::chrono::seconds(4));
-        settle();
-        showFiles();
-        if (!drawers->finder().isVisible() || !drawers->finder().contentHost())
-            return nullptr;
-        auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
-        if (!view)
-            return nullptr;
-        QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-        settle();
-        // The unfold's animation runs its 1.3 s.
-        scheduler.advance(std::chrono::milliseconds(1400));
-        settle();
-        return view;
-    }
+    FinderDrawerViewWidget* unfoldedView() { return showUnfolded(); }
     static QLabel* titleOf(FinderDrawerViewWidget* view, const QString& title)
     {
         QWidget* column = view->column(title);
@@ -73,32 +58,18 @@ protected:
                 return label;
         return nullptr;
     }
-    // The pressed pointer moved from `label`'s centre towards `target`'s, in steps.
-    static void moveTowards(QLabel* label, QWidget* target, int steps)
-    {
-        const QPoint start = label->rect().center();
-        const QPoint end = label->mapFromGlobal(target->mapToGlobal(target->rect().center()));
-        for (int step = 1; step <= steps; ++step) {
-            QTest::mouseMove(label, start + (end - start) * step / steps);
-            QCoreApplication::processEvents();
-        }
-    }
     QString homeName() const { return QFileInfo(home.path()).fileName(); }
-    // Settles, with inotify's events let in, until the condition holds.
+    // Steps, with inotify's events let in, until the condition holds.
     bool settleUntil(const std::function<bool()>& done)
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (!done() && waited.elapsed() < 20000) {
-            QTest::qWait(20);
+        return stepUntil([&] {
             scheduler.advance(FinderDrawerShowCoordinator::kChangeSettleDelay);
-            settle();
-        }
-        return done();
+            return done();
+        });
     }
 };
 
-TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshAndItsDropIsStored)
+TEST_F(FinderDrawerRefreshOnX11, AColumnDraggedByItsTitleSurvivesARefreshAndItsDropIsStored)
 {
     FinderDrawerViewWidget* view = unfoldedView();
     ASSERT_NE(view, nullptr);
@@ -112,10 +83,13 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     QWidget* target = view->column(before.at(3));
     ASSERT_TRUE(title && dragged && target);
 
-    QTest::mousePress(title, Qt::LeftButton, {}, title->rect().center());
-    moveTowards(title, target, 6);
+    // Pressed on the title through the server and moved along a path over the last column.
+    ASSERT_TRUE(moveTo(title, title->rect().center()));
+    user.keyboard().pressButton(1, true);
+    step();
+    ASSERT_TRUE(moveTo(target, target->rect().center()));
     ASSERT_TRUE(view->columnDrag()->isDragging()) << "the move went past the drag distance";
-    QCoreApplication::processEvents();
+    step();
     EXPECT_TRUE(view->scrollConfigurator()->isAutoScrolling()) << "the columns scroll at their edges during the drag";
     const QStringList moved{before.at(0), before.at(2), before.at(3), name};
     EXPECT_EQ(view->columnTitles(), moved) << "the columns made room at once: "
@@ -130,9 +104,11 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     EXPECT_EQ(view->column(name), dragged.data()) << "no rebuild mid-drag";
     EXPECT_EQ(view->columnTitles(), moved);
 
-    QTest::mouseMove(title, title->rect().center() + QPoint(1, 0));
-    QTest::mouseRelease(title, Qt::LeftButton, {}, title->rect().center());
-    settle();
+    quaymark::testing::ServerButtonReleases releases;
+    // A pixel further where the hand rests, and let go.
+    user.moveAlong(QCursor::pos() + QPoint(1, 0));
+    user.keyboard().pressButton(1, false);
+    ASSERT_TRUE(stepUntil([&] { return releases.count > 0; })) << "the release reached the program";
     EXPECT_FALSE(view->columnDrag()->isDragging());
     settle();
     EXPECT_FALSE(view->scrollConfigurator()->isAutoScrolling());
@@ -153,22 +129,18 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     ASSERT_NE(delegate->mainPanel(), nullptr);
     drawers = delegate->mainPanel()->hoverDrawers();
     ASSERT_NE(drawers, nullptr);
+    stillDrawers();
     scheduler.advance(std::chrono::seconds(4));
     settle();
-    showFiles();
-    ASSERT_TRUE(drawers->finder().contentHost());
-    auto* restarted = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+    FinderDrawerViewWidget* restarted = showFilesAndEnter();
     ASSERT_NE(restarted, nullptr);
     if (restarted->columnTitles().isEmpty()) {
-        QTest::mouseClick(restarted->unfoldButton(), Qt::LeftButton);
-        settle();
-        scheduler.advance(std::chrono::milliseconds(1400));
-        settle();
+        ASSERT_TRUE(unfold(restarted));
     }
     EXPECT_EQ(restarted->columnTitles(), moved);
 }
 
-TEST_F(FinderDrawerRefreshStartupTest, TheHeaderRefreshesAndResetsToTheSidebarAfterItsConfirmation)
+TEST_F(FinderDrawerRefreshOnX11, TheHeaderRefreshesAndResetsToTheSidebarAfterItsConfirmation)
 {
     FinderDrawerViewWidget* view = unfoldedView();
     ASSERT_NE(view, nullptr);
@@ -183,27 +155,36 @@ TEST_F(FinderDrawerRefreshStartupTest, TheHeaderRefreshesAndResetsToTheSidebarAf
     view->state().addedFolderPathsData = QString::fromUtf8(
         QJsonDocument(QJsonArray{home.filePath(QStringLiteral("Extra"))}).toJson(QJsonDocument::Compact));
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Extra")));
-    QTest::mouseClick(tools->refreshButton(), Qt::LeftButton);
-    settle();
-    EXPECT_TRUE(view->columnTitles().contains(QStringLiteral("Music"))) << view->columnTitles().join(u", ").toStdString();
+    ASSERT_TRUE(click(tools->refreshButton()));
+    EXPECT_TRUE(stepUntil([&] { return view->columnTitles().contains(QStringLiteral("Music")); }))
+        << view->columnTitles().join(u", ").toStdString();
     EXPECT_TRUE(view->columnTitles().contains(QStringLiteral("Extra")));
 
     QAction* reset = tools->actionsMenu()->findChild<QAction*>(QStringLiteral("finderResetToDefault"));
     ASSERT_NE(reset, nullptr);
-    reset->trigger();
-    ASSERT_NE(tools->alert(), nullptr);
+    // The button's press runs its menu in a loop of its own: the hand chooses from there, once
+    // the menu shows.
+    bool chosen = false;
+    QMenu* actions = tools->actionsMenu();
+    const QMetaObject::Connection shows = QObject::connect(actions, &QMenu::aboutToShow, actions, [&] {
+        QTimer::singleShot(0, actions, [&] { chosen = shownMenu() == actions && choose(actions, reset->text()); });
+    });
+    ASSERT_TRUE(click(tools->actionsButton()));
+    QObject::disconnect(shows);
+    ASSERT_TRUE(chosen) << "Reset to Default clicked in the actions menu";
+    ASSERT_TRUE(stepUntil([&] { return tools->alert() && tools->alert()->isVisible(); }));
     QPushButton* confirm = nullptr;
     for (QAbstractButton* button : tools->alert()->buttons())
         if (button->text() == QStringLiteral("Reset"))
             confirm = qobject_cast<QPushButton*>(button);
     ASSERT_NE(confirm, nullptr);
-    confirm->click();
-    settle();
-    EXPECT_FALSE(view->columnTitles().contains(QStringLiteral("Extra"))) << "the added folder is forgotten";
+    ASSERT_TRUE(click(confirm));
+    EXPECT_TRUE(stepUntil([&] { return !view->columnTitles().contains(QStringLiteral("Extra")); }))
+        << "the added folder is forgotten";
     EXPECT_FALSE(view->state().hasCustomSidebarOrder.value());
 }
 
-TEST_F(FinderDrawerRefreshStartupTest, AFileMadeOnDiskShowsInItsColumnWithoutAsking)
+TEST_F(FinderDrawerRefreshOnX11, AFileMadeOnDiskShowsInItsColumnWithoutAsking)
 {
     FinderDrawerViewWidget* view = unfoldedView();
     ASSERT_NE(view, nullptr);
@@ -215,15 +196,8 @@ TEST_F(FinderDrawerRefreshStartupTest, AFileMadeOnDiskShowsInItsColumnWithoutAsk
     report.close();
 
     // Generous: inotify's event comes from another thread on a busy machine.
-    QElapsedTimer waited;
-    waited.start();
-    while (!view->entryNames(QStringLiteral("Documents")).contains(QStringLiteral("report.txt")) &&
-           waited.elapsed() < 20000) {
-        QTest::qWait(20);
-        scheduler.advance(FinderDrawerShowCoordinator::kChangeSettleDelay);
-        settle();
-    }
-    EXPECT_TRUE(view->entryNames(QStringLiteral("Documents")).contains(QStringLiteral("report.txt")));
+    EXPECT_TRUE(settleUntil(
+        [&] { return view->entryNames(QStringLiteral("Documents")).contains(QStringLiteral("report.txt")); }));
 
     // Closed, the drawer watches nothing.
     drawers->finder().close();
@@ -233,7 +207,7 @@ TEST_F(FinderDrawerRefreshStartupTest, AFileMadeOnDiskShowsInItsColumnWithoutAsk
 
 // The focused folder's height follows what it lists, section titles included: Downloads grouped
 // by date shows a title over each group, which the count of its entries alone leaves out.
-TEST_F(FinderDrawerRefreshStartupTest, TheFocusedFolderFitsItsRowsAndTheTitlesOfTheirGroups)
+TEST_F(FinderDrawerRefreshOnX11, TheFocusedFolderFitsItsRowsAndTheTitlesOfTheirGroups)
 {
     scheduler.manualClock().setWallTime(QDateTime::currentDateTime());
     const QDateTime old = QDateTime::currentDateTime().addDays(-40);
@@ -250,7 +224,7 @@ TEST_F(FinderDrawerRefreshStartupTest, TheFocusedFolderFitsItsRowsAndTheTitlesOf
     ASSERT_NE(list, nullptr);
     const int row = int(view->entryNames(homeName()).indexOf(QStringLiteral("Downloads")));
     ASSERT_GE(row, 0);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
+    ASSERT_TRUE(click(list->viewport(), list->visualRowRect(row).center()));
     ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Downloads") && view->entryNames().size() == 2; }))
         << view->entryNames().join(u", ").toStdString();
 

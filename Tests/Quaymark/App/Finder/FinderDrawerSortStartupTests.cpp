@@ -1,7 +1,8 @@
 // The Finder drawer as start-up makes it on the demo desktop, over a temporary home: the home
 // column's header menu sorts the column by size, which lists it under size titles, and makes a
-// new text file there from the New submenu.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// new text file there from the New submenu. Every click goes through XTest on a real X server
+// (FinderDrawerSortOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "Platform/Platform.hpp"
 #include "Simulated/Workspace/SimulatedDockPreferences.hpp"
@@ -19,7 +20,7 @@
 namespace quaymark {
 namespace {
 
-class FinderDrawerSortStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerSortOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -33,25 +34,18 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(QByteArray(bytes, 'x')), bytes);
     }
-    // The header's menu as a right click opens it.
-    QMenu* openHeaderMenu(FinderDrawerTableView* list)
+    // The header's menu as a right click on it through the server opens it (the header found anew
+    // when a listing that came in built it again).
+    QMenu* openHeaderMenu(FinderDrawerViewWidget* view, const QString& column)
     {
-        QWidget* header = list->parentWidget()->findChild<QWidget*>(QStringLiteral("finderDrawerColumnHeader"));
-        EXPECT_NE(header, nullptr);
-        if (!header)
-            return nullptr;
-        EXPECT_EQ(header->contextMenuPolicy(), Qt::CustomContextMenu);
-        Q_EMIT header->customContextMenuRequested(QPoint(4, 4));
-        QCoreApplication::processEvents();
-        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        const auto header = [&]() -> QWidget* {
+            FinderDrawerTableView* list = view->entryList(column);
+            const auto name = QStringLiteral("finderDrawerColumnHeader");
+            return list ? list->parentWidget()->findChild<QWidget*>(name) : nullptr;
+        };
+        return anew(header, [&](QWidget* target) { return rightClickMenu(target, QPoint(40, target->height() / 2)); });
     }
-    static QAction* actionTitled(QMenu* menu, const QString& title)
-    {
-        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
-            if (action->text() == title)
-                return action;
-        return nullptr;
-    }
+    static QAction* actionTitled(QMenu* menu, const QString& title) { return menuAction(menu, title); }
     // The table's rows, section titles marked.
     static QStringList rows(FinderDrawerTableView* list)
     {
@@ -62,44 +56,31 @@ protected:
     }
 };
 
-TEST_F(FinderDrawerSortStartupTest, TheHeaderMenuSortsTheHomeColumnBySizeAndMakesANewFile)
+TEST_F(FinderDrawerSortOnX11, TheHeaderMenuSortsTheHomeColumnBySizeAndMakesANewFile)
 {
-    FinderDrawerController& finder = drawers->finder();
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    showFiles();
-    ASSERT_TRUE(finder.isVisible());
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
-    ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
-    // The unfold's animation runs its 1.3 s.
-    scheduler.advance(std::chrono::milliseconds(1400));
-    settle();
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
     const QString homeName = QFileInfo(home.path()).fileName();
     ASSERT_NE(view->entryList(homeName), nullptr);
     EXPECT_EQ(rows(view->entryList(homeName)), QStringList({"Projects", "big.bin", "small.txt"})) << "no sort mode: no titles";
 
-    QMenu* menu = openHeaderMenu(view->entryList(homeName));
+    QMenu* menu = openHeaderMenu(view, homeName);
     ASSERT_NE(menu, nullptr);
     QAction* sort = actionTitled(menu, QStringLiteral("Sort"));
     ASSERT_TRUE(sort && sort->menu());
-    QAction* bySize = actionTitled(sort->menu(), QStringLiteral("Size"));
-    ASSERT_NE(bySize, nullptr);
-    bySize->trigger();
-    menu->close();
-    settle();
-    EXPECT_EQ(rows(view->entryList(homeName)),
-              QStringList({"# 1 MB - 10 MB", "big.bin", "# Less Than 100 KB", "small.txt", "# Unknown Size", "Projects"}));
+    ASSERT_NE(actionTitled(sort->menu(), QStringLiteral("Size")), nullptr);
+    ASSERT_TRUE(chooseInSubmenu(menu, QStringLiteral("Sort"), QStringLiteral("Size")));
+    const QStringList bySize{"# 1 MB - 10 MB", "big.bin",        "# Less Than 100 KB",
+                             "small.txt",      "# Unknown Size", "Projects"};
+    EXPECT_TRUE(stepUntil([&] { return rows(view->entryList(homeName)) == bySize; }))
+        << rows(view->entryList(homeName)).join(u", ").toStdString();
 
-    menu = openHeaderMenu(view->entryList(homeName));
+    menu = openHeaderMenu(view, homeName);
     ASSERT_NE(menu, nullptr);
     QAction* newItem = actionTitled(menu, QStringLiteral("New in This Folder"));
     ASSERT_TRUE(newItem && newItem->menu());
-    QAction* text = actionTitled(newItem->menu(), QStringLiteral("New TXT File"));
-    ASSERT_NE(text, nullptr);
-    text->trigger();
-    menu->close();
+    ASSERT_NE(actionTitled(newItem->menu(), QStringLiteral("New TXT File")), nullptr);
+    ASSERT_TRUE(chooseInSubmenu(menu, QStringLiteral("New in This Folder"), QStringLiteral("New TXT File")));
     const QString created = home.filePath(QString::fromUtf8("未命名.txt"));
     // A generous bound for a busy machine; the file is made off the main thread.
     constexpr int kCreationTimeoutMs = 30000;
@@ -116,7 +97,7 @@ TEST_F(FinderDrawerSortStartupTest, TheHeaderMenuSortsTheHomeColumnBySizeAndMake
 
 // A stack of the home folder on the simulated desktop's Dock, arranged by date modified, sorts the
 // home column that way from the drawer's first show.
-TEST_F(FinderDrawerSortStartupTest, ADockStackOfTheHomeFolderSortsItsColumnByDateModified)
+TEST_F(FinderDrawerSortOnX11, ADockStackOfTheHomeFolderSortsItsColumnByDateModified)
 {
     const platform::Platform previous = platform::Platform::shared();
     platform::Platform::installShared(platform);
@@ -129,16 +110,8 @@ TEST_F(FinderDrawerSortStartupTest, ADockStackOfTheHomeFolderSortsItsColumnByDat
     // The drawer's day titles count from its clock's today: the files were written now.
     scheduler.manualClock().setWallTime(QDateTime::currentDateTime());
 
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    showFiles();
-    auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
-    ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
-    // The unfold's animation runs its 1.3 s.
-    scheduler.advance(std::chrono::milliseconds(1400));
-    settle();
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
     const QString homeName = QFileInfo(home.path()).fileName();
     const QStringList shown = rows(view->entryList(homeName));
     platform::Platform::installShared(previous);

@@ -2,8 +2,8 @@
 // "Copy" in a column's menu puts the file on the clipboard, the paste into the same column makes
 // "notes 2.txt" and selects it, undo sends that copy to the home's Trash and redo makes it again,
 // each time with the column listed anew; a drop on a folder of the column moves through the same
-// flow.
-#include "FinderDrawerStartupFixture.hpp"
+// flow. The clicks go through XTest on a real X server (FinderDrawerUndoOnX11 under Xvfb).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
 #include "Files/FileClipboardFormats.hpp"
@@ -17,21 +17,23 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTest>
 
 #include <functional>
 
 namespace quaymark {
 namespace undo_startup_tests {
 
-class FinderDrawerUndoStartupTest : public FinderDrawerStartupFixture {
+// A home with a file and a folder, over the started program (offscreen, or on a real X server).
+template <class Started>
+class UndoHome : public Started {
 protected:
+    using Started::home;
+    using Started::settle;
     void prepareHome() override
     {
         m_dataHome.emplace("XDG_DATA_HOME");
@@ -43,7 +45,9 @@ protected:
     }
     void TearDown() override
     {
-        FinderDrawerStartupFixture::TearDown();
+        if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+        Started::TearDown();
         m_dataHome.reset();
     }
     bool eventually(const std::function<bool()>& condition)
@@ -55,59 +59,40 @@ protected:
         }
         return condition();
     }
-    static QMenu* openMenu()
-    {
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible())
-                return menu;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return nullptr;
-    }
 
 private:
     std::optional<quaymark::testing::ScopedEnvironmentVariable> m_dataHome;
 };
+using FinderDrawerUndoStartupTest = UndoHome<FinderDrawerStartupFixture>;
+using FinderDrawerUndoOnX11 = UndoHome<FinderDrawerOnX11Fixture>;
 
-TEST_F(FinderDrawerUndoStartupTest, ACopyPastedInAColumnIsUndoneToTheTrashAndRedone)
+TEST_F(FinderDrawerUndoOnX11, ACopyPastedInAColumnIsUndoneToTheTrashAndRedone)
 {
     FinderDrawerController& finder = drawers->finder();
     FinderDrawerFileOperationFlow* flow = FinderDrawerFileOperationsWiring::flow(finder);
     ASSERT_NE(flow, nullptr);
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    showFiles();
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
-    ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
-    scheduler.advance(std::chrono::milliseconds(1400));
-    settle();
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
     const QString column = QFileInfo(home.path()).fileName();
     FinderDrawerTableView* list = view->entryList(column);
     ASSERT_NE(list, nullptr);
     const int notes = int(view->entryNames(column).indexOf(QStringLiteral("notes.txt")));
     ASSERT_GE(notes, 0);
 
-    // "Copy" from the file's menu.
-    const QPoint at = list->visualRowRect(notes).center();
-    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(list->viewport(), &event);
-    QMenu* menu = openMenu();
+    // "Copy" clicked in the file's menu.
+    QMenu* menu = rightClickMenu(list->viewport(), list->visualRowRect(notes).center());
     ASSERT_NE(menu, nullptr);
-    QAction* copy = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Copy"))
-            copy = action;
-    ASSERT_NE(copy, nullptr);
-    copy->trigger();
-    menu->close();
-    const QList<QUrl> copied = platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData());
+    ASSERT_TRUE(choose(menu, QStringLiteral("Copy")));
+    const auto clipboardFiles = [] {
+        return platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData());
+    };
+    ASSERT_TRUE(stepUntil([&] { return !clipboardFiles().isEmpty(); }))
+        << "the click on Copy put the file on the clipboard";
+    const QList<QUrl> copied = clipboardFiles();
     ASSERT_EQ(copied, QList<QUrl>{QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))});
 
-    // The paste into the column: a copy under the next free name, selected once listed.
+    // The paste into the column (the program's call: the case is the undo's): a copy under the
+    // next free name, selected once listed.
     const QString pasted = home.filePath(QStringLiteral("notes 2.txt"));
     flow->performFileOperation(copied, QUrl::fromLocalFile(home.path()), FinderDrawerFileOperator::kCopyOperation, true);
     ASSERT_TRUE(eventually([&] { return view->entryNames(column).contains(QStringLiteral("notes 2.txt")); }));
