@@ -5,13 +5,17 @@
 // The case's own step (its clock and events) runs after each move and each press.
 #include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
+#include "Support/ServerPointerMoves.hpp"
 #include "Support/UnchangedFor.hpp"
 #include "Support/X11TestServer.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScrollArea>
 #include <QString>
 #include <QThread>
 #include <QWidget>
@@ -146,6 +150,35 @@ public:
             QThread::msleep(2);
         }
         return done();
+    }
+
+    // A left click where the server shows this point of the widget, once the widget's place in
+    // its window and the window's place on the server rest, the pointer moved there along a path;
+    // whether the program got the release with that widget under the pointer. A widget in a scroll
+    // area is first scrolled into view by the program (no wheel is part of the click).
+    bool clickOn(QWidget* widget, QPoint point)
+    {
+        const QPointer<QWidget> target(widget);
+        for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(widget, 0, 0);
+        const auto shown = [&]() -> std::optional<QPoint> {
+            if (!target || !target->isVisible())
+                return std::nullopt;
+            const QWidget* window = target->window();
+            const auto origin = m_keyboard.rootOrigin(quint32(window->winId()));
+            return origin ? std::optional(*origin + target->mapTo(window, point)) : std::nullopt;
+        };
+        if (!stepUntil(quaymark::testing::unchangedFor(10, shown)) || !shown())
+            return false;
+        const QPoint at = *shown();
+        moveAlong(at);
+        QWidget* under = QApplication::widgetAt(at);
+        if (!target || QCursor::pos() != at || (under != target && !target->isAncestorOf(under)))
+            return false;
+        quaymark::testing::ServerButtonReleases releases;
+        click();
+        return stepUntil([&] { return releases.count > 0; });
     }
 
 private:
