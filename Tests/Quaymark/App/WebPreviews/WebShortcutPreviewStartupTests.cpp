@@ -202,6 +202,9 @@ TEST_F(WebShortcutPreviewOnX11, TheGoogleShortcutShowsTheSitesTabsAndAClickSelec
                 return t.isActive;
         return false;
     }(); }, 5000)) << "the inventory follows the selection";
+    // A frame of the program's clock with the pointer off the shortcut: the panel's hover samples
+    // the pointer once a frame, and a pointer gone and back between two samples never left it.
+    settle(20ms);
     hover(*google);
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && card(searchURL) && !card(searchURL)->image().isNull(); }, 5000))
         << "the active page is captured; loads " << (card(searchURL) ? card(searchURL)->imageLoads() : -1);
