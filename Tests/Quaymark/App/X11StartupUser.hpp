@@ -152,6 +152,16 @@ public:
         return done();
     }
 
+    // The pointer moved along a path to that point of the screen; whether the program got the
+    // server's event there (at once when the pointer is there already).
+    bool moveOnto(QPoint to)
+    {
+        if (QCursor::pos() == to)
+            return true;
+        quaymark::testing::ServerPointerEvents seen(to);
+        moveAlong(to);
+        return stepUntil([&] { return seen.arrived; });
+    }
     // A left click where the server shows this point of the widget, once the widget's place in
     // its window and the window's place on the server rest, the pointer moved there along a path;
     // whether the program got the release with that widget under the pointer. A widget in a scroll

@@ -29,7 +29,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -115,8 +114,7 @@ protected:
         const std::optional<QPoint> at = user.onScreen(strip, QRectF(strip->tileFrame(index)).center().toPoint());
         ASSERT_TRUE(at) << "the panel rests on the screen";
         desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
-        user.moveAlong(*at);
-        ASSERT_EQ(QCursor::pos(), *at) << "the server has the pointer there";
+        ASSERT_TRUE(user.moveOnto(*at)) << "the program got the pointer there";
     }
     // A click on that point of the widget through the server; whether it reached the widget.
     bool click(QWidget* widget, QPoint at) { return widget && user.clickOn(widget, at); }

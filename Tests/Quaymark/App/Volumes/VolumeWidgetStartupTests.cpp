@@ -23,7 +23,6 @@
 #include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
-#include <QCursor>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QThread>
@@ -113,15 +112,14 @@ protected:
         const std::optional<QPoint> at = user.onScreen(target, target->rect().center());
         ASSERT_TRUE(at) << "the panel rests on the screen";
         desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
-        user.moveAlong(*at);
-        ASSERT_EQ(QCursor::pos(), *at) << "the server has the pointer there";
+        ASSERT_TRUE(user.moveOnto(*at)) << "the program got the pointer there";
     }
     // The pointer moved along a path onto the panel window's empty corner.
     void pointAway()
     {
         const std::optional<QPoint> corner = user.onScreen(widget()->window(), QPoint(2, 2));
         ASSERT_TRUE(corner) << "the panel rests on the screen";
-        user.moveAlong(*corner);
+        ASSERT_TRUE(user.moveOnto(*corner)) << "the program got the pointer there";
     }
     // A click on that point of the widget through the server; whether it reached the widget.
     bool click(QWidget* widget, QPoint at) { return widget && user.clickOn(widget, at); }

@@ -27,7 +27,6 @@
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
 #include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
 
-#include <QCursor>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QThread>
@@ -44,8 +43,7 @@ void restOnButton(quaymark::testing::X11StartupUser& user, platform::SimulatedDe
     const std::optional<QPoint> at = user.onScreen(button, button->iconFrame().center().toPoint());
     ASSERT_TRUE(at) << "the panel rests on the screen";
     desktop.movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
-    user.moveAlong(*at);
-    ASSERT_EQ(QCursor::pos(), *at) << "the server has the pointer there";
+    ASSERT_TRUE(user.moveOnto(*at)) << "the program got the pointer there";
 }
 
 class WebShortcutPreviewOnX11 : public DemoDesktopStartup {
@@ -221,7 +219,7 @@ TEST_F(WebShortcutPreviewOnX11, TheCloseLightClosesTheTabAndItIsListedAsRecently
     WebTabPreviewCard* maps = card(mapsURL);
     const std::optional<QPoint> onMaps = user.onScreen(maps, maps->rect().center());
     ASSERT_TRUE(onMaps) << "the drawer rests on the screen";
-    user.moveAlong(*onMaps);
+    ASSERT_TRUE(user.moveOnto(*onMaps)) << "the program got the pointer there";
     ASSERT_TRUE(user.stepUntil([&] { return maps->lights() != nullptr; })) << "the lights show while hovered";
     EXPECT_EQ(section()->highlightedTabID(), maps->target().id) << "the hovered card is highlighted";
     // A tab is listed as closed against the browser's last complete inventory: one must be known.
