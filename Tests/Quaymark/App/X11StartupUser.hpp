@@ -172,20 +172,42 @@ public:
         for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
             if (auto* scroll = qobject_cast<QScrollArea*>(up))
                 scroll->ensureWidgetVisible(widget, 0, 0);
+        const auto isUnder = [&](QPoint at) {
+            QWidget* under = QApplication::widgetAt(at);
+            return target && (under == target || target->isAncestorOf(under));
+        };
+        // Shown means mapped and on top there too: a window the server has placed may not show yet.
         const auto shown = [&]() -> std::optional<QPoint> {
             if (!target || !target->isVisible())
                 return std::nullopt;
             const QWidget* window = target->window();
             const auto origin = m_keyboard.rootOrigin(quint32(window->winId()));
-            return origin ? std::optional(*origin + target->mapTo(window, point)) : std::nullopt;
+            if (!origin || !window->windowHandle() || !window->windowHandle()->isExposed())
+                return std::nullopt;
+            const QPoint at = *origin + target->mapTo(window, point);
+            return isUnder(at) ? std::optional(at) : std::nullopt;
         };
-        if (!stepUntil(quaymark::testing::unchangedFor(10, shown)) || !shown())
+        auto rests = quaymark::testing::unchangedFor(10, shown);
+        if (!stepUntil([&] { return rests() && shown(); })) {
+            const QWidget* window = target ? target->window() : nullptr;
+            const auto origin = window ? m_keyboard.rootOrigin(quint32(window->winId())) : std::nullopt;
+            const QPoint at = origin ? *origin + target->mapTo(window, point) : QPoint();
+            QWidget* under = QApplication::widgetAt(at);
+            qWarning("clickOn: the widget does not rest on the screen, or not on top there: %s, exposed %d, at %d,%d %s",
+                     target && target->isVisible() ? "visible" : "hidden",
+                     window && window->windowHandle() && window->windowHandle()->isExposed(), at.x(), at.y(),
+                     under ? under->metaObject()->className() : "no widget");
             return false;
+        }
         const QPoint at = *shown();
         moveAlong(at);
-        QWidget* under = QApplication::widgetAt(at);
-        if (!target || QCursor::pos() != at || (under != target && !target->isAncestorOf(under)))
+        if (QCursor::pos() != at || !isUnder(at)) {
+            QWidget* under = QApplication::widgetAt(at);
+            qWarning("clickOn: at %d,%d the pointer is at %d,%d over %s, the widget now shown at %s", at.x(), at.y(),
+                     QCursor::pos().x(), QCursor::pos().y(), under ? under->metaObject()->className() : "no widget",
+                     shown() ? qPrintable(QStringLiteral("%1,%2").arg(shown()->x()).arg(shown()->y())) : "nowhere");
             return false;
+        }
         quaymark::testing::ServerButtonReleases releases;
         click();
         return stepUntil([&] { return releases.count > 0; });
