@@ -165,13 +165,16 @@ public:
     // A left click where the server shows this point of the widget, once the widget's place in
     // its window and the window's place on the server rest, the pointer moved there along a path;
     // whether the program got the release with that widget under the pointer. A widget in a scroll
-    // area is first scrolled into view by the program (no wheel is part of the click).
+    // area is scrolled into view by the program (no wheel is part of the click).
     bool clickOn(QWidget* widget, QPoint point)
     {
         const QPointer<QWidget> target(widget);
-        for (QWidget* up = widget ? widget->parentWidget() : nullptr; up; up = up->parentWidget())
-            if (auto* scroll = qobject_cast<QScrollArea*>(up))
-                scroll->ensureWidgetVisible(widget, 0, 0);
+        // Again while waiting: a scroll area laid out late has no range to scroll by at first.
+        const auto scrollIntoView = [&] {
+            for (QWidget* up = target ? target->parentWidget() : nullptr; up; up = up->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                    scroll->ensureWidgetVisible(target, 0, 0);
+        };
         const auto isUnder = [&](QPoint at) {
             QWidget* under = QApplication::widgetAt(at);
             return target && (under == target || target->isAncestorOf(under));
@@ -180,6 +183,7 @@ public:
         const auto shown = [&]() -> std::optional<QPoint> {
             if (!target || !target->isVisible())
                 return std::nullopt;
+            scrollIntoView();
             const QWidget* window = target->window();
             const auto origin = m_keyboard.rootOrigin(quint32(window->winId()));
             if (!origin || !window->windowHandle() || !window->windowHandle()->isExposed())
