@@ -5,13 +5,17 @@
 // The case's own step (its clock and events) runs after each move and each press.
 #include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
+#include "Support/ServerPointerMoves.hpp"
 #include "Support/UnchangedFor.hpp"
 #include "Support/X11TestServer.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScrollArea>
 #include <QString>
 #include <QThread>
 #include <QWidget>
@@ -146,6 +150,71 @@ public:
             QThread::msleep(2);
         }
         return done();
+    }
+
+    // The pointer moved along a path to that point of the screen; whether the program got the
+    // server's event there (at once when the pointer is there already).
+    bool moveOnto(QPoint to)
+    {
+        if (QCursor::pos() == to)
+            return true;
+        quaymark::testing::ServerPointerEvents seen(to);
+        moveAlong(to);
+        return stepUntil([&] { return seen.arrived; });
+    }
+    // A left click where the server shows this point of the widget, once the widget's place in
+    // its window and the window's place on the server rest, the pointer moved there along a path;
+    // whether the program got the release with that widget under the pointer. A widget in a scroll
+    // area is scrolled into view by the program (no wheel is part of the click).
+    bool clickOn(QWidget* widget, QPoint point)
+    {
+        const QPointer<QWidget> target(widget);
+        // Again while waiting: a scroll area laid out late has no range to scroll by at first.
+        const auto scrollIntoView = [&] {
+            for (QWidget* up = target ? target->parentWidget() : nullptr; up; up = up->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                    scroll->ensureWidgetVisible(target, 0, 0);
+        };
+        const auto isUnder = [&](QPoint at) {
+            QWidget* under = QApplication::widgetAt(at);
+            return target && (under == target || target->isAncestorOf(under));
+        };
+        // Shown means mapped and on top there too: a window the server has placed may not show yet.
+        const auto shown = [&]() -> std::optional<QPoint> {
+            if (!target || !target->isVisible())
+                return std::nullopt;
+            scrollIntoView();
+            const QWidget* window = target->window();
+            const auto origin = m_keyboard.rootOrigin(quint32(window->winId()));
+            if (!origin || !window->windowHandle() || !window->windowHandle()->isExposed())
+                return std::nullopt;
+            const QPoint at = *origin + target->mapTo(window, point);
+            return isUnder(at) ? std::optional(at) : std::nullopt;
+        };
+        auto rests = quaymark::testing::unchangedFor(10, shown);
+        if (!stepUntil([&] { return rests() && shown(); })) {
+            const QWidget* window = target ? target->window() : nullptr;
+            const auto origin = window ? m_keyboard.rootOrigin(quint32(window->winId())) : std::nullopt;
+            const QPoint at = origin ? *origin + target->mapTo(window, point) : QPoint();
+            QWidget* under = QApplication::widgetAt(at);
+            qWarning("clickOn: the widget does not rest on the screen, or not on top there: %s, exposed %d, at %d,%d %s",
+                     target && target->isVisible() ? "visible" : "hidden",
+                     window && window->windowHandle() && window->windowHandle()->isExposed(), at.x(), at.y(),
+                     under ? under->metaObject()->className() : "no widget");
+            return false;
+        }
+        const QPoint at = *shown();
+        moveAlong(at);
+        if (QCursor::pos() != at || !isUnder(at)) {
+            QWidget* under = QApplication::widgetAt(at);
+            qWarning("clickOn: at %d,%d the pointer is at %d,%d over %s, the widget now shown at %s", at.x(), at.y(),
+                     QCursor::pos().x(), QCursor::pos().y(), under ? under->metaObject()->className() : "no widget",
+                     shown() ? qPrintable(QStringLiteral("%1,%2").arg(shown()->x()).arg(shown()->y())) : "nowhere");
+            return false;
+        }
+        quaymark::testing::ServerButtonReleases releases;
+        click();
+        return stepUntil([&] { return releases.count > 0; });
     }
 
 private:

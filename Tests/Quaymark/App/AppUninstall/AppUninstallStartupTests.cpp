@@ -2,10 +2,13 @@
 // leftovers of the demo's Slack: the window opens over the drawer, lists the leftovers as the scan
 // finds them, and Move to Trash puts the chosen ones into the user's Trash, with or without a root
 // helper joined (the user's own leftovers never go to it). The demo's entries are copies in the
-// test's folder, so nothing of the source tree can be moved.
+// test's folder, so nothing of the source tree can be moved. On a real X server: the icon's menu,
+// the rows and the buttons are clicked through XTest after the pointer moved there along a path.
+// Runs as AppUninstallStartupOnX11 under Xvfb (skipped elsewhere).
 #include "Quaymark/App/AppLibrary/ApplicationDrawerStartup.hpp"
 
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
 #include "Views/AppUninstall/AppUninstallItemRow.hpp"
@@ -20,7 +23,7 @@
 #include <gtest/gtest.h>
 
 namespace quaymark {
-namespace {
+namespace app_uninstall_startup_test {
 
 const QString uninstallSlackName = QStringLiteral("Slack");
 
@@ -42,10 +45,13 @@ public:
     QStringList asked;
 };
 
-class AppUninstallStartupTest : public ApplicationDrawerStartup {
+class AppUninstallOnX11 : public ApplicationDrawerStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as AppUninstallStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
         keepOnlyDemoApplications();
         previousHome.emplace("HOME");
         qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
@@ -55,6 +61,7 @@ protected:
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
         desktop = *loaded;
         platform = desktop->platform();
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         applyEffectiveFullDiskAccess();
         takeDrawers();
@@ -82,9 +89,20 @@ protected:
         file.write(bytes);
         return path;
     }
+    // The icon right-clicked through the server and Uninstall chosen in its menu.
     bool chooseUninstall(ApplicationDrawerAppGridView& grid, const QString& name)
     {
-        return chooseFromMenu(grid, indexOf(grid, name), QStringLiteral("Uninstall"));
+        return chooseFromIconMenu(user, grid, indexOf(grid, name), QStringLiteral("Uninstall"));
+    }
+    // A click on the widget's centre through the server; whether it reached the widget.
+    bool click(QWidget* widget) { return widget && user.clickOn(widget, widget->rect().center()); }
+    // Clicks the rows' boxes until exactly the wanted leftovers are chosen.
+    void choose(AppUninstallConfirmationView& view, const std::function<bool(const AppUninstallItem&)>& wanted)
+    {
+        for (const AppUninstallItem& item : view.model().items())
+            if (view.model().selectedIDs().contains(item.id) != wanted(item)) {
+                ASSERT_TRUE(click(view.row(item.id)->checkBox())) << "the click reached the box of " << item.path.toStdString();
+            }
     }
     AppUninstallConfirmationView* openedView() const
     {
@@ -96,9 +114,13 @@ protected:
     }
 
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousHome;
+    quaymark::testing::X11StartupUser user{[this] {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }};
 };
 
-TEST_F(AppUninstallStartupTest, TheDrawersUninstallOpensTheWindowOverTheDrawerAndItsCancelClosesIt)
+TEST_F(AppUninstallOnX11, TheDrawersUninstallOpensTheWindowOverTheDrawerAndItsCancelClosesIt)
 {
     ApplicationDrawerAppGridView* all = openAllGrid();
     ASSERT_NE(all, nullptr);
@@ -117,13 +139,12 @@ TEST_F(AppUninstallStartupTest, TheDrawersUninstallOpensTheWindowOverTheDrawerAn
     AppUninstallConfirmationView* view = openedView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(runUntil([&] { return !view->model().isScanning(); }));
-    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(windows->openTargetIDs().isEmpty());
+    ASSERT_TRUE(click(view->cancelButton())) << "the click reached Cancel";
+    EXPECT_TRUE(runUntil([&] { return windows->openTargetIDs().isEmpty(); }));
     EXPECT_FALSE(drawers->application().externalWindowPresentationReasons().contains(ExternalWindowPresentationReason::uninstallWindow));
 }
 
-TEST_F(AppUninstallStartupTest, UninstallingSlackListsItsLeftoversAndMovesTheChosenOnesToTheTrash)
+TEST_F(AppUninstallOnX11, UninstallingSlackListsItsLeftoversAndMovesTheChosenOnesToTheTrash)
 {
     const QString id = QStringLiteral("com.tinyspeck.slackmacgap");
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + id;
@@ -147,14 +168,10 @@ TEST_F(AppUninstallStartupTest, UninstallingSlackListsItsLeftoversAndMovesTheCho
     ASSERT_NE(view->row(config), nullptr) << "each leftover has its row";
 
     // Only the two leftovers go: the user leaves the rest unticked.
-    for (const AppUninstallItem& item : view->model().items()) {
-        const bool wanted = item.path == config || item.path == cache;
-        if (view->model().selectedIDs().contains(item.id) != wanted)
-            QTest::mouseClick(view->row(item.id)->checkBox(), Qt::LeftButton);
-    }
+    ASSERT_NO_FATAL_FAILURE(choose(*view, [&](const AppUninstallItem& item) { return item.path == config || item.path == cache; }));
     ASSERT_EQ(view->model().selectedIDs().size(), 2);
     ASSERT_TRUE(view->moveToTrashButton()->isEnabled());
-    QTest::mouseClick(view->moveToTrashButton(), Qt::LeftButton);
+    ASSERT_TRUE(click(view->moveToTrashButton())) << "the click reached Move to Trash";
     ASSERT_TRUE(runUntil([&] { return view->model().didCompleteDeletion() || !view->model().failures().isEmpty(); }));
     ASSERT_TRUE(view->model().didCompleteDeletion()) << (view->model().failures().isEmpty() ? std::string()
                                                                                             : view->model().failures().first().message.toStdString());
@@ -175,7 +192,7 @@ TEST_F(AppUninstallStartupTest, UninstallingSlackListsItsLeftoversAndMovesTheCho
 }
 
 
-TEST_F(AppUninstallStartupTest, ChoosingUninstallAgainForAWindowLeftOnItsCompletionStartsAtTheFirstPage)
+TEST_F(AppUninstallOnX11, ChoosingUninstallAgainForAWindowLeftOnItsCompletionStartsAtTheFirstPage)
 {
     const QString id = QStringLiteral("com.tinyspeck.slackmacgap");
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + id;
@@ -190,10 +207,8 @@ TEST_F(AppUninstallStartupTest, ChoosingUninstallAgainForAWindowLeftOnItsComplet
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(runUntil([&] { return !first->model().isScanning(); }));
     // Only the settings go; the window is left open on its completion page.
-    for (const AppUninstallItem& item : first->model().items())
-        if (first->model().selectedIDs().contains(item.id) != (item.path == config))
-            QTest::mouseClick(first->row(item.id)->checkBox(), Qt::LeftButton);
-    QTest::mouseClick(first->moveToTrashButton(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(choose(*first, [&](const AppUninstallItem& item) { return item.path == config; }));
+    ASSERT_TRUE(click(first->moveToTrashButton())) << "the click reached Move to Trash";
     ASSERT_TRUE(runUntil([&] { return first->model().didCompleteDeletion(); }));
     ASSERT_TRUE(first->doneButton()->isVisibleTo(first));
     AppUninstallWindowService* windows = delegate->uninstallWindows();
@@ -219,7 +234,7 @@ TEST_F(AppUninstallStartupTest, ChoosingUninstallAgainForAWindowLeftOnItsComplet
     EXPECT_FALSE(listed.contains(config)) << "what went to the Trash is not found again";
 }
 
-TEST_F(AppUninstallStartupTest, WithTheHelpersDaemonAllowedTheUsersOwnLeftoverGoesStraightIntoTheTrash)
+TEST_F(AppUninstallOnX11, WithTheHelpersDaemonAllowedTheUsersOwnLeftoverGoesStraightIntoTheTrash)
 {
     const QString id = QStringLiteral("com.tinyspeck.slackmacgap");
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + id;
@@ -241,11 +256,9 @@ TEST_F(AppUninstallStartupTest, WithTheHelpersDaemonAllowedTheUsersOwnLeftoverGo
     AppUninstallConfirmationView* view = openedView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(runUntil([&] { return !view->model().isScanning(); }));
-    for (const AppUninstallItem& item : view->model().items())
-        if (view->model().selectedIDs().contains(item.id) != (item.path == config))
-            QTest::mouseClick(view->row(item.id)->checkBox(), Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(choose(*view, [&](const AppUninstallItem& item) { return item.path == config; }));
     ASSERT_EQ(view->model().selectedIDs().size(), 1);
-    QTest::mouseClick(view->moveToTrashButton(), Qt::LeftButton);
+    ASSERT_TRUE(click(view->moveToTrashButton())) << "the click reached Move to Trash";
     EXPECT_TRUE(runUntil([&] { return view->model().didCompleteDeletion() || !view->model().failures().isEmpty(); }));
     EXPECT_TRUE(view->model().didCompleteDeletion()) << "the permission flow asks for no daemon the leftover does not need";
     EXPECT_FALSE(QFileInfo::exists(config));
@@ -253,5 +266,5 @@ TEST_F(AppUninstallStartupTest, WithTheHelpersDaemonAllowedTheUsersOwnLeftoverGo
     EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash/files/") + id + QStringLiteral("/settings.json")));
 }
 
-} // namespace
+} // namespace app_uninstall_startup_test
 } // namespace quaymark

@@ -1,6 +1,8 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Views/AutoQuit/AutoQuitAddExceptionSheet.hpp"
@@ -19,17 +21,18 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegion>
-#include <QTest>
 #include <QThread>
 
 // The started program on the demo desktop: the Advanced page's auto-quit section opens its add
 // sheet over the demo's running applications, a rule added there is the one the engine follows,
 // the file dialog picks an application's desktop entry, and the history unfolds when revealed.
+// On a real X server, every click through XTest after the pointer moved there along a path. Runs
+// as AutoQuitSettingsSectionStartupOnX11 under Xvfb (skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
 
-namespace {
+namespace auto_quit_section_startup_test {
 
 const QString sectionSlack = QStringLiteral("com.tinyspeck.slackmacgap");
 
@@ -39,12 +42,16 @@ struct SectionStartupNoLoginItems final : platform::LoginItems {
     std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
 };
 
-class AutoQuitSettingsSectionStartup : public DemoDesktopStartup {
+class AutoQuitSettingsSectionOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as AutoQuitSettingsSectionStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        platform.displays = std::make_shared<platform::QtDisplays>();
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<SectionStartupNoLoginItems>();
         // Auto-quit on under a default of off: only a rule of its own quits an application.
@@ -66,6 +73,8 @@ protected:
         ASSERT_NE(page, nullptr);
         section = page->autoQuitSection();
         ASSERT_NE(section, nullptr) << "the Advanced page shows the auto-quit section";
+        QWidget* window = service->window();
+        ASSERT_TRUE(settleUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); })) << "the window is on the screen";
     }
     void TearDown() override
     {
@@ -103,11 +112,30 @@ protected:
         return app && app->isRunning;
     }
 
+    // A click on the widget's centre through the server; whether it reached the widget.
+    bool click(QWidget* widget) { return widget && user.clickOn(widget, widget->rect().center()); }
+    // A click on the per-app list's row: the list's body's maximum height as the program's own
+    // handling of the click left it (before any animation step), or nullopt without a body.
+    std::optional<int> clickExceptionsRow()
+    {
+        std::optional<int> height;
+        AutoQuitDisclosureRow* row = section->exceptionsRow();
+        if (!row)
+            return height;
+        const QMetaObject::Connection noted = QObject::connect(row, &QAbstractButton::clicked, [&] {
+            if (const QWidget* body = section->exceptionsBody())
+                height = body->maximumHeight();
+        });
+        EXPECT_TRUE(click(row)) << "the click reached the per-app row";
+        QObject::disconnect(noted);
+        return height;
+    }
+
     AutoQuitAddExceptionSheet* openSheet()
     {
         // The per-app list unfolds as a click on its row makes it, with the configuration's motion.
         if (!section->showsExceptions())
-            QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
+            clickExceptionsRow();
         EXPECT_FALSE(section->addButtons().isEmpty());
         if (section->addButtons().isEmpty())
             return nullptr;
@@ -120,18 +148,17 @@ protected:
         })) << "the per-app list did not unfold";
         if (!add)
             return nullptr;
-        QTest::mouseClick(add, Qt::LeftButton);
+        EXPECT_TRUE(click(add)) << "the click reached Add";
         return section->addSheet();
     }
 
     SettingsWindowService* service = nullptr;
     SettingsView* view = nullptr;
     AutoQuitSettingsSection* section = nullptr;
+    quaymark::testing::X11StartupUser user{[this] { settle(20ms); }};
 };
 
-} // namespace
-
-TEST_F(AutoQuitSettingsSectionStartup, TheAddSheetListsTheDemoApplicationsAndTheEngineFollowsTheRuleItAdds)
+TEST_F(AutoQuitSettingsSectionOnX11, TheAddSheetListsTheDemoApplicationsAndTheEngineFollowsTheRuleItAdds)
 {
     EXPECT_TRUE(section->isVisibleTo(view)) << "on the Advanced page";
     AutoQuitAddExceptionSheet* sheet = openSheet();
@@ -150,12 +177,12 @@ TEST_F(AutoQuitSettingsSectionStartup, TheAddSheetListsTheDemoApplicationsAndThe
         EXPECT_NE(tile->candidate().bundleIdentifier, std::optional(QStringLiteral("com.quaymark.Quaymark")));
     }
 
-    QTest::mouseClick(sheet->tile(QStringLiteral("bundle:") + sectionSlack), Qt::LeftButton);
+    ASSERT_TRUE(click(sheet->tile(QStringLiteral("bundle:") + sectionSlack))) << "the click reached the tile";
     ASSERT_TRUE(sheet->selectedIDs().contains(QStringLiteral("bundle:") + sectionSlack));
     QComboBox* options = sheet->optionMenu();
     options->setCurrentIndex(1);
     Q_EMIT options->activated(1);
-    QTest::mouseClick(sheet->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(click(sheet->confirmButton())) << "the click reached Confirm";
     settle(10ms);
     EXPECT_EQ(section->addSheet(), nullptr) << "Confirm closes the sheet";
     EXPECT_EQ(delegate->appState()->autoQuitChoice(sectionSlack, std::nullopt), AutoQuitChoice::tenMinutes);
@@ -184,35 +211,35 @@ TEST_F(AutoQuitSettingsSectionStartup, TheAddSheetListsTheDemoApplicationsAndThe
 
 // The started program's panel-animation setting decides: on, a click grows the per-app list from
 // nothing; switched off in the configuration, the next click shows it whole at once.
-TEST_F(AutoQuitSettingsSectionStartup, ThePerAppListGrowsOnlyWhileTheConfigurationAnimatesThePanel)
+TEST_F(AutoQuitSettingsSectionOnX11, ThePerAppListGrowsOnlyWhileTheConfigurationAnimatesThePanel)
 {
     struct FullMotion {
         FullMotion() { quaymark::testing::forceReduceMotion(false); }
         ~FullMotion() { quaymark::testing::forceReduceMotion(std::nullopt); }
     } fullMotion;
     ASSERT_NE(section->exceptionsRow(), nullptr);
-    QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
+    const std::optional<int> grown = clickExceptionsRow();
     ASSERT_TRUE(section->showsExceptions());
     QPointer<QWidget> body = section->exceptionsBody();
     ASSERT_FALSE(body.isNull());
-    EXPECT_LT(body->maximumHeight(), body->sizeHint().height()) << "grows from nothing";
+    ASSERT_TRUE(grown.has_value());
+    EXPECT_LT(*grown, body->sizeHint().height()) << "grows from nothing";
     EXPECT_TRUE(settleUntil([&] { return body && body->maximumHeight() == QWIDGETSIZE_MAX; }));
 
     ASSERT_TRUE(configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.panelAnimationEnabled = false; }));
-    QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
+    EXPECT_FALSE(clickExceptionsRow().has_value()) << "no list's body once folded";
     EXPECT_FALSE(section->showsExceptions());
     EXPECT_EQ(section->foldingPicture(), nullptr) << "folded at once";
-    QTest::mouseClick(section->exceptionsRow(), Qt::LeftButton);
-    body = section->exceptionsBody();
-    ASSERT_FALSE(body.isNull());
-    EXPECT_EQ(body->maximumHeight(), QWIDGETSIZE_MAX) << "whole at once";
+    const std::optional<int> whole = clickExceptionsRow();
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(*whole, QWIDGETSIZE_MAX) << "whole at once";
 }
 
-TEST_F(AutoQuitSettingsSectionStartup, ChooseOpensAFileDialogOverTheDesktopEntries)
+TEST_F(AutoQuitSettingsSectionOnX11, ChooseOpensAFileDialogOverTheDesktopEntries)
 {
     AutoQuitAddExceptionSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
-    QTest::mouseClick(sheet->chooseButton(), Qt::LeftButton);
+    ASSERT_TRUE(click(sheet->chooseButton())) << "the click reached Choose";
     QFileDialog* dialog = nullptr;
     ASSERT_TRUE(settleUntil([&] { return (dialog = sheet->findChild<QFileDialog*>()) && dialog->isVisible(); }));
     const QString entry = desktop->applicationsFolder() + QStringLiteral("/com.apple.calculator.desktop");
@@ -239,3 +266,5 @@ TEST_F(AutoQuitSettingsSectionStartup, ChooseOpensAFileDialogOverTheDesktopEntri
     EXPECT_TRUE(sheet->selectedIDs().contains(QStringLiteral("bundle:com.apple.calculator")));
     sheet->reject();
 }
+
+} // namespace auto_quit_section_startup_test

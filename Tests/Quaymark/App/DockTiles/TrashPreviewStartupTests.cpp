@@ -1,12 +1,16 @@
 // Resting on the dock row's Trash tile in the started program opens the Trash's card in the
 // window-preview drawer: its figures come from the user's Trash folder, Empty asks first and then
-// empties it, and a click on the card closes the drawer at once and opens the Trash.
+// empties it, and a click on the card closes the drawer at once and opens the Trash. On a real X
+// server: the pointer moved along a path and every click through XTest. Runs as
+// TrashPreviewStartupOnX11 under Xvfb (skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/OpenedURLCatcher.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Models/DockTiles/DockUtilityItem.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -28,8 +32,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QMouseEvent>
-#include <QTest>
 #include <QThread>
 
 using namespace quaymark;
@@ -45,10 +47,13 @@ void writeFile(const QString& path, qsizetype bytes)
     file.write(QByteArray(bytes, 'x'));
 }
 
-class TrashPreviewStartup : public DemoDesktopStartup {
+class TrashPreviewOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TrashPreviewStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
         const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
         ASSERT_TRUE(QDir::cleanPath(dataHome).startsWith(QDir::cleanPath(QDir::tempPath())));
         trashFiles = TrashService::userTrashDirectory();
@@ -60,6 +65,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -79,7 +85,8 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
-        quaymark::testing::removeOwnTrash(trashFiles);
+        if (!trashFiles.isEmpty())
+            quaymark::testing::removeOwnTrash(trashFiles);
     }
     void settle(Duration by)
     {
@@ -98,16 +105,19 @@ protected:
         }
         return done();
     }
-    // Moves the pointer onto the Trash tile, as the window system and the desktop see it.
+    // Moves the pointer along a path onto where the server shows the Trash tile; the demo
+    // desktop's pointer, which the program's platform reports, is put there first.
     void restOnTrashTile()
     {
         const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
         ASSERT_GE(index, 0) << strip->tileKeys().join(u' ').toStdString();
-        const QPointF centre = QRectF(strip->tileFrame(index)).center();
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-        QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(strip, &move);
+        const std::optional<QPoint> at = user.onScreen(strip, QRectF(strip->tileFrame(index)).center().toPoint());
+        ASSERT_TRUE(at) << "the panel rests on the screen";
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
+        ASSERT_TRUE(user.moveOnto(*at)) << "the program got the pointer there";
     }
+    // A click on that point of the widget through the server; whether it reached the widget.
+    bool click(QWidget* widget, QPoint at) { return widget && user.clickOn(widget, at); }
     DockUtilityPreviewSection* shownSection()
     {
         auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
@@ -120,9 +130,11 @@ protected:
     QString trashFiles;
     HorizontalTileStrip* strip = nullptr;
     WindowPreviewDrawerController* previews = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(TrashPreviewStartup, TheTrashTileShowsItsCardAndEmptyAsksFirst)
+TEST_F(TrashPreviewOnX11, TheTrashTileShowsItsCardAndEmptyAsksFirst)
 {
     ASSERT_NO_FATAL_FAILURE(restOnTrashTile());
     DockUtilityPreviewSection* section = nullptr;
@@ -139,20 +151,20 @@ TEST_F(TrashPreviewStartup, TheTrashTileShowsItsCardAndEmptyAsksFirst)
     auto* actions = qobject_cast<HorizontalAppHoverActionsCard*>(section->headerActionsCard());
     ASSERT_NE(actions, nullptr);
     ASSERT_EQ(actions->actions().size(), 1);
-    QTest::mouseClick(actions, Qt::LeftButton, {}, actions->actionFrame(0).center().toPoint());
+    ASSERT_TRUE(click(actions, actions->actionFrame(0).center().toPoint())) << "the click reached Empty";
     ASSERT_TRUE(settleUntil([&] { return section->showsConfirmation(); }));
     EXPECT_TRUE(section->emptyButton()->isVisible());
     EXPECT_TRUE(section->emptyButton()->isEnabled());
-    QTest::mouseClick(section->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(click(section->cancelButton(), section->cancelButton()->rect().center())) << "the click reached Cancel";
     ASSERT_TRUE(settleUntil([&] { return !section->showsConfirmation(); }));
     EXPECT_EQ(QDir(trashFiles).entryList(QDir::Files).size(), 2);
 
     // Asked again, Empty empties it; the emptied Trash drops the confirmation and shows 0.
     actions = qobject_cast<HorizontalAppHoverActionsCard*>(section->headerActionsCard());
     ASSERT_NE(actions, nullptr);
-    QTest::mouseClick(actions, Qt::LeftButton, {}, actions->actionFrame(0).center().toPoint());
+    ASSERT_TRUE(click(actions, actions->actionFrame(0).center().toPoint())) << "the click reached Empty";
     ASSERT_TRUE(settleUntil([&] { return section->showsConfirmation(); }));
-    QTest::mouseClick(section->emptyButton(), Qt::LeftButton);
+    ASSERT_TRUE(click(section->emptyButton(), section->emptyButton()->rect().center())) << "the click reached the confirming Empty";
     ASSERT_TRUE(settleUntil([&] { return state->trashInfo().itemCount == 0 && section->trashCard(); }));
     EXPECT_TRUE(QDir(trashFiles).isEmpty());
     EXPECT_FALSE(section->showsConfirmation());
@@ -160,13 +172,13 @@ TEST_F(TrashPreviewStartup, TheTrashTileShowsItsCardAndEmptyAsksFirst)
     EXPECT_EQ(TrashPreviewCard::graphic(section->trashCard()->info(), true), TrashPreviewCard::Graphic::sparkles);
 }
 
-TEST_F(TrashPreviewStartup, AClickOnTheCardClosesTheDrawerAtOnceAndOpensTheTrash)
+TEST_F(TrashPreviewOnX11, AClickOnTheCardClosesTheDrawerAtOnceAndOpensTheTrash)
 {
     ASSERT_NO_FATAL_FAILURE(restOnTrashTile());
     DockUtilityPreviewSection* section = nullptr;
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && (section = shownSection()) && section->trashCard(); }));
     ASSERT_TRUE(opened.urls.isEmpty());
-    QTest::mouseClick(section->trashCard(), Qt::LeftButton, {}, QPoint(120, 75));
+    ASSERT_TRUE(click(section->trashCard(), QPoint(120, 75))) << "the click reached the card";
     EXPECT_FALSE(previews->isDrawerShowing()) << "closed before the Trash opens, without its animation";
     ASSERT_TRUE(settleUntil([&] { return !opened.urls.isEmpty(); }));
     EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QDir::cleanPath(trashFiles)));

@@ -1,7 +1,10 @@
 // A volume card over the started program's central state: its clicks eject and mount the demo
-// desktop's disk, and the card follows the list the state publishes.
+// desktop's disk, and the card follows the list the state publishes. On a real X server, every
+// click through XTest after the pointer moved there along a path. Runs as VolumeCardStartupOnX11
+// under Xvfb (skipped elsewhere).
 #include "App/Volumes/VolumeCardEnvironmentWiring.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/NowPlaying/PlayerControlBar.hpp"
@@ -14,8 +17,14 @@
 namespace quaymark {
 namespace volume_card_startup_tests {
 
-class VolumeCardStartup : public DemoDesktopStartup {
+class VolumeCardOnX11 : public DemoDesktopStartup {
 protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as VolumeCardStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+    }
     std::optional<MountedVolumeInfo> listed(const QString& name) const
     {
         for (const MountedVolumeInfo& v : delegate->appState()->mountedVolumes())
@@ -38,9 +47,12 @@ protected:
         }
         return false;
     }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(VolumeCardStartup, TheCardsClicksEjectAndMountTheDiskThroughTheCentralState)
+TEST_F(VolumeCardOnX11, TheCardsClicksEjectAndMountTheDiskThroughTheCentralState)
 {
     loadDemoDesktop();
     startDelegate();
@@ -58,10 +70,12 @@ TEST_F(VolumeCardStartup, TheCardsClicksEjectAndMountTheDiskThroughTheCentralSta
     QStringList revealed;
     card = new VolumeCardView(volumeCardEnvironment(state, [&](const QUrl& url) { revealed << url.toLocalFile(); }), *backup,
                               280, nullptr, &host);
+    // Away from the screen's edges, where the program's panel and its edges lie.
+    host.move(800, 400);
     host.show();
     EXPECT_EQ(card->actionHelp(), "Eject");
 
-    QTest::mouseClick(card->ejectButton(), Qt::LeftButton, {}, card->ejectButton()->rect().center());
+    ASSERT_TRUE(user.clickOn(card->ejectButton(), card->ejectButton()->rect().center())) << "the click reached the eject button";
     ASSERT_TRUE(waitForListed(*card, false)) << "the disk is ejected and listed unmounted";
     EXPECT_TRUE(desktop->volumes().mountedVolumes().isEmpty());
     EXPECT_EQ(state.recentVolumeIDs().value(0), backup->id);
@@ -69,7 +83,7 @@ TEST_F(VolumeCardStartup, TheCardsClicksEjectAndMountTheDiskThroughTheCentralSta
     EXPECT_EQ(card->actionHelp(), "Mount");
 
     // A click on the card mounts it again.
-    QTest::mouseClick(card, Qt::LeftButton, {}, card->titleView()->geometry().center());
+    ASSERT_TRUE(user.clickOn(card, card->titleView()->geometry().center())) << "the click reached the card";
     ASSERT_TRUE(waitForListed(*card, true));
     EXPECT_EQ(desktop->volumes().mountedVolumes().size(), 1);
     EXPECT_TRUE(card->looksMounted());
@@ -90,7 +104,7 @@ TEST_F(VolumeCardStartup, TheCardsClicksEjectAndMountTheDiskThroughTheCentralSta
         }
     });
     closer.start(20);
-    QTest::mouseClick(card->ejectButton(), Qt::LeftButton, {}, card->ejectButton()->rect().center());
+    ASSERT_TRUE(user.clickOn(card->ejectButton(), card->ejectButton()->rect().center())) << "the click reached the eject button";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 30000));
     closer.stop();
     ASSERT_EQ(alerts.size(), 1);

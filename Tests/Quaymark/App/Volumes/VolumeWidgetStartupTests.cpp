@@ -1,6 +1,8 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/System/Volumes.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -23,26 +25,30 @@
 #include <QApplication>
 #include <QScopeGuard>
 #include <QScrollArea>
-#include <QTest>
 #include <QThread>
 
 // The volume widget of the started program on the demo desktop with three volumes: it shows the
 // stack under the list; hovering the stack opens the volumes drawer beside the panel (or, without
 // the running applications, fans the stack out); Eject All and a card's eject button reach the
-// central state and the desktop's volumes.
+// central state and the desktop's volumes. On a real X server: the pointer moved along a path and
+// every click through XTest. Runs as VolumeWidgetStartupOnX11 under Xvfb (skipped elsewhere).
 
 namespace quaymark {
-namespace {
+namespace volume_widget_startup_test {
 
 using namespace std::chrono_literals;
 
-class VolumeWidgetStartup : public DemoDesktopStartup {
+class VolumeWidgetOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as VolumeWidgetStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
         quaymark::testing::forceReduceMotion(true);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        platform.displays = std::make_shared<platform::QtDisplays>();
         for (const char* name : {"Camera", "Photos"}) {
             platform::MountedVolume volume;
             volume.name = QString::fromLatin1(name);
@@ -72,10 +78,10 @@ protected:
     }
     void TearDown() override
     {
-        // Qt keeps the pointer where a test left it: on the next panel's stack it would count as
-        // resting there before that test begins.
-        if (widget())
-            QTest::mouseMove(widget()->parentWidget(), QPoint(2, 2));
+        // The server keeps the pointer where a test left it: on the next panel's stack it would
+        // count as resting there before that test begins.
+        if (delegate && widget())
+            pointAway();
         quaymark::testing::forceReduceMotion(std::nullopt);
         DemoDesktopStartup::TearDown();
     }
@@ -98,24 +104,25 @@ protected:
     {
         return delegate->panelView() ? qobject_cast<VolumeWidgetView*>(delegate->panelView()->volumeWidget()) : nullptr;
     }
-    // The pointer moved onto a widget's centre, as the desktop and Qt see it.
+    // The pointer moved along a path onto where the server shows a widget's centre; the demo
+    // desktop's pointer, which the program's platform reports, is put there first.
     void pointAt(QWidget* target)
     {
         ASSERT_NE(target, nullptr);
-        const QPoint centre = target->rect().center();
-        // Qt drops a move onto the point the pointer already rests on (a test before may have left it
-        // there): first onto the empty padding of the volumes' section.
-        QTest::mouseMove(widget()->parentWidget(), QPoint(2, 2));
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(target->mapToGlobal(centre))));
-        QTest::mouseMove(target, centre);
-        QCoreApplication::processEvents();
+        const std::optional<QPoint> at = user.onScreen(target, target->rect().center());
+        ASSERT_TRUE(at) << "the panel rests on the screen";
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
+        ASSERT_TRUE(user.moveOnto(*at)) << "the program got the pointer there";
     }
+    // The pointer moved along a path onto the panel window's empty corner.
     void pointAway()
     {
-        QWidget* window = widget()->window();
-        QTest::mouseMove(window, QPoint(2, 2));
-        QCoreApplication::processEvents();
+        const std::optional<QPoint> corner = user.onScreen(widget()->window(), QPoint(2, 2));
+        ASSERT_TRUE(corner) << "the panel rests on the screen";
+        ASSERT_TRUE(user.moveOnto(*corner)) << "the program got the pointer there";
     }
+    // A click on that point of the widget through the server; whether it reached the widget.
+    bool click(QWidget* widget, QPoint at) { return widget && user.clickOn(widget, at); }
     VolumeStackDrawerSection* drawerSection() const
     {
         auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
@@ -131,9 +138,11 @@ protected:
 
     AppState* state = nullptr;
     WindowPreviewDrawerController* previews = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(VolumeWidgetStartup, TheWidgetStacksTheDemoVolumesUnderTheList)
+TEST_F(VolumeWidgetOnX11, TheWidgetStacksTheDemoVolumesUnderTheList)
 {
     VolumeWidgetView* stack = widget();
     ASSERT_NE(stack, nullptr);
@@ -157,12 +166,12 @@ TEST_F(VolumeWidgetStartup, TheWidgetStacksTheDemoVolumesUnderTheList)
     EXPECT_GE(origin.y(), panel->listSection()->mapTo(panel, QPoint(0, panel->listSection()->height())).y());
 }
 
-TEST_F(VolumeWidgetStartup, HoveringTheStackOpensTheVolumesDrawerWhoseEjectAllEjectsEveryVolume)
+TEST_F(VolumeWidgetOnX11, HoveringTheStackOpensTheVolumesDrawerWhoseEjectAllEjectsEveryVolume)
 {
     VolumeWidgetView* stack = widget();
     ASSERT_NE(stack, nullptr);
     ASSERT_TRUE(stack->isDrawerMode());
-    pointAt(stack->hoverStrip());
+    ASSERT_NO_FATAL_FAILURE(pointAt(stack->hoverStrip()));
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && drawerSection(); }))
         << "drawer showing " << previews->isDrawerShowing();
     EXPECT_EQ(previews->requestedAppID(), VolumeStackDrawer::pseudoAppID);
@@ -181,12 +190,12 @@ TEST_F(VolumeWidgetStartup, HoveringTheStackOpensTheVolumesDrawerWhoseEjectAllEj
     EXPECT_EQ(actions->actions().first().id, VolumeStackDrawer::ejectAllActionID);
     const int before = mountedOnDesktop();
     ASSERT_GE(before, 3);
-    QTest::mouseClick(actions, Qt::LeftButton, {}, actions->actionFrame(0).center().toPoint());
+    ASSERT_TRUE(click(actions, actions->actionFrame(0).center().toPoint())) << "the click reached Eject All";
     EXPECT_TRUE(settleUntil([&] { return mountedOnDesktop() == before - 3 && mountedInState() == 0; }))
         << mountedOnDesktop() << " mounted on the desktop, " << mountedInState() << " in the state";
 }
 
-TEST_F(VolumeWidgetStartup, AFrontCardsEjectButtonEjectsThatVolume)
+TEST_F(VolumeWidgetOnX11, AFrontCardsEjectButtonEjectsThatVolume)
 {
     VolumeWidgetView* stack = widget();
     auto* front = qobject_cast<VolumeCardView*>(stack->frontCard());
@@ -194,7 +203,7 @@ TEST_F(VolumeWidgetStartup, AFrontCardsEjectButtonEjectsThatVolume)
     ASSERT_NE(front->ejectButton(), nullptr);
     const QString id = front->volume().id;
     const int before = mountedOnDesktop();
-    QTest::mouseClick(front->ejectButton(), Qt::LeftButton, {}, front->ejectButton()->rect().center());
+    ASSERT_TRUE(click(front->ejectButton(), front->ejectButton()->rect().center())) << "the click reached the eject button";
     EXPECT_TRUE(settleUntil([&] {
         const auto& volumes = state->mountedVolumes();
         return mountedOnDesktop() == before - 1 &&
@@ -202,14 +211,14 @@ TEST_F(VolumeWidgetStartup, AFrontCardsEjectButtonEjectsThatVolume)
     }));
 }
 
-TEST_F(VolumeWidgetStartup, WithoutTheRunningAppsTheStackFansOutInPlaceAndFoldsBack)
+TEST_F(VolumeWidgetOnX11, WithoutTheRunningAppsTheStackFansOutInPlaceAndFoldsBack)
 {
     AppSettings settings = state->settings();
     settings.showRunningApps = false;
     state->setSettings(settings);
     ASSERT_TRUE(settleUntil([&] { return widget() && !widget()->isDrawerMode() && widget()->isVisible(); }));
     VolumeWidgetView* stack = widget();
-    pointAt(stack->hoverStrip());
+    ASSERT_NO_FATAL_FAILURE(pointAt(stack->hoverStrip()));
     settle(100ms);
     EXPECT_FALSE(stack->isFanned());
     settle(200ms);
@@ -218,21 +227,16 @@ TEST_F(VolumeWidgetStartup, WithoutTheRunningAppsTheStackFansOutInPlaceAndFoldsB
     EXPECT_EQ(stack->fannedCards().size(), 3);
     EXPECT_FALSE(previews->isDrawerShowing());
     // Over the fanned cards it stays open; away from them it folds.
-    pointAt(stack->fannedCards().first());
+    ASSERT_NO_FATAL_FAILURE(pointAt(stack->fannedCards().first()));
     settle(1s);
     EXPECT_TRUE(stack->isFanned());
-    pointAway();
+    ASSERT_NO_FATAL_FAILURE(pointAway());
     settle(200ms);
     EXPECT_FALSE(stack->isFanned());
 }
 
-} // namespace
-} // namespace quaymark
 
-namespace quaymark {
-namespace {
-
-TEST_F(VolumeWidgetStartup, TheWidgetGoesWhenVolumesAreSwitchedOffAndComesBack)
+TEST_F(VolumeWidgetOnX11, TheWidgetGoesWhenVolumesAreSwitchedOffAndComesBack)
 {
     // The panel reads the shared configuration.
     QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
@@ -247,5 +251,5 @@ TEST_F(VolumeWidgetStartup, TheWidgetGoesWhenVolumesAreSwitchedOffAndComesBack)
     EXPECT_TRUE(settleUntil([&] { return widget() && widget()->isVisible(); }));
 }
 
-} // namespace
+} // namespace volume_widget_startup_test
 } // namespace quaymark

@@ -2,12 +2,16 @@
 // tabs of the demo browser as cards with pictures, and the pages closed from them; a card's click
 // selects its tab, its close light closes it, and a site without open tabs offers an icon card
 // that opens the site. Resting on the panel's own web or link button shows its preview beside the
-// panel whether the panel shows the running applications or not.
+// panel whether the panel shows the running applications or not. On a real X server: the pointer
+// moved along a path and every click through XTest. Runs as WebShortcutPreviewStartupOnX11 under
+// Xvfb (skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/OpenedURLCatcher.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkDefaults.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
@@ -25,7 +29,6 @@
 
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 
 namespace quaymark {
@@ -33,12 +36,26 @@ namespace web_shortcut_preview_startup_tests {
 
 using namespace std::chrono_literals;
 
-class WebShortcutPreviewStartup : public DemoDesktopStartup {
+// The pointer comes along a path onto where the server shows the button and rests there; the
+// demo desktop's pointer, which the program's platform reports, is put there first.
+void restOnButton(quaymark::testing::X11StartupUser& user, platform::SimulatedDesktop& desktop, ShortcutButton* button)
+{
+    const std::optional<QPoint> at = user.onScreen(button, button->iconFrame().center().toPoint());
+    ASSERT_TRUE(at) << "the panel rests on the screen";
+    desktop.movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
+    ASSERT_TRUE(user.moveOnto(*at)) << "the program got the pointer there";
+}
+
+class WebShortcutPreviewOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as WebShortcutPreviewStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -83,20 +100,17 @@ protected:
         state->setSettings(settings);
         return item;
     }
-    // The entry the shortcut's button hands the drawer, as the pointer rests on it.
+    // The pointer rests on the shortcut's button in the panel, once the panel shows it.
     void hover(const ShortcutItem& item)
     {
-        RunningAppInfo info;
-        info.id = WindowPreviewReservedID::websitePrefix + item.id.toString(QUuid::WithoutBraces).toUpper();
-        info.name = item.title;
-        info.pid = -1;
-        info.isRunning = false;
-        const QWidget* panelView = delegate->panelView();
-        ASSERT_NE(panelView, nullptr);
-        const QRect frame(panelView->mapToGlobal(QPoint(20, 20)), QSize(40, 40));
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(frame.center())));
-        previews->hover(info, true, QuaymarkScreens::toAppKit(QRectF(frame)),
-                        [title = item.title] { return std::optional(title); }, [] { return QList<HorizontalAppHoverAction>(); });
+        auto* widget = delegate->panelView() ? qobject_cast<ShortcutsWidgetView*>(delegate->panelView()->shortcutsWidget()) : nullptr;
+        ASSERT_NE(widget, nullptr);
+        ShortcutButton* button = nullptr;
+        ASSERT_TRUE(settleUntil([&] {
+            button = widget->button(item.id);
+            return button && button->isVisible();
+        })) << "the panel shows the shortcut's button";
+        ASSERT_NO_FATAL_FAILURE(restOnButton(user, *desktop, button));
     }
     WebShortcutPreviewSection* section() const
     {
@@ -132,12 +146,14 @@ protected:
 
     AppState* state = nullptr;
     WindowPreviewDrawerController* previews = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 const QString searchURL = QStringLiteral("https://www.google.com/search?q=harbour+cranes");
 const QString mapsURL = QStringLiteral("https://maps.google.com/place/speicherstadt");
 
-TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSelectsOneWhichThenHasItsPicture)
+TEST_F(WebShortcutPreviewOnX11, TheGoogleShortcutShowsTheSitesTabsAndAClickSelectsOneWhichThenHasItsPicture)
 {
     const std::optional<ShortcutItem> google = shortcut(QuaymarkDefaults::googleShortcutID());
     ASSERT_TRUE(google.has_value()) << "the demo pins Google";
@@ -168,7 +184,7 @@ TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSel
     // collapses an expanded recently-closed list.
     BrowserClosedTabStore::shared()->setExpandedShortcutID(google->id);
     WebTabPreviewCard* search = card(searchURL);
-    QTest::mouseClick(search, Qt::LeftButton, {}, QPoint(search->width() / 2, 100));
+    ASSERT_TRUE(user.clickOn(search, QPoint(search->width() / 2, 100))) << "the click reached the card";
     ASSERT_TRUE(settleUntil([&] {
         const auto* browser = desktop->browserWindowFor(2104);
         return browser && browser->activeTabIndex >= 1 && browser->activeTabIndex <= browser->tabs.size()
@@ -184,6 +200,9 @@ TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSel
                 return t.isActive;
         return false;
     }(); }, 5000)) << "the inventory follows the selection";
+    // A frame of the program's clock with the pointer off the shortcut: the panel's hover samples
+    // the pointer once a frame, and a pointer gone and back between two samples never left it.
+    settle(20ms);
     hover(*google);
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && card(searchURL) && !card(searchURL)->image().isNull(); }, 5000))
         << "the active page is captured; loads " << (card(searchURL) ? card(searchURL)->imageLoads() : -1);
@@ -191,21 +210,22 @@ TEST_F(WebShortcutPreviewStartup, TheGoogleShortcutShowsTheSitesTabsAndAClickSel
     EXPECT_NE(card(mapsURL)->faviconPlate(), nullptr);
 }
 
-TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecentlyClosed)
+TEST_F(WebShortcutPreviewOnX11, TheCloseLightClosesTheTabAndItIsListedAsRecentlyClosed)
 {
     const std::optional<ShortcutItem> google = shortcut(QuaymarkDefaults::googleShortcutID());
     ASSERT_TRUE(google.has_value());
     hover(*google);
     ASSERT_TRUE(settleUntil([&] { return section() && card(mapsURL); }));
     WebTabPreviewCard* maps = card(mapsURL);
-    QTest::mouseMove(maps, maps->rect().center());
-    maps->setHovered(true);
-    ASSERT_NE(maps->lights(), nullptr) << "the lights show while hovered";
+    const std::optional<QPoint> onMaps = user.onScreen(maps, maps->rect().center());
+    ASSERT_TRUE(onMaps) << "the drawer rests on the screen";
+    ASSERT_TRUE(user.moveOnto(*onMaps)) << "the program got the pointer there";
+    ASSERT_TRUE(user.stepUntil([&] { return maps->lights() != nullptr; })) << "the lights show while hovered";
     EXPECT_EQ(section()->highlightedTabID(), maps->target().id) << "the hovered card is highlighted";
     // A tab is listed as closed against the browser's last complete inventory: one must be known.
     ASSERT_TRUE(settleUntil([&] { return BrowserClosedTabStore::shared()->comparesBrowser(QStringLiteral("com.google.Chrome")); }, 5000));
     PreviewTrafficLightButton* close = maps->lights()->row()->buttons().at(0);
-    close->click();
+    ASSERT_TRUE(user.clickOn(close, close->rect().center())) << "the click reached the close light";
     ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2104, mapsURL); }, 5000)) << "the browser closed the tab";
     EXPECT_TRUE(browserHasURL(2104, searchURL));
     EXPECT_TRUE(previews->isDrawerShowing()) << "closing a tab keeps the drawer";
@@ -221,7 +241,7 @@ TEST_F(WebShortcutPreviewStartup, TheCloseLightClosesTheTabAndItIsListedAsRecent
     EXPECT_GT(section()->frameReconcileRequests(), 0) << "the drawer re-fits as cards and the list change";
 }
 
-TEST_F(WebShortcutPreviewStartup, ASiteWithoutOpenTabsOffersTheIconCardThatOpensIt)
+TEST_F(WebShortcutPreviewOnX11, ASiteWithoutOpenTabsOffersTheIconCardThatOpensIt)
 {
     const ShortcutItem harbour = addWebShortcut("Harbour", "harbour.example.net/tides");
     hover(harbour);
@@ -233,8 +253,7 @@ TEST_F(WebShortcutPreviewStartup, ASiteWithoutOpenTabsOffersTheIconCardThatOpens
     EXPECT_DOUBLE_EQ(shown->values().height, 186 + shown->values().listHeight);
     OpenedURLCatcher opened(QStringLiteral("https"));
     PreviewEmptyIconCard* icon = shown->iconCard();
-    QTest::mouseMove(icon, icon->rect().center());
-    QTest::mouseClick(icon, Qt::LeftButton, {}, icon->rect().center());
+    ASSERT_TRUE(user.clickOn(icon, icon->rect().center())) << "the click reached the icon card";
     ASSERT_TRUE(settleUntil([&] { return !opened.urls.isEmpty(); })) << "the site opens in the desktop's browser";
     EXPECT_EQ(opened.urls.first(), QUrl("https://harbour.example.net/tides"));
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); }));
@@ -245,10 +264,17 @@ TEST_F(WebShortcutPreviewStartup, ASiteWithoutOpenTabsOffersTheIconCardThatOpens
 // beside the panel, on the screen, as tall as its content.
 class ShortcutButtonPreviewStartup : public DemoDesktopStartup {
 protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as WebShortcutPreviewStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+    }
     void start(bool showRunningApps)
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        platform.displays = std::make_shared<platform::QtDisplays>();
         link.id = QUuid::createUuid();
         link.title = QStringLiteral("Harbour mail");
         link.value = QStringLiteral("mailto:harbour@example.net");
@@ -282,8 +308,9 @@ protected:
     void TearDown() override
     {
         DemoDesktopStartup::TearDown();
-        QuaymarkConfigurationStore::shared().updateConfiguration(
-            [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = sharedShowedRunningApps; });
+        if (sharedShowedRunningApps)
+            QuaymarkConfigurationStore::shared().updateConfiguration(
+                [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = *sharedShowedRunningApps; });
     }
     void settle(Duration by)
     {
@@ -299,16 +326,6 @@ protected:
         }
         return done();
     }
-    // The pointer comes onto the button and rests there, as the window system reports it.
-    void restOn(ShortcutButton* button)
-    {
-        const QPoint centre = button->iconFrame().center().toPoint();
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(button->mapToGlobal(centre))));
-        QWidget* window = button->window();
-        QTest::mouseMove(window, window->mapFromGlobal(button->mapToGlobal(centre - QPoint(3, 3))));
-        settle(20ms);
-        QTest::mouseMove(window, window->mapFromGlobal(button->mapToGlobal(centre)));
-    }
     QWidget* drawerWindow() const { return dynamic_cast<QWidget*>(previews->drawer().panel()); }
     WindowPreviewDrawerView* drawerView() const
     {
@@ -316,10 +333,12 @@ protected:
         return window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
     }
 
-    bool sharedShowedRunningApps = true;
+    std::optional<bool> sharedShowedRunningApps;
     ShortcutItem link;
     WindowPreviewDrawerController* previews = nullptr;
     ShortcutsWidgetView* widget = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 struct ButtonPreviewCase {
@@ -328,9 +347,9 @@ struct ButtonPreviewCase {
     bool web; // the demo's Google shortcut; otherwise a mail link
 };
 
-class ShortcutButtonPreviewCases : public ShortcutButtonPreviewStartup, public ::testing::WithParamInterface<ButtonPreviewCase> {};
+class ShortcutButtonPreviewOnX11 : public ShortcutButtonPreviewStartup, public ::testing::WithParamInterface<ButtonPreviewCase> {};
 
-TEST_P(ShortcutButtonPreviewCases, RestingOnTheButtonShowsThePreviewBesideThePanelOnTheScreen)
+TEST_P(ShortcutButtonPreviewOnX11, RestingOnTheButtonShowsThePreviewBesideThePanelOnTheScreen)
 {
     const ButtonPreviewCase c = GetParam();
     ASSERT_NO_FATAL_FAILURE(start(c.showRunningApps));
@@ -340,7 +359,7 @@ TEST_P(ShortcutButtonPreviewCases, RestingOnTheButtonShowsThePreviewBesideThePan
         button = widget->button(id);
         return button && button->isVisible() && button->window()->isVisible();
     }));
-    restOn(button);
+    ASSERT_NO_FATAL_FAILURE(restOnButton(user, *desktop, button));
     const auto content = [&]() -> QWidget* {
         WindowPreviewDrawerView* view = drawerView();
         return !view ? nullptr : c.web ? view->webContent() : view->linkContent();
@@ -364,7 +383,7 @@ TEST_P(ShortcutButtonPreviewCases, RestingOnTheButtonShowsThePreviewBesideThePan
 
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPanelModes, ShortcutButtonPreviewCases,
+INSTANTIATE_TEST_SUITE_P(BothPanelModes, ShortcutButtonPreviewOnX11,
                          ::testing::Values(ButtonPreviewCase{"web, running applications shown", true, true},
                                            ButtonPreviewCase{"web, running applications hidden", false, true},
                                            ButtonPreviewCase{"link, running applications shown", true, false},
