@@ -102,17 +102,11 @@ TEST_P(BrowserTabsStartup, ThreeTabsOfOneTitleKeepTheirPicturesThroughACloseOfTh
     }, 30000)) << "the alike rows do not know their own addresses: " << describe();
     // The pointer on the row shows its close button, which it then clicks.
     for (int click = 0; click < 3 && !closedNow(); ++click) {
-        BrowserTabRow* middle = nullptr;
-        ASSERT_TRUE(runUntil([&] { return (middle = row(alike, 1)) != nullptr; })) << describe();
-        QPointer<BrowserTabRow> hovered = middle;
-        ASSERT_TRUE(revealPanel()) << "the panel is not shown";
-        if (!hovered || !hand->moveOnto(*hovered, [this] { step(); }))
+        const auto shown = hoveredCloseButton(alike, 1);
+        ASSERT_TRUE(shown.has_value()) << shown.error();
+        const QPointer<QAbstractButton> close = *shown;
+        if (!close)
             continue;
-        QPointer<QAbstractButton> close;
-        runUntil([&] { return hovered && (close = hovered->closeButton()) && close->isVisible(); }, 10000);
-        if (!hovered)
-            continue;
-        ASSERT_TRUE(close && close->isVisible()) << "the middle alike row has no close button";
         clickByHand(close);
         runUntil(closedNow, 30000);
     }

@@ -58,6 +58,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <expected>
 #include <csignal>
 #include <iostream>
 #include <sstream>
@@ -451,6 +452,27 @@ protected:
     static bool names(const QString& tabName, const QString& title)
     {
         return tabName == title || tabName.startsWith(title + QStringLiteral(" - "));
+    }
+    // The close button the row of the title shows with the pointer on it (of alike titles, the row
+    // this many down): none where the row was made again meanwhile, which the caller finds again; a
+    // row that stays without one, or no row at all, is what went wrong.
+    std::expected<QPointer<QAbstractButton>, std::string> hoveredCloseButton(const QString& title, int occurrence = 0)
+    {
+        BrowserTabRow* found = nullptr;
+        if (!runUntil([&] { return (found = row(title, occurrence)) != nullptr; }))
+            return std::unexpected("no row of " + title.toStdString() + ": " + describe());
+        QPointer<BrowserTabRow> hovered = found;
+        if (!revealPanel())
+            return std::unexpected(std::string("the panel is not shown"));
+        if (!hovered || !hand->moveOnto(*hovered, [this] { step(); }))
+            return nullptr;
+        QPointer<QAbstractButton> close;
+        runUntil([&] { return hovered && (close = hovered->closeButton()) && close->isVisible(); }, 10000);
+        if (!hovered)
+            return nullptr;
+        if (!close || !close->isVisible())
+            return std::unexpected("the row of " + title.toStdString() + " has no close button");
+        return close;
     }
     // Clicks the close button of the tab's row until the browser holds only `left`: a row being
     // replaced may take the click, so the row as it then stands is clicked again (at most twice more).

@@ -12,6 +12,9 @@
 
 #include <QScopeGuard>
 
+#include <cerrno>
+#include <cstring>
+
 #include <X11/keysym.h>
 
 using namespace browser_tabs_startup;
@@ -626,6 +629,55 @@ TEST_P(BrowserTabsStartup, ABrowserThatStopsAnsweringKeepsItsRowsAndClosesNoTab)
     for (const BrowserClosedTabStore::Entry& entry : closed->entries())
         recorded << entry.title + QStringLiteral(" <") + entry.url + u'>';
     EXPECT_TRUE(recorded.isEmpty()) << "recorded as closed: " << recorded.join(QStringLiteral(", ")).toStdString();
+}
+
+// A browser that stalls (stopped a moment, as a busy or swapping browser is) as a background row's
+// close is clicked: that one click closes the row's tab once the browser runs again, and no other,
+// and the tab selected before stays selected.
+TEST_P(BrowserTabsStartup, ACloseClickedWhileTheBrowserStallsClosesItsTabOnceItRunsAgain)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !browserSelected().isEmpty(); })) << describe();
+    // A complete read of the browser is known first (its process settled).
+    BrowserClosedTabStore* closedTabs = BrowserClosedTabStore::shared();
+    ASSERT_NE(closedTabs, nullptr);
+    ASSERT_TRUE(runUntil([&] { return closedTabs->comparesBrowser(GetParam().entryId); })) << describe();
+    const QString selected = browserSelected();
+    const auto background = std::find_if(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return !names(selected, t); });
+    ASSERT_NE(background, pageTitles.cend());
+    const QString target = *background;
+    QStringList left = pageTitles;
+    left.removeOne(target);
+    const qint32 pid = app()->pid;
+    // The pointer on the row shows its close button; the browser stops, and the button is clicked
+    // (a row made again meanwhile is found again, its button clicked once).
+    bool clicked = false;
+    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
+        const auto shown = hoveredCloseButton(target);
+        ASSERT_TRUE(shown.has_value()) << shown.error();
+        const QPointer<QAbstractButton> close = *shown;
+        if (!close)
+            continue;
+        if (stoppedPid == 0) {
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0) << std::strerror(errno);
+            stoppedPid = pid;
+        }
+        clicked = clickByHand(close);
+    }
+    ASSERT_TRUE(clicked) << "the close button was never clicked: " << describe();
+    QElapsedTimer stopped;
+    stopped.start();
+    runAlongTheWall([&] { return stopped.elapsed() >= 1500; }, 10000);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0) << std::strerror(errno);
+    stoppedPid = 0;
+    const auto note = [&] {
+        const BrowserTabRow* targetRow = row(target);
+        return targetRow ? targetRow->drawn().note.value_or(QString()).toStdString() : std::string("no row");
+    };
+    EXPECT_TRUE(runAlongTheWall([&] { return browserTitles() == left; }, 30000))
+        << "the tab did not close, or another did; the row's note '" << note() << "'; " << describe();
+    EXPECT_TRUE(runUntil([&] { return names(browserSelected(), selected.section(QStringLiteral(" - "), 0, 0)); }, 30000))
+        << "the tab selected before, " << selected.toStdString() << ", is not selected: " << describe();
+    EXPECT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),

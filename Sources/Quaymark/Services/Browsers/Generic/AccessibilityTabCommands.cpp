@@ -216,51 +216,61 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
     if (!ax.isProcessTrusted())
         return AccessibilityTabCloseResult::failed;
     const Element app = applicationElement(tab.ownerPID);
-    const auto target = matchingCloseTarget(tab, elementsAttribute(kWindows, app));
-    if (!target)
-        return AccessibilityTabCloseResult::notClosed;
-    const auto found = matchingCloseTab(tab, target->tabs);
-    if (!found)
+    // The tab and its strip as the browser answers them whole: a browser that stalls (busy,
+    // swapping) is waited for, and a read it cut short is no strip.
+    std::optional<CloseTarget> target;
+    std::optional<IndexedTab> found;
+    std::optional<QList<Element>> buttons;
+    (void)readAnswered(tab.ownerPID, [&] {
+        target = matchingCloseTarget(tab, elementsAttribute(kWindows, app));
+        found = target ? matchingCloseTab(tab, target->tabs) : std::nullopt;
+        buttons = target ? tabElements(target->window, 1) : std::nullopt;
+    });
+    if (!target || !found)
         return AccessibilityTabCloseResult::notClosed;
 
-    const auto buttons = tabElements(target->window, 1);
     const int count = buttons ? static_cast<int>(buttons->size()) : static_cast<int>(target->tabs.size());
     if (count <= 1) {
         const auto button = windowCloseButton(target->window);
         return button && ax.performAction(*button, kPress) ? AccessibilityTabCloseResult::closedWindow
                                                            : AccessibilityTabCloseResult::notClosed;
     }
-    if (const auto button = closeButton(found->element); button && ax.performAction(*button, kPress)) {
-        // A narrow tab's button may be in the tree and hidden: it takes the press and the tab
-        // stays. The close key then, on the tab as it is read again below.
-        if (const auto result = closeResult(tab, count, target->window); result != AccessibilityTabCloseResult::notClosed)
-            return result;
+    std::optional<Element> button;
+    (void)readAnswered(tab.ownerPID, [&] { button = closeButton(found->element); });
+    if (button) {
+        // A press the browser did not answer in time may still come: its effect is waited for as
+        // a press's is, and no key goes out unless the tab is seen to stay.
+        const auto pressed = ax.performAction(*button, kPress);
+        if (pressed || pressed.error() == platform::AccessibilityError::CannotComplete) {
+            // A narrow tab's button may be in the tree and hidden: it takes the press and the tab
+            // stays. The close key then, on the tab as it is read again below.
+            const auto result = closeResult(tab, count, target->window);
+            if (result != AccessibilityTabCloseResult::notClosed)
+                return result;
+        }
     }
     // Command-W closes the selected tab of the browser's key window, once that window has the
     // keyboard focus: a tab in the background (no close button of its own in the tree, as a
     // narrow tab has none) is selected first, and the selection given back after.
     const auto selected = std::find_if(target->tabs.cbegin(), target->tabs.cend(), [](const IndexedTab& t) { return t.isSelected; });
     const std::optional<IndexedTab> before = found->isSelected || selected == target->tabs.cend() ? std::nullopt : std::optional(*selected);
-    focusAndRaise(target->window, app);
-    if (!found->isSelected) {
-        (void)ax.performAction(found->element, kPress);
-        if (!waitForSelectedTab(found->index, target->window, selectionTimeout)
-            && (!ax.setAttribute(found->element, kValue, AccessibilityValue(true))
-                || !waitForSelectedTab(found->index, target->window, forcedSelectionTimeout))) {
-            if (before)
-                giveSelectionBack(*before, std::nullopt, target->window);
-            return AccessibilityTabCloseResult::notSelected;
-        }
-    }
     const auto failed = [&](AccessibilityTabCloseResult result) {
         if (before)
             giveSelectionBack(*before, std::nullopt, target->window);
         return result;
     };
+    focusAndRaise(target->window, app);
+    if (!found->isSelected) {
+        (void)ax.performAction(found->element, kPress);
+        if (!waitForSelectedTab(found->index, target->window, selectionTimeout) && !selectByValue(*found, target->window))
+            return failed(AccessibilityTabCloseResult::notSelected);
+    }
     if (!waitForBrowserKeyboardFocus(found->index, target->window, app, keyboardFocusTimeout))
         return failed(AccessibilityTabCloseResult::noKeyboardFocus);
     // The key closes whatever tab is selected: only the one asked for, read again just before.
-    if (!isOnlySelected(tab, *found, target->tabs, target->window))
+    bool alone = false;
+    (void)readAnswered(tab.ownerPID, [&] { alone = isOnlySelected(tab, *found, target->tabs, target->window); });
+    if (!alone)
         return failed(AccessibilityTabCloseResult::notSelected);
     const AccessibilityTabCloseResult result =
         postCommandW(tab.ownerPID) ? closeResult(tab, count, target->window) : AccessibilityTabCloseResult::notClosed;
@@ -299,7 +309,8 @@ bool AccessibilityTabsService::isOnlySelected(const GenericTabInfo& tab, const I
 
 void AccessibilityTabsService::giveSelectionBack(const IndexedTab& before, std::optional<int> closedIndex, const Element& window) const
 {
-    const auto tabs = indexedTabs(window, 1);
+    std::optional<QList<IndexedTab>> tabs;
+    (void)readAnswered(window.pid, [&] { tabs = indexedTabs(window, 1); });
     if (!tabs)
         return;
     // By its lasting name; else by its place (one less past a closed tab) and title.
@@ -313,7 +324,7 @@ void AccessibilityTabsService::giveSelectionBack(const IndexedTab& before, std::
     auto& ax = *m_deps.accessibility;
     (void)ax.performAction(again->element, kPress);
     if (!waitForSelectedTab(again->index, window, selectionTimeout))
-        (void)ax.setAttribute(again->element, kValue, AccessibilityValue(true));
+        (void)selectByValue(*again, window);
 }
 
 std::optional<QString> AccessibilityTabsService::chromiumStableTabID(const GenericTabInfo& tab,

@@ -42,6 +42,39 @@ bool AccessibilityTabsService::waitUntil(Duration timeout, const std::function<b
     return quaymark::waitUntil(clock(), sleeper(), timeout, condition, pollInterval);
 }
 
+bool AccessibilityTabsService::waitUntilAnswered(qint32 pid, Duration timeout, const std::function<bool()>& condition) const
+{
+    const auto& ax = *m_deps.accessibility;
+    const Clock& time = clock();
+    const Duration start = time.monotonic();
+    const Duration limit = timeout + stalledAnswerTimeout;
+    Duration unanswered(0);
+    while (true) {
+        const Duration polled = time.monotonic();
+        // Not asked while the browser is held as not answering: its calls would be refused.
+        const auto silences = ax.applicationSilences(pid);
+        const bool holds = silences && condition();
+        const bool answered = silences && ax.applicationSilences(pid) == silences;
+        if (holds && answered)
+            return true;
+        const Duration elapsed = time.monotonic() - start;
+        const Duration left = answered ? std::min(timeout - (elapsed - unanswered), limit - elapsed) : limit - elapsed;
+        if (left.count() <= 0)
+            return false;
+        sleeper().sleep(std::min(left, pollInterval));
+        if (!answered)
+            unanswered += time.monotonic() - polled;
+    }
+}
+
+bool AccessibilityTabsService::readAnswered(qint32 pid, const std::function<void()>& read) const
+{
+    return waitUntilAnswered(pid, Duration(0), [&] {
+        read();
+        return true;
+    });
+}
+
 AccessibilityElement AccessibilityTabsService::applicationElement(qint32 pid) const
 {
     auto& ax = *m_deps.accessibility;
@@ -160,7 +193,7 @@ void AccessibilityTabsService::focusAndRaise(const Element& window, const Elemen
 bool AccessibilityTabsService::waitForBrowserKeyboardFocus(std::optional<int> selectedTabIndex, const Element& window,
                                                            const Element& appElement, Duration timeout) const
 {
-    return waitUntil(timeout, [&] {
+    return waitUntilAnswered(window.pid, timeout, [&] {
         if (numberAttribute(kFrontmost, appElement).value_or(0) == 0)
             return false;
         if (numberAttribute(kMain, window).value_or(0) == 0 && numberAttribute(kFocused, window).value_or(0) == 0)
@@ -176,7 +209,7 @@ bool AccessibilityTabsService::waitForBrowserKeyboardFocus(std::optional<int> se
 
 bool AccessibilityTabsService::waitForSelectedTab(int index, const Element& window, Duration timeout) const
 {
-    return waitUntil(timeout, [&] {
+    return waitUntilAnswered(window.pid, timeout, [&] {
         const auto tabs = indexedTabs(window, 1);
         if (!tabs)
             return false;
@@ -198,31 +231,40 @@ AccessibilityTabsService::select(const GenericTabInfo& tab,
     if (!ax.isProcessTrusted())
         return std::nullopt;
     const Element app = applicationElement(tab.ownerPID);
-    const auto window = matchingBrowserWindow(tab.ownerPID, tab.windowID, elementsAttribute(kWindows, app));
-    if (!window)
+    // The strip as the browser answers it whole: a read cut short by a stall lists too few tabs.
+    std::optional<Element> window;
+    std::optional<QList<IndexedTab>> tabs;
+    std::optional<IndexedTab> target;
+    (void)readAnswered(tab.ownerPID, [&] {
+        window = matchingBrowserWindow(tab.ownerPID, tab.windowID, elementsAttribute(kWindows, app));
+        tabs = window ? indexedTabs(*window, 1) : std::nullopt;
+        target.reset();
+        if (!tabs || tabs->isEmpty())
+            return;
+        const auto [match, byElement] = matchingElementTab(tab, *tabs);
+        target = match == ElementMatch::found ? byElement : match == ElementMatch::gone ? matchingUniqueTab(tab, *tabs) : rule(*tabs);
+    });
+    if (!window || !tabs || tabs->isEmpty())
         return std::nullopt;
-    const auto tabs = indexedTabs(*window, 1);
-    if (!tabs || tabs->isEmpty())
-        return std::nullopt;
-    const auto [match, byElement] = matchingElementTab(tab, *tabs);
-    const auto target = match == ElementMatch::found ? byElement
-                        : match == ElementMatch::gone ? matchingUniqueTab(tab, *tabs)
-                                                      : rule(*tabs);
     if (!target)
         return std::nullopt;
 
     focusAndRaise(*window, app);
     (void)ax.performAction(target->element, kPress);
-    if (!waitForSelectedTab(target->index, *window, selectionTimeout)) {
-        // Some browsers ignore the press on a tab button but take its value.
-        if (!ax.setAttribute(target->element, kValue, AccessibilityValue(true)))
-            return std::nullopt;
-        if (!waitForSelectedTab(target->index, *window, forcedSelectionTimeout))
-            return std::nullopt;
-    }
+    // Some browsers ignore the press on a tab button but take its value.
+    if (!waitForSelectedTab(target->index, *window, selectionTimeout) && !selectByValue(*target, *window))
+        return std::nullopt;
     if (requiresKeyboardFocus && !waitForBrowserKeyboardFocus(target->index, *window, app, keyboardFocusTimeout))
         return std::nullopt;
     return SelectedTab{app, *window, *target};
+}
+
+bool AccessibilityTabsService::selectByValue(const IndexedTab& tab, const Element& window) const
+{
+    const auto set = m_deps.accessibility->setAttribute(tab.element, kValue, AccessibilityValue(true));
+    if (!set && set.error() != platform::AccessibilityError::CannotComplete)
+        return false;
+    return waitForSelectedTab(tab.index, window, forcedSelectionTimeout);
 }
 
 bool AccessibilityTabsService::activate(const GenericTabInfo& tab, bool requiresStableIdentity,
@@ -309,7 +351,7 @@ AccessibilityTabsService::observeShortcutInventory(const GenericTabInfo& tab,
 
 bool AccessibilityTabsService::waitForTabCountAbove(int count, const Element& window) const
 {
-    return waitUntil(tabCountAboveTimeout, [&] {
+    return waitUntilAnswered(window.pid, tabCountAboveTimeout, [&] {
         const auto tabs = tabElements(window, 1);
         return tabs && tabs->size() > count;
     });
@@ -319,7 +361,7 @@ bool AccessibilityTabsService::waitForTabCountBelow(int count, const Element& wi
 {
     // A strip that cannot be read (the window went away, or did not answer) is not fewer: the
     // callers tell a closed window apart by the window server's list.
-    return waitUntil(tabCountBelowTimeout, [&] {
+    return waitUntilAnswered(window.pid, tabCountBelowTimeout, [&] {
         const auto tabs = tabElements(window, 1);
         return tabs && tabs->size() < count;
     });

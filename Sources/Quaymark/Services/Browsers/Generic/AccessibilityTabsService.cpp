@@ -267,6 +267,10 @@ void AccessibilityTabsService::keepShownSelection(QList<bool>& selected, const Q
 std::optional<QList<AccessibilityElement>> AccessibilityTabsService::tabElements(const Element& window, int minimumCount) const
 {
     auto& ax = *m_deps.accessibility;
+    // A walk the browser did not answer whole (it stalled) lists too few tabs: no strip then.
+    const std::optional<quint64> silences = ax.applicationSilences(window.pid);
+    if (!silences)
+        return std::nullopt;
     std::vector<std::pair<Element, int>> stack{{window, 0}};
     QSet<Element> visited;
     QList<Element> result;
@@ -293,7 +297,7 @@ std::optional<QList<AccessibilityElement>> AccessibilityTabsService::tabElements
                 stack.emplace_back(*it, depth + 1);
         }
     }
-    if (result.size() < minimumCount)
+    if (result.size() < minimumCount || ax.applicationSilences(window.pid) != silences)
         return std::nullopt;
     return result;
 }
@@ -301,7 +305,8 @@ std::optional<QList<AccessibilityElement>> AccessibilityTabsService::tabElements
 std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsService::indexedTabs(const Element& window,
                                                                                                  int minimumCount) const
 {
-    const auto elements = tabElements(window, minimumCount);
+    const std::optional<quint64> silences = m_deps.accessibility->applicationSilences(window.pid);
+    const auto elements = silences ? tabElements(window, minimumCount) : std::nullopt;
     if (!elements)
         return std::nullopt;
     QList<IndexedTab> tabs;
@@ -328,6 +333,9 @@ std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsServ
         if (!tabs[i].url)
             tabs[i].url = tabPageURL(tabs[i].element, identities[i], tabs[i].title, tabs[i].isSelected);
     }
+    // Titles or selections the browser did not answer are no strip either.
+    if (m_deps.accessibility->applicationSilences(window.pid) != silences)
+        return std::nullopt;
     return tabs;
 }
 

@@ -234,6 +234,8 @@ public:
     // Where more than one tab of a strip reads selected (a state left behind around a switch),
     // only the one whose page shows stays selected, where exactly one's does.
     void keepShownSelection(QList<bool>& selected, const QList<Element>& tabs) const;
+    // The window's tab buttons, and its tabs; none where the browser did not answer the read whole
+    // (a read it cut short by a stall lists too few tabs, some without their titles or selection).
     std::optional<QList<Element>> tabElements(const Element& window, int minimumCount) const;
     std::optional<QList<IndexedTab>> indexedTabs(const Element& window, int minimumCount) const;
     // Polls until the strip holds expectedCount tabs whose frames stayed the same over two polls.
@@ -306,7 +308,8 @@ public:
     bool navigate(const QString& address, qint32 ownerPID) const;
 
     // The window's tab strip (tab buttons, untitled ones counted) grows above the count within
-    // 0.8 s, or falls below it within 0.3 s (a strip that cannot be read is not fewer).
+    // 0.8 s, or falls below it within 0.3 s (a strip that cannot be read is not fewer), of the time
+    // the browser answers (waitUntilAnswered).
     bool waitForTabCountAbove(int count, const Element& window) const;
     bool waitForTabCountBelow(int count, const Element& window) const;
 
@@ -340,6 +343,9 @@ public:
     // The command rule (a unique address, else index and title).
     static std::optional<IndexedTab> matchingCloseTab(const GenericTabInfo& tab, const QList<IndexedTab>& tabs);
     AccessibilityTabCloseResult closeResult(const GenericTabInfo& tab, int previousCount, const Element& window) const;
+    // Selects the tab by setting its value, where a press did not; a set the browser did not
+    // answer in time may still come, and is waited for.
+    bool selectByValue(const IndexedTab& tab, const Element& window) const;
     // Selects again the tab that was selected before another was selected to be closed (and closed,
     // from closedIndex, where it was).
     void giveSelectionBack(const IndexedTab& before, std::optional<int> closedIndex, const Element& window) const;
@@ -360,6 +366,16 @@ public:
     Sleeper& sleeper() const;
     // Polls with the service's clock and sleeper.
     bool waitUntil(Duration timeout, const std::function<bool()>& condition) const;
+    // The most a command waits beyond its own time-outs for a browser that stalls (busy or
+    // swapping: its calls run out of time, and it is held as not answering) to answer again.
+    static constexpr Duration stalledAnswerTimeout = Duration(4000);
+    // Polls as waitUntil does, a poll counting only where the browser let none of its calls run
+    // out of time: the time it does not answer is left out of the timeout, up to
+    // stalledAnswerTimeout more, and a poll it did not answer whole never holds.
+    bool waitUntilAnswered(qint32 pid, Duration timeout, const std::function<bool()>& condition) const;
+    // Runs the read until the browser answers one run whole, waiting for it as waitUntilAnswered
+    // does; false where it answered none.
+    bool readAnswered(qint32 pid, const std::function<void()>& read) const;
 
     // --- tab moves (AccessibilityTabMoves.cpp, AccessibilityTabReopen.cpp, ------------------------
     // --- AccessibilityChromiumTabMoves.cpp) -------------------------------------------------------

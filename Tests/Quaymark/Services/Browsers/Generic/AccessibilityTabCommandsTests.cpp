@@ -3,6 +3,7 @@
 
 #include "Quaymark/Services/Browsers/BrowserTabsDesktop.hpp"
 #include "Quaymark/Services/ForwardingAccessibility.hpp"
+#include "Quaymark/Services/StallingAccessibility.hpp"
 #include "Foundation/ScriptLiteral.hpp"
 #include "Quaymark/Services/QtPrinters.hpp"
 #include "Simulated/Accessibility/SimulatedAccessibility.hpp"
@@ -282,6 +283,54 @@ TEST_F(TabCommands, ABackgroundTabThatCannotBeSelectedAloneClosesNothing)
         EXPECT_EQ(titles(otherWindow), QStringList({"News"}));
         EXPECT_EQ(keyCount(platform::VirtualKey::W), 0);
         EXPECT_EQ(selectedTitle(workWindow), QStringLiteral("Inbox"));
+    }
+}
+
+// A browser that stops a moment (busy or swapping) in the middle of a close: the close still
+// reaches the tab asked for, or says it could not be told, and never closes or selects another
+// tab; a press it took without answering is waited for, not followed by the key.
+TEST_F(TabCommands, ACloseThroughABrowserThatStallsReachesItsTabOnly)
+{
+    using Moment = StallingAccessibility::Moment;
+    const Moment closeButtonPress = [](platform::Accessibility& ax, const AccessibilityElement& e, const QString& what) {
+        const auto label = ax.copyAttribute(e, QStringLiteral("AXDescription"));
+        return what == QLatin1String("AXPress") && label && label->toString() == QLatin1String("Close Tab");
+    };
+    const Moment secondTitleRead = stalling::readOf(QStringLiteral("AXTitle"), QStringLiteral("sim:%1:tab:t2").arg(browserPid));
+    struct Case {
+        const char* name;
+        bool closeButtons;
+        Moment stopsAt;
+        Duration length;
+        Result expected;
+        int keys; // close keys posted
+    };
+    const QList<Case> cases{
+        {"the close button's press is taken late", true, closeButtonPress, Duration(1500), Result::closedTab, 0},
+        {"the strip's read is cut short", true, secondTitleRead, Duration(1500), Result::closedTab, 0},
+        {"the selection's press is taken late", false, stalling::pressOf(QStringLiteral("sim:%1:tab:t3").arg(browserPid)),
+         Duration(1500), Result::closedTab, 1},
+        {"the browser stops longer than the close waits", true, closeButtonPress, Duration(20000), Result::unconfirmed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (!c.closeButtons)
+            setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = false; });
+        auto stalling = std::make_shared<StallingAccessibility>(platform.accessibility, clock, c.stopsAt, c.length);
+        deps.accessibility = stalling;
+        makeService();
+        sleeper->setOnSleep([stalling](Duration) { stalling->tick(); });
+        ASSERT_EQ(selectedTitle(workWindow), QStringLiteral("Inbox"));
+        // The background tab at the strip's end, read before the browser stalled.
+        EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 2, "Board")), c.expected);
+        EXPECT_TRUE(stalling->hasStopped()) << "the browser never stalled";
+        EXPECT_EQ(keyCount(platform::VirtualKey::W), c.keys);
+        stalling->runAgain();
+        EXPECT_EQ(titles(workWindow), QStringList({"Inbox", "Docs"}));
+        EXPECT_EQ(selectedTitle(workWindow), QStringLiteral("Inbox")) << "the selection did not come back, or went to another tab";
+        EXPECT_EQ(titles(otherWindow), QStringList({"News"}));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "Quaymark/Services/Browsers/BrowserTabsDesktop.hpp"
 #include "Quaymark/Services/QtPrinters.hpp"
+#include "Quaymark/Services/StallingAccessibility.hpp"
 #include "Simulated/Accessibility/SimulatedAccessibility.hpp"
 #include "Simulated/Browsers/SimulatedBrowserBehavior.hpp"
 #include "Simulated/Workspace/SimulatedKeyEvents.hpp"
@@ -145,6 +146,35 @@ TEST_F(BrowserTabsDesktop, ABrowserThatIgnoresPressIsSelectedThroughItsValue)
     EXPECT_EQ(clock.monotonic() - start,
               AccessibilityTabsService::selectionTimeout + AccessibilityTabsService::forcedSelectionTimeout);
     EXPECT_EQ(selectedTitle(workWindow), QString("Inbox"));
+}
+
+// A browser that stops a moment (busy or swapping) as a tab of it is selected: the selection
+// waits for it to answer again, the press it took meanwhile coming then, and a read it cut short
+// finds no tab at another's place.
+TEST_F(BrowserTabsDesktop, ASelectionThroughABrowserThatStallsWaitsForItsAnswer)
+{
+    struct Case {
+        const char* name;
+        StallingAccessibility::Moment stopsAt;
+    };
+    const QList<Case> cases{
+        {"the tab's press is taken late", stalling::pressOf(QStringLiteral("sim:%1:tab:t3").arg(browserPid))},
+        {"the strip's read is cut short", stalling::readOf(QStringLiteral("AXTitle"), QStringLiteral("sim:%1:tab:t2").arg(browserPid))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto stalling = std::make_shared<StallingAccessibility>(platform.accessibility, clock, c.stopsAt, Duration(1500));
+        deps.accessibility = stalling;
+        makeService();
+        sleeper->setOnSleep([stalling](Duration) { stalling->tick(); });
+        ASSERT_EQ(selectedTitle(workWindow), QStringLiteral("Inbox"));
+        EXPECT_TRUE(service->activate(remembered(workWindow, 2, "Board"), false, false));
+        EXPECT_TRUE(stalling->hasStopped()) << "the browser never stalled";
+        stalling->runAgain();
+        EXPECT_EQ(selectedTitle(workWindow), QStringLiteral("Board"));
+    }
 }
 
 TEST_F(BrowserTabsDesktop, FailsWithoutTrustOrWindow)

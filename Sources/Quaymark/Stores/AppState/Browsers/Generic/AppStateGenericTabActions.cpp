@@ -108,6 +108,10 @@ void AppState::finishGenericTabClose(const GenericTabInfo& tab, std::optional<Ac
             beep();
             break;
         case AccessibilityTabCloseResult::unconfirmed:
+            // The close went out and the browser did not show it in time (it stalled): where the
+            // tab stays, its row says so.
+            setGenericTabNote(tab, QuaymarkL10n::string(QStringLiteral("browser.tab.close.unconfirmed"),
+                                                        QStringLiteral("The browser didn't answer in time, so this tab may not have closed")));
             break;
         }
     }
