@@ -193,6 +193,8 @@ public:
             return seen;
         }, 60000);
     }
+    // Writes a line to the fake application's standard input (its commands: fake_application.py).
+    void sendFake(const QByteArray& line) { m_fake.write(line + '\n'); }
     // The fake application's lines so far that start with the prefix, taken.
     QList<QByteArray> takeFakeLines(const QByteArray& prefix)
     {

@@ -6,7 +6,9 @@
 # "value": [minimum, maximum, current], "document": {attribute: value}, "controls": [ID, ..] (the nodes it
 # is the controller for), "children": [..]}. It prints "action ID N" and
 # "select ID N" when asked to act, "ready" once embedded in the registry; "quit" on its standard
-# input ends it.
+# input ends it. "control ID TARGET" on its standard input makes node ID the controller of node
+# TARGET from then on and tells of it with a name change event on ID ("controlled ID"); "event"
+# sends a name change event on the root alone ("event sent").
 import json
 import sys
 
@@ -199,7 +201,22 @@ def main():
         if not line or line.strip() == "quit":
             loop.quit()
             return False
+        words = line.split()
+        if len(words) == 3 and words[0] == "control":
+            node = nodes.get(BASE + words[1])
+            if node is not None:
+                node["controls"] = [words[2]]
+                name_changed(BASE + words[1], node.get("name", ""))
+                say("controlled %s" % words[1])
+        elif words == ["event"]:
+            name_changed(ROOT, tree.get("name", ""))
+            say("event sent")
         return True
+
+    def name_changed(path, name):
+        bus.emit_signal(None, path, "org.a11y.atspi.Event.Object", "PropertyChange",
+                        GLib.Variant("(siiva{sv})", ("accessible-name", 0, 0, GLib.Variant("s", name), {})))
+        bus.flush_sync(None)
 
     GLib.io_add_watch(GLib.IOChannel.unix_new(sys.stdin.fileno()), GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, on_input)
     say("ready")

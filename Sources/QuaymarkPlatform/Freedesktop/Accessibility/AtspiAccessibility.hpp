@@ -71,6 +71,8 @@ public:
     // How deep and how wide the search for a tab's page goes below the panel the tab controls.
     static constexpr int tabPageSearchDepth = 3;
     static constexpr int tabPageSearchNodes = 16;
+    // How often a tab that names no panel is asked again, each time after the tree told of a change.
+    static constexpr int emptyControlledAnswersKept = 8;
     // The longest page address a web document's URL reads.
     static constexpr qsizetype maximumAddressLength = 8192;
 
@@ -173,7 +175,11 @@ private:
         // The list of a menu's items (AXMenu), which AT-SPI has no object of its own for.
         bool menuList = false;
         std::optional<bool> underMenuBar; // of a menu: whether it is a menu bar's title
-        std::optional<QList<AtspiReference>> controlled; // of a tab: the panels it controls, read once
+        // Of a tab: the panels it controls, read once they are named. A tab just made may name
+        // none yet: none is asked again after the tree's next event, a few times at most.
+        std::optional<QList<AtspiReference>> controlled;
+        quint64 controlledAtEvents = 0;
+        int emptyControlledAnswers = 0;
     };
     struct ObserverHub;
 

@@ -217,7 +217,11 @@ std::expected<QList<AccessibilityElement>, AccessibilityError> AtspiAccessibilit
                                                                                         const Entry& entry) const
 {
     QList<AtspiReference> controlled;
-    if (entry.controlled) {
+    const quint64 events = m_eventsHeard.load();
+    const bool kept = entry.controlled
+                      && (!entry.controlled->isEmpty() || entry.controlledAtEvents == events
+                          || entry.emptyControlledAnswers >= emptyControlledAnswersKept);
+    if (kept) {
         controlled = *entry.controlled;
     } else {
         const auto answer = call(entry.reference, kAtspiAccessible, QStringLiteral("GetRelationSet"));
@@ -230,8 +234,11 @@ std::expected<QList<AccessibilityElement>, AccessibilityError> AtspiAccessibilit
             if (target.bus == entry.reference.bus && target.path != kAtspiNullPath && target != entry.reference)
                 controlled.append(target);
         QMutexLocker lock(&m_mutex);
-        if (auto it = m_entries.find(tab.token); it != m_entries.end())
+        if (auto it = m_entries.find(tab.token); it != m_entries.end()) {
             it->controlled = controlled;
+            it->controlledAtEvents = events;
+            it->emptyControlledAnswers = controlled.isEmpty() ? it->emptyControlledAnswers + 1 : 0;
+        }
     }
     QList<AccessibilityElement> panels;
     for (const AtspiReference& target : std::as_const(controlled))

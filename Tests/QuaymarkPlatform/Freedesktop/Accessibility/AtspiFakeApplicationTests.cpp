@@ -94,10 +94,12 @@ QByteArray fakeTree()
                              QJsonArray{fakeWith(fakeNode("shown", R::RolePageTab, "Alike"), "controls", QJsonArray{"shownpanel"}),
                                         fakeWith(fakeNode("behind", R::RolePageTab, "Alike"), "controls", QJsonArray{"behindpanel"}),
                                         fakeWith(fakeNode("buriedtab", R::RolePageTab, "Alike"), "controls", QJsonArray{"buriedpanel"}),
-                                        fakeNode("unrelated", R::RolePageTab, "Alike")}));
+                                        fakeNode("unrelated", R::RolePageTab, "Alike"),
+                                        fakeNode("late", R::RolePageTab, "Late")}));
     children.append(panel("shownpanel", page("shownpage", "http://127.0.0.1:8080/shown", true), true));
     children.append(panel("behindpanel", page("behindpage", "http://127.0.0.1:8080/behind", false), false));
     children.append(panel("buriedpanel", buried, false));
+    children.append(panel("latepanel", page("latepage", "http://127.0.0.1:8080/late", false), false));
     children.append(fakeNode("overlay", R::RolePanel, "Overlay", {300, 300, 100, 100}, false));
     children.append(fakeWith(fakeNode("panel", R::RolePanel, "Panel", {300, 300, 100, 100}), "children",
                          QJsonArray{fakeNode("deep", R::RolePushButton, "Deep", {320, 320, 20, 20})}));
@@ -327,6 +329,47 @@ TEST_F(AtspiFakeApplicationTest, ABrowserTabLinksThePageOfThePanelItControls)
     EXPECT_EQ(session->takeFakeLines("relations unrelated").size(), 1);
     // Other elements have no linked ones.
     EXPECT_FALSE(backend->copyAttribute(find("shownpanel"), ax::kLinkedUIElements).has_value());
+}
+
+// A tab just made may name no panel yet: it is asked again once the tree tells of a change, and
+// a tab that never names one is asked no more after a few changes.
+TEST_F(AtspiFakeApplicationTest, ATabThatNamesItsPanelLateLinksItsPageOnceTheTreeTellsOfAChange)
+{
+    const auto linkedPages = [&](const char* tab) {
+        QStringList names;
+        const auto linked = backend->copyAttribute(find(QString::fromLatin1(tab)), ax::kLinkedUIElements);
+        for (const AccessibilityElement& page : linked ? linked->toElements().value_or(QList<AccessibilityElement>{})
+                                                       : QList<AccessibilityElement>{})
+            names << text(page, ax::kIdentifier);
+        return names;
+    };
+    // The fake application's lines come in the order it answered: a press answered last brings
+    // every line before it.
+    const auto asked = [&](const QByteArray& prefix) -> qsizetype {
+        if (!backend->performAction(find("reload"), ax::kPress).has_value() || !session->waitForFakeLine("action reload 0"))
+            return -1;
+        return session->takeFakeLines(prefix).size();
+    };
+    const auto tellOfAChange = [&](const QByteArray& command, const QByteArray& answer) {
+        const quint64 heard = backend->eventsHeard();
+        session->sendFake(command);
+        return session->waitForFakeLine(answer) && processEventsUntil([&] { return backend->eventsHeard() > heard; }, 60000);
+    };
+    EXPECT_EQ(linkedPages("late"), QStringList{});
+    EXPECT_EQ(linkedPages("late"), QStringList{});
+    EXPECT_EQ(asked("relations late"), 1) << "asked again with nothing changed";
+
+    ASSERT_TRUE(tellOfAChange("control late latepanel", "controlled late"));
+    EXPECT_EQ(linkedPages("late"), QStringList{"latepage"});
+    ASSERT_TRUE(tellOfAChange("event", "event sent"));
+    EXPECT_EQ(linkedPages("late"), QStringList{"latepage"});
+    EXPECT_EQ(asked("relations late"), 1) << "a panel named is asked once";
+
+    for (int change = 0; change < AtspiAccessibility::emptyControlledAnswersKept + 3; ++change) {
+        ASSERT_TRUE(tellOfAChange("event", "event sent"));
+        EXPECT_EQ(linkedPages("unrelated"), QStringList{});
+    }
+    EXPECT_EQ(asked("relations unrelated"), AtspiAccessibility::emptyControlledAnswersKept);
 }
 
 TEST_F(AtspiFakeApplicationTest, RangesGiveValueMinimumAndMaximum)
