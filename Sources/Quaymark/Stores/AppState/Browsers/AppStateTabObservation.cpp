@@ -352,7 +352,9 @@ void AppState::handleBrowserTabRenamed(qint32 pid, const QString& element, const
     }
     // None of the process's tabs, each listed with its identity and address: another element's
     // new name (a button's, as a window coming to the front brings), which changes no tab. Where a
-    // tab has no address yet, the name may be its page's, loaded since: the tabs are read.
+    // tab has no address yet, the name may be its page's, loaded since: the tabs are read. While a
+    // read is under way, the name may be that of a tab it found and has not listed yet (a new tab's
+    // page title coming in place of its address): that read is made again.
     bool listed = false;
     bool known = true;
     for (const GenericWindowTabsInfo& window : std::as_const(m_tabs.genericTabsByWindowID)) {
@@ -363,7 +365,7 @@ void AppState::handleBrowserTabRenamed(qint32 pid, const QString& element, const
             known = known && !tab.element.isEmpty() && tab.url && !tab.url->isEmpty();
         }
     }
-    if (listed && known) {
+    if (listed && known && !m_tasks->accessibilityTabs.isRunning()) {
         ++m_genericTabs.tabRenamesWithoutChange;
         return;
     }
