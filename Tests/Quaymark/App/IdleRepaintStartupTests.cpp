@@ -121,17 +121,26 @@ TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpin
     ASSERT_EQ(turningSpinner(), spinner);
     QWidget* window = spinner->window();
     // Rows that land late may move the spinner within the list: scroll it back until it stays.
+    // The rows' late work runs in the machine's time, not the program's: each try first lets the
+    // work under way end.
+    QRect lastSpinnerRect;
+    QRect lastListRect;
     const auto placeInList = [&] {
+        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
         list->ensureWidgetVisible(spinner, 0, 60);
         runFor(200ms, 20ms);
-        const QRect spinnerRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
-        const QRect listRect(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
-        return listRect.adjusted(0, 30, 0, -30).contains(spinnerRect);
+        lastSpinnerRect = QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
+        lastListRect = QRect(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
+        return lastListRect.adjusted(0, 30, 0, -30).contains(lastSpinnerRect);
+    };
+    const auto rectText = [](const QRect& rect) {
+        return QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
     };
     bool placed = false;
     for (int attempt = 0; attempt < 20 && !placed; ++attempt)
         placed = placeInList();
-    ASSERT_TRUE(placed) << "the spinner never stayed in the middle of the list";
+    ASSERT_TRUE(placed) << "the spinner never stayed in the middle of the list: spinner "
+                                               << rectText(lastSpinnerRect) << ", list " << rectText(lastListRect);
     QRect spinnerRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
 
     // Work that started with the panel (icons, counts and tab favicons read off the main thread) may
