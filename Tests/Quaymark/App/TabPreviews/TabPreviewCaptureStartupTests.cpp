@@ -70,16 +70,17 @@ protected:
             settle();
         }
     }
-    // Between ticks the loop runs, the clock standing, until `done` or half a second of the wall
-    // has gone: work off the shared pool (a queue of its own, the toolkit's) finishes then on a
-    // busy machine too.
+    // Between ticks the loop runs, the clock standing, until `done` or the recorder's check of the
+    // window in front has its answer (asked off the shared pool, on a queue of its own): the next
+    // tick's snapshot would cancel a check still under way.
     bool tickUntil(const std::function<bool()>& done)
     {
+        BrowserTabPreviewRecorder* recording = recorder();
         for (int i = 0; i < 30 && !done(); ++i) {
             scheduler.advance(std::chrono::seconds(1));
             settle();
             if (!done())
-                waitUntil(done, 500);
+                waitUntil([&] { return done() || !recording || !recording->isCheckingFrontWindow(); }, 30000);
         }
         return done();
     }
