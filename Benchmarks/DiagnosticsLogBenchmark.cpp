@@ -5,10 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <atomic>
-#include <memory>
 
 using namespace quaymark;
 
@@ -16,15 +14,11 @@ namespace {
 
 constexpr int linesPerRun = 100000;
 
+// The program's shared store, in the run's temporary state folder; its file is read first, as at
+// launch, and what is still pending is written when the run ends.
 struct Fixture {
-    QTemporaryDir dir;
-    std::unique_ptr<DiagnosticLogStore> store;
-    Fixture() : store(std::make_unique<DiagnosticLogStore>(dir.filePath("diagnostics.log"))) { QuaymarkDiagnostics::installStore(store.get()); }
-    ~Fixture()
-    {
-        store->flush();
-        QuaymarkDiagnostics::installStore(nullptr);
-    }
+    Fixture() { QuaymarkDiagnostics::prepare(); }
+    ~Fixture() { QuaymarkDiagnostics::flush(); }
 };
 
 Fixture* fixture = nullptr;

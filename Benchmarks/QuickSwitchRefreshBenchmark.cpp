@@ -1,6 +1,7 @@
 // A full refresh of the twelve quick switches with the desktop's tools (stand-ins of gsettings on
-// a private keyfile, the sound server's client and the preference tool, all real child
-// processes): the time until every state is published, and the main thread's own CPU time in it.
+// a private keyfile and of the sound server's client, and the program's own preference tool beside
+// the benchmark on a folder of its own, all real child processes): the time until every state is
+// published, and the main thread's own CPU time in it.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/Settings/GnomeSystemSettings.hpp"
@@ -10,8 +11,10 @@
 
 #include "Quaymark/Services/QuickSwitches/ScriptedSwitchRunner.hpp"
 #include "Support/FakeDesktopTools.hpp"
+#include "Support/OwnPreferenceFolder.hpp"
 
 #include <QEventLoop>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +35,16 @@ void QuickSwitchFullRefresh(benchmark::State& state)
 {
     tool_fakes::PrivateGsettings gsettings;
     tool_fakes::FakePactl pactl;
-    tool_fakes::FakeDefaultsTool defaults;
+    quaymark::testing::OwnPreferenceFolder preferences;
     QTemporaryDir dir;
-    if (!gsettings.ok || !pactl.ok || !defaults.ok) {
+    if (!gsettings.ok || !pactl.ok || !preferences.ok) {
         state.SkipWithError("the tools' stand-ins could not be made");
         return;
     }
-    Shell::setDefaultsProgram(defaults.program());
+    if (!QFile::exists(Shell::defaultsProgram())) {
+        state.SkipWithError("the preference tool is not built beside the benchmark");
+        return;
+    }
     QuaymarkRuntimeStore runtime(dir.filePath(QStringLiteral("runtime.json")));
     platform::GnomeSystemSettings::Options options;
     options.environment = gsettings.environment();
@@ -66,7 +72,6 @@ void QuickSwitchFullRefresh(benchmark::State& state)
     }
     state.counters["mainThreadMs"] = benchmark::Counter(mainThreadMilliseconds / static_cast<double>(state.iterations()));
     state.counters["available"] = service.state(VeroVavoroKind::darkMode).isAvailable ? 1 : 0;
-    Shell::setDefaultsProgram(QString());
     SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
 }
 
