@@ -126,7 +126,10 @@ std::shared_ptr<BrowserTabPreviewRecorder> make(Sources sources)
     BrowserTabPreviewRecorder* target = recorder.get();
     if (platform.windowServer)
         QObject::connect(platform.windowServer.get(), &platform::WindowServer::windowListChanged, target,
-                         [windowListChanges] { ++*windowListChanges; });
+                         [windowListChanges, target] {
+                             ++*windowListChanges;
+                             target->windowListChanged();
+                         });
     // The permission is read again when the program becomes active and when the stored
     // permissions change (only while recording).
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {

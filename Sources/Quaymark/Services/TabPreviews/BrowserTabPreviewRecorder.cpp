@@ -255,6 +255,23 @@ void BrowserTabPreviewRecorder::cancelCaptureTasks()
 
 // MARK: Snapshots
 
+void BrowserTabPreviewRecorder::windowListChanged()
+{
+    if (m_windowListCheckQueued)
+        return;
+    m_windowListCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.expired())
+                return;
+            m_windowListCheckQueued = false;
+            if (m_isRunning && m_permissionEffective && m_runtimeState == BrowserTabPreviewRuntimeState::collecting && m_applied)
+                finishIngest(*m_applied, m_activeKeysByWindow, {}, true);
+        },
+        Qt::QueuedConnection);
+}
+
 void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot)
 {
     if (!m_isRunning)

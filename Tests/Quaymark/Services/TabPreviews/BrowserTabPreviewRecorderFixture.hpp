@@ -241,6 +241,8 @@ public:
         };
         deps.log = [this](const QString& line) { logLines.append(line); };
         deps.capturesWindowsBehind = capturesWindowsBehind;
+        if (countsWindowListChanges)
+            deps.windowListChanges = [this] { return windowListChanges; };
         recorder = std::make_unique<BrowserTabPreviewRecorder>(std::move(deps));
     }
 
@@ -311,6 +313,8 @@ public:
     bool holdActiveWindow = false;
     bool holdPictures = false;
     bool capturesWindowsBehind = false; // the window server pictures windows behind others
+    bool countsWindowListChanges = false; // the window server's list changes are counted
+    quint64 windowListChanges = 0;
     bool blankPictures = false;
     int loadingLooks = 0; // how many more looks find the page still loading
     QColor pictureColour = Qt::darkCyan;

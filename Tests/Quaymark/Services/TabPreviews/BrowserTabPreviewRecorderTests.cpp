@@ -244,6 +244,37 @@ TEST_F(RecorderTest, ARepeatedSnapshotWhoseActivePagesWereAllAskedForAsksNoWindo
     EXPECT_EQ(activeWindowQuestions.size(), asked + 1);
 }
 
+// A window come to the front while the targets stay the same (with the panel shown every read
+// may hold and bring no snapshot): the window server's change alone asks which window is in
+// front, once for a burst of changes, and its active page is captured; with the list unchanged
+// since, nothing is asked.
+TEST_F(RecorderTest, AWindowComeToTheFrontWithTheSameTargetsIsAskedAboutAndCaptured)
+{
+    countsWindowListChanges = true;
+    makeRecorder();
+    recorder->start();
+    recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+    advance(0.3);
+    settleEvents();
+    ASSERT_EQ(capturedTabs(), QStringList{QStringLiteral("12")});
+    const qsizetype asked = activeWindowQuestions.size();
+
+    activeWindow = backWindow;
+    ++windowListChanges;
+    recorder->windowListChanged();
+    recorder->windowListChanged();
+    settleEvents();
+    EXPECT_EQ(activeWindowQuestions.size(), asked + 1);
+    advance(0.3);
+    settleEvents();
+    EXPECT_EQ(capturedTabs(), (QStringList{QStringLiteral("12"), QStringLiteral("21")}));
+
+    const qsizetype captureAsked = activeWindowQuestions.size();
+    recorder->windowListChanged();
+    settleEvents();
+    EXPECT_EQ(activeWindowQuestions.size(), captureAsked) << "asked again with nothing changed";
+}
+
 TEST_F(RecorderTest, AWindowWhoseActiveTabIsNoWebPageHasNoActiveKey)
 {
     GenericTabInfo blank;
