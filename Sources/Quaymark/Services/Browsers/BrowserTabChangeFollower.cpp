@@ -12,12 +12,13 @@ namespace quaymark {
 
 namespace {
 
-// What a tab strip's change sends: a tab added or removed, a title, a selection. A window coming
-// to the front changes no tab (the window server tells the windows' new order).
+// What a tab strip's change sends: a tab added or removed, a title, a selection; and a page
+// loaded, whose address may be new (a background tab's page read while it still loaded has none).
+// A window coming to the front changes no tab (the window server tells the windows' new order).
 const QStringList& tabChangeNotifications()
 {
     static const QStringList names{platform::ax::kCreated, platform::ax::kUIElementDestroyed, platform::ax::kTitleChanged,
-                                   platform::ax::kValueChanged};
+                                   platform::ax::kValueChanged, platform::ax::kLoadComplete};
     return names;
 }
 

@@ -17,7 +17,7 @@ class FileEvents;
 } // namespace platform
 
 // Tells when a running browser's tabs may have changed, from the browser's own signs: its
-// accessibility tree's events (children added or removed, names, selection)
+// accessibility tree's events (children added or removed, names, selection, pages loaded)
 // where the process is on the accessibility bus, and writes in its session files' folders. Main
 // thread; its signals come on it too.
 class BrowserTabChangeFollower final : public QObject {

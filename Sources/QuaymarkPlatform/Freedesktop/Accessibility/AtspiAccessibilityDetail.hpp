@@ -55,7 +55,8 @@ inline const QString kAtspiRowCollapsed = QStringLiteral("AXRowCollapsed");
 
 // The events the applications are asked to send (they send only what some listener asked for).
 inline const QStringList kAtspiEvents{QStringLiteral("object:children-changed"), QStringLiteral("object:property-change:accessible-name"),
-                               QStringLiteral("object:state-changed"), QStringLiteral("window:")};
+                               QStringLiteral("object:state-changed"), QStringLiteral("window:"),
+                               QStringLiteral("document:load-complete")};
 
 // The events the bus brings the program (its match rules): a member of an interface, each with
 // the values of its first argument that tell something (any where none are given). They are those
@@ -78,6 +79,7 @@ inline const QList<AtspiEventMatch> kAtspiEventMatches{
     {QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Activate"), {}},
     {QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Minimize"), {}},
     {QStringLiteral("org.a11y.atspi.Event.Window"), QStringLiteral("Restore"), {}},
+    {QStringLiteral("org.a11y.atspi.Event.Document"), QStringLiteral("LoadComplete"), {}},
 };
 
 inline constexpr Duration kAtspiShortestTimeout{10};

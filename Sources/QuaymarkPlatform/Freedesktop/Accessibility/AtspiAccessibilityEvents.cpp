@@ -28,6 +28,7 @@ public:
                                              ax::kUIElementDestroyed,
                                              ax::kTitleChanged,
                                              ax::kValueChanged,
+                                             ax::kLoadComplete,
                                              ax::kWindowCreated,
                                              ax::kWindowMiniaturized,
                                              ax::kWindowDeminiaturized,
@@ -144,6 +145,8 @@ QStringList AtspiAccessibility::axNotifications(const AtspiEvent& event)
             return {ax::kWindowDeminiaturized};
         return {};
     }
+    if (event.interface == QLatin1String("Document"))
+        return event.member == QLatin1String("LoadComplete") ? QStringList{ax::kLoadComplete} : QStringList{};
     if (event.interface != QLatin1String("Object"))
         return {};
     if (event.member == QLatin1String("ChildrenChanged")) {

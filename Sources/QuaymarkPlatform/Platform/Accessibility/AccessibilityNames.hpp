@@ -28,6 +28,8 @@ inline const QString kIdentifier = QStringLiteral("AXIdentifier");
 inline const QString kHidden = QStringLiteral("AXHidden");
 // The elements an element stands for elsewhere in its tree (a browser tab's page).
 inline const QString kLinkedUIElements = QStringLiteral("AXLinkedUIElements");
+// A web page finished loading: its address and title are those it keeps.
+inline const QString kLoadComplete = QStringLiteral("AXLoadComplete");
 inline const QString kMain = QStringLiteral("AXMain");
 inline const QString kMainWindowChanged = QStringLiteral("AXMainWindowChanged");
 inline const QString kMenu = QStringLiteral("AXMenu");

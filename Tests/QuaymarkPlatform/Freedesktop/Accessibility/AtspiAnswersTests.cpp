@@ -299,6 +299,8 @@ TEST(AtspiAccessibilityNames, RolesActionsAndNotificationsSpeakTheInterfacesName
         {"Window", "Create", "", 0, {ax::kWindowCreated}},
         {"Window", "Destroy", "", 0, {ax::kUIElementDestroyed}},
         {"Window", "Activate", "", 0, {ax::kFocusedWindowChanged, ax::kMainWindowChanged}},
+        {"Document", "LoadComplete", "", 0, {ax::kLoadComplete}},
+        {"Document", "Reload", "", 0, {}},
         {"Mouse", "Abs", "", 0, {}},
     };
     for (const Case& c : cases) {
