@@ -680,5 +680,43 @@ TEST_P(BrowserTabsStartup, ACloseClickedWhileTheBrowserStallsClosesItsTabOnceItR
     EXPECT_TRUE(runUntil([&] { return rowTitles() == left; })) << describe();
 }
 
+// A browser stopped for longer than the close waits for its answer: nothing is sent to it, and
+// the row says why the tab was not closed while the browser stays stopped; once it runs again the
+// tab is still open, its row still listed.
+TEST_P(BrowserTabsStartup, ACloseTheBrowserLeavesUnansweredSaysSoNextToItsRow)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !browserSelected().isEmpty(); })) << describe();
+    const QString selected = browserSelected();
+    const auto background = std::find_if(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return !names(selected, t); });
+    ASSERT_NE(background, pageTitles.cend());
+    const QString target = *background;
+    const qint32 pid = app()->pid;
+    bool clicked = false;
+    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
+        const auto shown = hoveredCloseButton(target);
+        ASSERT_TRUE(shown.has_value()) << shown.error();
+        const QPointer<QAbstractButton> close = *shown;
+        if (!close)
+            continue;
+        if (stoppedPid == 0) {
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0) << std::strerror(errno);
+            stoppedPid = pid;
+        }
+        clicked = clickByHand(close);
+    }
+    ASSERT_TRUE(clicked) << "the close button was never clicked: " << describe();
+    const QString unanswered = QStringLiteral("The browser didn't answer in time, so this tab wasn't closed");
+    const auto note = [&] {
+        const BrowserTabRow* targetRow = row(target);
+        return targetRow ? targetRow->drawn().note.value_or(QString()) : QString();
+    };
+    EXPECT_TRUE(runAlongTheWall([&] { return note() == unanswered; }, 120000))
+        << "the row's note '" << note().toStdString() << "'; " << describe();
+    ASSERT_EQ(::kill(pid, SIGCONT), 0) << std::strerror(errno);
+    stoppedPid = 0;
+    EXPECT_TRUE(runAlongTheWall([&] { return browserTitles() == pageTitles; }, 30000)) << "a tab closed: " << describe();
+    EXPECT_TRUE(runUntil([&] { return rowTitles() == pageTitles; })) << describe();
+}
+
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),
                          [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });

@@ -12,6 +12,7 @@ enum class AccessibilityTabCloseResult {
     notSelected,
     noKeyboardFocus,
     unconfirmed,  // a close was sent, the count did not drop, and the tab can no longer be recognised
+    unanswered,   // the browser did not answer the read of its tabs in time (it stalled): nothing was sent
     failed,       // the program is not trusted for accessibility
 };
 

@@ -221,13 +221,13 @@ AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(co
     std::optional<CloseTarget> target;
     std::optional<IndexedTab> found;
     std::optional<QList<Element>> buttons;
-    (void)readAnswered(tab.ownerPID, [&] {
+    const bool answered = readAnswered(tab.ownerPID, [&] {
         target = matchingCloseTarget(tab, elementsAttribute(kWindows, app));
         found = target ? matchingCloseTab(tab, target->tabs) : std::nullopt;
         buttons = target ? tabElements(target->window, 1) : std::nullopt;
     });
     if (!target || !found)
-        return AccessibilityTabCloseResult::notClosed;
+        return answered ? AccessibilityTabCloseResult::notClosed : AccessibilityTabCloseResult::unanswered;
 
     const int count = buttons ? static_cast<int>(buttons->size()) : static_cast<int>(target->tabs.size());
     if (count <= 1) {

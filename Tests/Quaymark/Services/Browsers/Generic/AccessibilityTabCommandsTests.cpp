@@ -334,6 +334,23 @@ TEST_F(TabCommands, ACloseThroughABrowserThatStallsReachesItsTabOnly)
     }
 }
 
+// A browser that stops before its strip is read, for longer than the read waits: nothing is sent
+// to it, the close says the browser did not answer, and the tab is there once it runs again.
+TEST_F(TabCommands, ACloseThroughABrowserThatStopsBeforeItsStripIsReadSendsNothing)
+{
+    auto stalling = std::make_shared<StallingAccessibility>(
+        platform.accessibility, clock, stalling::readOf(QStringLiteral("AXTitle"), QStringLiteral("sim:%1:tab:t1").arg(browserPid)),
+        Duration(20000));
+    deps.accessibility = stalling;
+    makeService();
+    sleeper->setOnSleep([stalling](Duration) { stalling->tick(); });
+    EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 2, "Board")), Result::unanswered);
+    EXPECT_TRUE(stalling->hasStopped()) << "the browser never stalled";
+    EXPECT_EQ(keyCount(platform::VirtualKey::W), 0);
+    stalling->runAgain();
+    EXPECT_EQ(titles(workWindow), QStringList({"Inbox", "Docs", "Board"}));
+}
+
 TEST_F(TabCommands, CommandWWaitsUntilTheTabsWindowHasTheFocus)
 {
     setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = false; });

@@ -107,6 +107,12 @@ void AppState::finishGenericTabClose(const GenericTabInfo& tab, std::optional<Ac
         case AccessibilityTabCloseResult::failed:
             beep();
             break;
+        case AccessibilityTabCloseResult::unanswered:
+            // The browser stalled before anything was sent: the tab stays, and its row says why.
+            beep();
+            setGenericTabNote(tab, QuaymarkL10n::string(QStringLiteral("browser.tab.close.unanswered"),
+                                                        QStringLiteral("The browser didn't answer in time, so this tab wasn't closed")));
+            break;
         case AccessibilityTabCloseResult::unconfirmed:
             // The close went out and the browser did not show it in time (it stalled): where the
             // tab stays, its row says so.
