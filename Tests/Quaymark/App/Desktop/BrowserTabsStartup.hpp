@@ -59,7 +59,9 @@
 
 #include <algorithm>
 #include <expected>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
@@ -359,6 +361,31 @@ protected:
     }
     // A click on a row (of a tab, or its close button) as the list now stands, the panel brought
     // out first where it went.
+    // The pointer on the row of the title shows its close button; the browser stops (until the
+    // case or its end continues it), and the button is clicked (a row made again meanwhile is
+    // found again, its button clicked once).
+    ::testing::AssertionResult clickCloseWithTheBrowserStopped(const QString& title)
+    {
+        const qint32 pid = app() ? app()->pid : 0;
+        if (pid <= 0)
+            return ::testing::AssertionFailure() << "the browser is not listed";
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto shown = hoveredCloseButton(title);
+            if (!shown)
+                return ::testing::AssertionFailure() << shown.error();
+            const QPointer<QAbstractButton> close = *shown;
+            if (!close)
+                continue;
+            if (stoppedPid == 0) {
+                if (::kill(pid, SIGSTOP) != 0)
+                    return ::testing::AssertionFailure() << std::strerror(errno);
+                stoppedPid = pid;
+            }
+            if (clickByHand(close))
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the close button was never clicked: " << describe();
+    }
     bool clickByHand(QWidget* widget)
     {
         QPointer<QWidget> aimed = widget;

@@ -648,22 +648,7 @@ TEST_P(BrowserTabsStartup, ACloseClickedWhileTheBrowserStallsClosesItsTabOnceItR
     QStringList left = pageTitles;
     left.removeOne(target);
     const qint32 pid = app()->pid;
-    // The pointer on the row shows its close button; the browser stops, and the button is clicked
-    // (a row made again meanwhile is found again, its button clicked once).
-    bool clicked = false;
-    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
-        const auto shown = hoveredCloseButton(target);
-        ASSERT_TRUE(shown.has_value()) << shown.error();
-        const QPointer<QAbstractButton> close = *shown;
-        if (!close)
-            continue;
-        if (stoppedPid == 0) {
-            ASSERT_EQ(::kill(pid, SIGSTOP), 0) << std::strerror(errno);
-            stoppedPid = pid;
-        }
-        clicked = clickByHand(close);
-    }
-    ASSERT_TRUE(clicked) << "the close button was never clicked: " << describe();
+    ASSERT_TRUE(clickCloseWithTheBrowserStopped(target));
     QElapsedTimer stopped;
     stopped.start();
     runAlongTheWall([&] { return stopped.elapsed() >= 1500; }, 10000);
@@ -691,20 +676,7 @@ TEST_P(BrowserTabsStartup, ACloseTheBrowserLeavesUnansweredSaysSoNextToItsRow)
     ASSERT_NE(background, pageTitles.cend());
     const QString target = *background;
     const qint32 pid = app()->pid;
-    bool clicked = false;
-    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
-        const auto shown = hoveredCloseButton(target);
-        ASSERT_TRUE(shown.has_value()) << shown.error();
-        const QPointer<QAbstractButton> close = *shown;
-        if (!close)
-            continue;
-        if (stoppedPid == 0) {
-            ASSERT_EQ(::kill(pid, SIGSTOP), 0) << std::strerror(errno);
-            stoppedPid = pid;
-        }
-        clicked = clickByHand(close);
-    }
-    ASSERT_TRUE(clicked) << "the close button was never clicked: " << describe();
+    ASSERT_TRUE(clickCloseWithTheBrowserStopped(target));
     const QString unanswered = QStringLiteral("The browser didn't answer in time, so this tab wasn't closed");
     const auto note = [&] {
         const BrowserTabRow* targetRow = row(target);
