@@ -159,7 +159,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as TrashDrawerStartupOnX11 under Xvfb)";
+            GTEST_SKIP() << "needs an X server (runs in the Trash drawer's OnX11 groups under Xvfb)";
         ASSERT_TRUE(user.isConnected());
         ASSERT_TRUE(stillUser.isConnected());
         TrashDrawerStartup::SetUp();
