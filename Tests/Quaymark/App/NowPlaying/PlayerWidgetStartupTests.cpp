@@ -26,8 +26,9 @@
 #include <QVariantAnimation>
 
 // The player widget of the started program on the demo desktop: it shows the Music session, and
-// its controls reach that session through the central state. Its buttons' clicks go through XTest
-// on a real X server (PlayerWidgetStartupOnX11 under Xvfb and openbox).
+// its controls reach that session through the central state. Its buttons' clicks and the pointer's
+// coming onto the card and leaving it go through XTest on a real X server (PlayerWidgetStartupOnX11
+// under Xvfb and openbox).
 
 using namespace quaymark;
 
@@ -152,13 +153,16 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server (runs as PlayerWidgetStartupOnX11 under Xvfb)";
         ASSERT_TRUE(user.isConnected());
+        // The pointer away from where the panel shows (an earlier case of the group left it there).
+        user.keyboard().movePointer(1400, 540);
         PlayerWidgetStartup::SetUp();
         if (HasFatalFailure())
             return;
         PanelController& panel = delegate->mainPanel()->panel();
         if (!panel.isShown())
             panel.toggleFromKeyboardShortcut();
-        ASSERT_TRUE(settle([&] { return panel.isShown() && card() && card()->isVisible(); })) << "the panel shows the card";
+        ASSERT_TRUE(settle([&] { return panel.isShown() && card() && card()->isVisible() && !card()->isExpanded(); }))
+            << "the panel shows the folded card";
         ASSERT_TRUE(settle([&] {
             const QWidget* window = card()->window();
             return card()->mapTo(window, QPoint(card()->width(), 0)).x() <= window->width();
@@ -199,6 +203,17 @@ protected:
         const auto at = user.onScreen(content, QPoint(content->width() / 2, std::min(content->height() / 2, 20)));
         return at && user.moveOnto(*at) && user.stepUntil([&] { return card() && card()->isExpanded(); });
     }
+    // The pointer below the card, in the panel's free part, where the server shows it; whether the
+    // card folded.
+    bool leaveCard()
+    {
+        QWidget* window = card() ? card()->window() : nullptr;
+        if (!window)
+            return false;
+        const auto at = user.onScreen(window, QPoint(window->width() / 2, window->height() - 40));
+        return at && user.moveOnto(*at) && user.stepUntil([&] { return card() && !card()->isExpanded(); });
+    }
+
     quaymark::testing::X11StartupUser user{[this] { step(); }};
 };
 
@@ -265,7 +280,7 @@ TEST_F(PlayerWidgetOnX11, ControlBarButtonsReachTheSession)
 
 // The expanded card floats: its slot keeps the collapsed height, so the tiles stay where they are,
 // and the drawn card stands above them and takes the pointer there, so no tile under it is hovered.
-TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsItsHeight)
+TEST_F(PlayerWidgetOnX11, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsItsHeight)
 {
     PanelView* panel = delegate->panelView();
     ASSERT_NE(panel->tilesView(), nullptr);
@@ -290,9 +305,7 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
     const int drawnCollapsed = drawnCard().height();
     ASSERT_FALSE(drawnCard().intersects(tileBefore));
 
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(front->cardContent(), &enter);
-    EXPECT_TRUE(front->isExpanded());
+    ASSERT_TRUE(hoverCard()) << "the pointer on the card unfolds it";
     PlayerCardMetrics expanded = front->estimatedMetrics();
     expanded.width = std::max(double(front->width()), 220.0);
     const int full = int(std::ceil(expanded.cardHeight()));
@@ -308,9 +321,7 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
             << "the floating card is drawn above the tile and takes the pointer there";
     }
 
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(front->cardContent(), &leave);
-    EXPECT_FALSE(front->isExpanded());
+    ASSERT_TRUE(leaveCard()) << "the pointer off the card folds it";
     EXPECT_TRUE(processedUntil([&] { return drawnCard().height() == drawnCollapsed; })) << "the card folds back";
     EXPECT_EQ(front->height(), collapsed);
 }
@@ -318,14 +329,13 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
 // The hovered card's controls slide down into view as their section grows (their bottom follows
 // the section's), and the floating card stands on the panel's glass, with a fade of that glass
 // under its bottom edge that takes no pointer and goes when the card folds back.
-TEST_F(PlayerWidgetStartup, TheRevealedControlsSlideDownAndTheFloatingCardStandsOnGlass)
+TEST_F(PlayerWidgetOnX11, TheRevealedControlsSlideDownAndTheFloatingCardStandsOnGlass)
 {
     PlayerSingleWidgetView* front = card();
     QWidget* content = front->cardContent();
     QWidget* bar = front->controlBar();
     ASSERT_NE(bar, nullptr);
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(content, &enter);
+    ASSERT_TRUE(hoverCard()) << "the pointer on the card unfolds it";
     ASSERT_TRUE(front->floats());
 
     // The card's own reveal, held at its end and then half-way.
@@ -387,8 +397,7 @@ TEST_F(PlayerWidgetStartup, TheRevealedControlsSlideDownAndTheFloatingCardStands
     EXPECT_LE(std::abs(shown.red() - glass.red()) + std::abs(shown.green() - glass.green()) + std::abs(shown.blue() - glass.blue()), 6)
         << shown.name().toStdString() << " where the glass gives " << glass.name().toStdString();
 
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(content, &leave);
+    ASSERT_TRUE(leaveCard()) << "the pointer off the card folds it";
     ASSERT_FALSE(front->floats());
     EXPECT_TRUE(waitUntil([&] {
         QCoreApplication::processEvents();
