@@ -1,7 +1,7 @@
-// The drawer's app menu and hover bar as a user meets them on the demo desktop: the menu's Quit
-// ends a running application, its Quit and Reopen brings it back, and the hover bar's Quit button,
-// clicked with the mouse, ends another. On a real X server, an application pinned from its menu
-// is a link whose menu sets the application's search aliases, and the alias typed into the
+// The drawer's app menu and hover bar as a user meets them on the demo desktop, on a real X
+// server: the menu's Quit ends a running application, its Quit and Reopen brings it back, and the
+// hover bar's Quit button, clicked with the mouse, ends another; an application pinned from its
+// menu is a link whose menu sets the application's search aliases, and the alias typed into the
 // drawer's search finds the application.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerStartup.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
@@ -11,7 +11,6 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 
-#include <QContextMenuEvent>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace quaymark {
 namespace {
@@ -36,27 +37,6 @@ protected:
     }
     // What the program's main adds to the platform before the delegate starts.
     virtual void beforeDelegate() {}
-    // The titles of the Options submenu of the icon's menu, the menu closed again.
-    QStringList optionTitles(ApplicationDrawerAppGridView& grid, int index)
-    {
-        QStringList titles;
-        QMenu* menu = openIconMenu(grid, index);
-        if (!menu)
-            return titles;
-        for (QAction* action : menu->actions())
-            if (QMenu* options = action->menu(); options && action->text() == QStringLiteral("Options"))
-                for (QAction* option : options->actions())
-                    titles << (option->isSeparator() ? QStringLiteral("-") : option->text());
-        menu->close();
-        QTest::mouseRelease(&grid, Qt::RightButton, {}, iconCentre(grid, index));
-        runUntil([] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (qobject_cast<QMenu*>(widget) && widget->isVisible())
-                    return false;
-            return true;
-        });
-        return titles;
-    }
     std::optional<qint32> runningPid(const QString& bundleIdentifier) const
     {
         for (const platform::RunningApplication& running : platform.workspace->runningApplications())
@@ -66,84 +46,6 @@ protected:
     }
 };
 
-TEST_F(ApplicationDrawerActionsStartupTest, TheAppMenusQuitEndsTheAppAndQuitAndReopenBringsItBack)
-{
-    ApplicationDrawerAppGridView* all = openAllGrid();
-    ASSERT_NE(all, nullptr);
-    const int code = indexOf(*all, QStringLiteral("Visual Studio Code"));
-    ASSERT_GE(code, 0);
-    const std::optional<qint32> before = runningPid(QStringLiteral("com.microsoft.VSCode"));
-    ASSERT_TRUE(before);
-
-    ASSERT_TRUE(chooseFromMenu(*all, code, QStringLiteral("Quit and Reopen"))) << shownTitles.join(", ").toStdString();
-    EXPECT_EQ(shownTitles, (QStringList{"Options", "Quit and Reopen", "Quit", "Uninstall"})) << "the uninstaller is joined";
-    ASSERT_TRUE(runUntil([&] {
-        const std::optional<qint32> now = runningPid(QStringLiteral("com.microsoft.VSCode"));
-        return now && *now != *before;
-    })) << "the application quit and runs again under a new process";
-
-    all = openAllGrid();
-    ASSERT_NE(all, nullptr);
-    ASSERT_TRUE(chooseFromMenu(*all, indexOf(*all, QStringLiteral("Visual Studio Code")), QStringLiteral("Quit")));
-    ASSERT_TRUE(runUntil([&] { return !runningPid(QStringLiteral("com.microsoft.VSCode")); })) << "the simulated desktop ended it";
-}
-
-// A running application's Options end with "App Settings", as on its dock tile; one that does
-// not run has none and no separator at the end.
-TEST_F(ApplicationDrawerActionsStartupTest, ARunningApplicationsOptionsOfferItsAppSettings)
-{
-    ApplicationDrawerAppGridView* all = openAllGrid();
-    ASSERT_NE(all, nullptr);
-    ASSERT_TRUE(runningPid(QStringLiteral("com.microsoft.VSCode")));
-    const QStringList running = optionTitles(*all, indexOf(*all, QStringLiteral("Visual Studio Code")));
-    ASSERT_FALSE(running.isEmpty());
-    EXPECT_EQ(running.last(), QStringLiteral("App Settings")) << running.join(", ").toStdString();
-    EXPECT_EQ(running.at(running.size() - 2), QStringLiteral("-"));
-
-    ASSERT_FALSE(runningPid(QStringLiteral("com.apple.calculator")));
-    const QStringList idle = optionTitles(*all, indexOf(*all, QStringLiteral("Calculator")));
-    ASSERT_FALSE(idle.isEmpty());
-    EXPECT_FALSE(idle.contains(QStringLiteral("App Settings")));
-    EXPECT_NE(idle.last(), QStringLiteral("-"));
-}
-
-TEST_F(ApplicationDrawerActionsStartupTest, TheHoverBarsQuitButtonEndsTheApp)
-{
-    ApplicationDrawerAppGridView* all = openAllGrid();
-    ASSERT_NE(all, nullptr);
-    const int slack = indexOf(*all, QStringLiteral("Slack"));
-    ASSERT_GE(slack, 0);
-    ASSERT_TRUE(runningPid(QStringLiteral("com.tinyspeck.slackmacgap")));
-    auto& bar = ApplicationDrawerHoverActionWindowService::shared();
-
-    // A pointer over an application that does not run shows no bar.
-    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
-    ASSERT_GE(calculator, 0) << "the demo desktop has Calculator installed";
-    ASSERT_FALSE(runningPid(QStringLiteral("com.apple.calculator")));
-    QTest::mouseMove(all, all->iconRect(all->rectForItem(calculator)).center().toPoint());
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(bar.isVisible());
-
-    ASSERT_TRUE(all->callbacks.hoverActions);
-    EXPECT_EQ(all->callbacks.hoverActions(all->apps().at(slack).app).size(), 1) << "a running application has its quit";
-    const QPoint onSlack = all->iconRect(all->rectForItem(slack)).center().toPoint();
-    QWidget* under = all->window()->childAt(all->window()->mapFromGlobal(all->mapToGlobal(onSlack)));
-    EXPECT_TRUE(under == all || all->isAncestorOf(under)) << "the icon is in view";
-    QTest::mouseMove(all, onSlack);
-    ASSERT_TRUE(runUntil([&] { return bar.isVisible(); })) << "the bar comes up over the running application";
-    ASSERT_EQ(bar.visibleActionIDs().size(), 1);
-    const QString id = bar.visibleActionIDs().first();
-    EXPECT_TRUE(id.endsWith(QStringLiteral(":quit")));
-    EXPECT_TRUE(drawers->application().isHoverActionActive()) << "the bar holds the drawer open";
-    QWidget* button = bar.window()->button(id);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_FALSE(bar.isVisible()) << "a click hides the bar first";
-    ASSERT_TRUE(runUntil([&] { return !runningPid(QStringLiteral("com.tinyspeck.slackmacgap")); })) << "Slack quit";
-}
-
-// An application pinned from its menu becomes a pinned link; the link's own menu offers the
-// library application's alias editor and uninstall, and its hover bar that application's quit.
 // On a real X server: the screens and the pointer are the server's, the drawer is opened by a
 // click on the panel's Apps shortcut, and every click, menu choice and key goes through XTest.
 // Runs as ApplicationDrawerActionsStartupOnX11 under Xvfb (skipped elsewhere).
@@ -157,10 +59,33 @@ protected:
         ApplicationDrawerActionsStartupTest::SetUp();
     }
     void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // A case that failed with a button held lets go of it: the next case starts on the same server.
+    void TearDown() override
+    {
+        if (user.isConnected()) {
+            const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
+                if (buttons & button)
+                    user.keyboard().pressButton(quint8(number), false);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QCoreApplication::processEvents();
+        }
+        ApplicationDrawerActionsStartupTest::TearDown();
+    }
     void step()
     {
         scheduler.advance(std::chrono::milliseconds(20));
         QCoreApplication::processEvents();
+    }
+    // The All grid shown with the demo's applications, or none.
+    static ApplicationDrawerAppGridView* shownAllGrid()
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* grid = qobject_cast<ApplicationDrawerAppGridView*>(widget); grid && grid->isVisible()
+                && grid->groupID == ApplicationDrawerView::allSectionID && grid->apps().size() == demoApplicationCount)
+                return grid;
+        return nullptr;
     }
     // The panel shown, a click on its Apps shortcut, and the All grid once it lists the demo's
     // applications; none when not.
@@ -172,14 +97,34 @@ protected:
         if (!runUntil([&] { return panel.isShown(); }) || !user.clickDrawerShortcut(DrawerShortcutKind::application))
             return nullptr;
         ApplicationDrawerAppGridView* found = nullptr;
-        runUntil([&] {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (auto* grid = qobject_cast<ApplicationDrawerAppGridView*>(widget); grid && grid->isVisible()
-                    && grid->groupID == ApplicationDrawerView::allSectionID && grid->apps().size() == demoApplicationCount)
-                    found = grid;
-            return found != nullptr;
-        });
+        runUntil([&] { return (found = shownAllGrid()) != nullptr; });
         return found;
+    }
+    // The All grid still shown, or the drawer opened again by a click on the Apps shortcut.
+    ApplicationDrawerAppGridView* allGrid()
+    {
+        if (ApplicationDrawerAppGridView* shown = shownAllGrid(); shown && drawers->application().isVisible())
+            return shown;
+        return clickAppsShortcut();
+    }
+    // The titles of the Options submenu of the icon's menu, right-clicked through the server; the
+    // menu then closed with Escape typed.
+    QStringList optionTitles(ApplicationDrawerAppGridView& grid, int index)
+    {
+        QStringList titles;
+        if (index < 0)
+            return titles;
+        const QPointer<QMenu> menu = rightClickForMenu(user, grid.mapToGlobal(iconCentre(grid, index)));
+        if (!menu)
+            return titles;
+        for (QAction* action : menu->actions())
+            if (QMenu* options = action->menu(); options && action->text() == QStringLiteral("Options"))
+                for (QAction* option : options->actions())
+                    titles << (option->isSeparator() ? QStringLiteral("-") : option->text());
+        user.key(quaymark::testing::X11StartupUser::keysymEscape);
+        if (!user.stepUntil([] { return QApplication::activePopupWidget() == nullptr; }))
+            return {};
+        return titles;
     }
     void clickOn(QWidget* widget, QPoint at)
     {
@@ -189,6 +134,87 @@ protected:
     quaymark::testing::X11StartupUser user{[this] { step(); }};
 };
 
+TEST_F(ApplicationDrawerActionsOnX11, TheAppMenusQuitEndsTheAppAndQuitAndReopenBringsItBack)
+{
+    ApplicationDrawerAppGridView* all = clickAppsShortcut();
+    ASSERT_NE(all, nullptr) << "the click on the Apps shortcut opened the drawer";
+    const int code = indexOf(*all, QStringLiteral("Visual Studio Code"));
+    ASSERT_GE(code, 0);
+    const std::optional<qint32> before = runningPid(QStringLiteral("com.microsoft.VSCode"));
+    ASSERT_TRUE(before);
+
+    ASSERT_TRUE(chooseFromIconMenu(user, *all, code, QStringLiteral("Quit and Reopen"))) << shownTitles.join(", ").toStdString();
+    EXPECT_EQ(shownTitles, (QStringList{"Options", "Quit and Reopen", "Quit", "Uninstall"})) << "the uninstaller is joined";
+    ASSERT_TRUE(runUntil([&] {
+        const std::optional<qint32> now = runningPid(QStringLiteral("com.microsoft.VSCode"));
+        return now && *now != *before;
+    })) << "the application quit and runs again under a new process";
+
+    all = allGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(chooseFromIconMenu(user, *all, indexOf(*all, QStringLiteral("Visual Studio Code")), QStringLiteral("Quit")))
+        << shownTitles.join(", ").toStdString();
+    ASSERT_TRUE(runUntil([&] { return !runningPid(QStringLiteral("com.microsoft.VSCode")); })) << "the simulated desktop ended it";
+}
+
+// A running application's Options end with "App Settings", as on its dock tile; one that does
+// not run has none and no separator at the end.
+TEST_F(ApplicationDrawerActionsOnX11, ARunningApplicationsOptionsOfferItsAppSettings)
+{
+    ApplicationDrawerAppGridView* all = clickAppsShortcut();
+    ASSERT_NE(all, nullptr) << "the click on the Apps shortcut opened the drawer";
+    ASSERT_TRUE(runningPid(QStringLiteral("com.microsoft.VSCode")));
+    const QStringList running = optionTitles(*all, indexOf(*all, QStringLiteral("Visual Studio Code")));
+    ASSERT_FALSE(running.isEmpty());
+    EXPECT_EQ(running.last(), QStringLiteral("App Settings")) << running.join(", ").toStdString();
+    EXPECT_EQ(running.at(running.size() - 2), QStringLiteral("-"));
+
+    ASSERT_FALSE(runningPid(QStringLiteral("com.apple.calculator")));
+    all = allGrid();
+    ASSERT_NE(all, nullptr);
+    const QStringList idle = optionTitles(*all, indexOf(*all, QStringLiteral("Calculator")));
+    ASSERT_FALSE(idle.isEmpty());
+    EXPECT_FALSE(idle.contains(QStringLiteral("App Settings")));
+    EXPECT_NE(idle.last(), QStringLiteral("-"));
+}
+
+TEST_F(ApplicationDrawerActionsOnX11, TheHoverBarsQuitButtonEndsTheApp)
+{
+    ApplicationDrawerAppGridView* all = clickAppsShortcut();
+    ASSERT_NE(all, nullptr) << "the click on the Apps shortcut opened the drawer";
+    const int slack = indexOf(*all, QStringLiteral("Slack"));
+    ASSERT_GE(slack, 0);
+    ASSERT_TRUE(runningPid(QStringLiteral("com.tinyspeck.slackmacgap")));
+    auto& bar = ApplicationDrawerHoverActionWindowService::shared();
+
+    // A pointer over an application that does not run shows no bar.
+    const int calculator = indexOf(*all, QStringLiteral("Calculator"));
+    ASSERT_GE(calculator, 0) << "the demo desktop has Calculator installed";
+    ASSERT_FALSE(runningPid(QStringLiteral("com.apple.calculator")));
+    ASSERT_TRUE(user.moveOnto(all->mapToGlobal(all->iconRect(all->rectForItem(calculator)).center().toPoint())));
+    step();
+    EXPECT_FALSE(bar.isVisible());
+
+    ASSERT_TRUE(all->callbacks.hoverActions);
+    EXPECT_EQ(all->callbacks.hoverActions(all->apps().at(slack).app).size(), 1) << "a running application has its quit";
+    const QPoint onSlack = all->mapToGlobal(all->iconRect(all->rectForItem(slack)).center().toPoint());
+    QWidget* under = QApplication::widgetAt(onSlack);
+    EXPECT_TRUE(under == all || all->isAncestorOf(under)) << "the icon is in view";
+    ASSERT_TRUE(user.moveOnto(onSlack));
+    ASSERT_TRUE(runUntil([&] { return bar.isVisible(); })) << "the bar comes up over the running application";
+    ASSERT_EQ(bar.visibleActionIDs().size(), 1);
+    const QString id = bar.visibleActionIDs().first();
+    EXPECT_TRUE(id.endsWith(QStringLiteral(":quit")));
+    EXPECT_TRUE(drawers->application().isHoverActionActive()) << "the bar holds the drawer open";
+    QWidget* button = bar.window()->button(id);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(user.clickOn(button, button->rect().center())) << "the click reached the bar's button";
+    EXPECT_FALSE(bar.isVisible()) << "a click hides the bar first";
+    ASSERT_TRUE(runUntil([&] { return !runningPid(QStringLiteral("com.tinyspeck.slackmacgap")); })) << "Slack quit";
+}
+
+// An application pinned from its menu becomes a pinned link; the link's own menu offers the
+// library application's alias editor and uninstall, and its hover bar that application's quit.
 TEST_F(ApplicationDrawerActionsOnX11, APinnedLinkToAnApplicationOffersItsAliasesUninstallAndQuit)
 {
     ApplicationDrawerAppGridView* all = clickAppsShortcut();

@@ -13,7 +13,6 @@
 #include "Support/ScopedEnvironmentVariable.hpp"
 
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QCursor>
@@ -96,48 +95,6 @@ protected:
     {
         return grid.iconRect(grid.rectForItem(index)).center().toPoint();
     }
-    // Right-clicks the icon at `index`: its menu once it shows, or none.
-    QMenu* openIconMenu(ApplicationDrawerAppGridView& grid, int index)
-    {
-        if (index < 0)
-            return nullptr;
-        const QPoint centre = iconCentre(grid, index);
-        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
-        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
-        QCoreApplication::sendEvent(&grid, &context);
-        QMenu* menu = nullptr;
-        runUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                    menu = shown;
-            return menu != nullptr;
-        });
-        return menu;
-    }
-    // Right-clicks the icon and chooses the item titled `title` in its menu; shownTitles holds
-    // the menu's titles.
-    bool chooseFromMenu(ApplicationDrawerAppGridView& grid, int index, const QString& title)
-    {
-        QMenu* menu = openIconMenu(grid, index);
-        if (!menu)
-            return false;
-        shownTitles.clear();
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            if (action->isSeparator())
-                continue;
-            shownTitles << action->text();
-            if (action->text() == title)
-                chosen = action;
-        }
-        menu->close();
-        QTest::mouseRelease(&grid, Qt::RightButton, {}, iconCentre(grid, index)); // later moves carry no button
-        if (!chosen)
-            return false;
-        chosen->trigger();
-        return true;
-    }
-
     // A right click through the server at that point of the screen, the pointer moved there along
     // a path: the menu it opened once it shows, or none. Guarded: a menu that closes on its own
     // goes with its actions.

@@ -1,7 +1,11 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Qt/QtDisplays.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Simulated/SimulatedDesktopAppearance.hpp"
 #include "Simulated/Media/SimulatedMediaRemote.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
@@ -22,7 +26,9 @@
 #include <QVariantAnimation>
 
 // The player widget of the started program on the demo desktop: it shows the Music session, and
-// its controls reach that session through the central state.
+// its controls reach that session through the central state. Its buttons' clicks and the pointer's
+// coming onto the card and leaving it go through XTest on a real X server (PlayerWidgetStartupOnX11
+// under Xvfb and openbox).
 
 using namespace quaymark;
 
@@ -35,6 +41,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         // The desktop's light or dark, as the program hears it.
         platform.desktopAppearance = desktopAppearance;
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -42,11 +49,17 @@ protected:
         ASSERT_NE(delegate->panelView(), nullptr);
         state->refreshNowPlaying();
         ASSERT_TRUE(settle([&] { return card() && card()->item().id == QStringLiteral("app:com.apple.Music"); }));
-        // The card lays itself out in the panel's width.
+        layOutCard();
+    }
+    // The card lays itself out in the panel's width (an offscreen panel gives it none).
+    virtual void layOutCard()
+    {
         card()->resize(300, card()->height());
         QCoreApplication::processEvents();
     }
 
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     PlayerWidgetView* widget() const { return qobject_cast<PlayerWidgetView*>(delegate->panelView()->playerWidget()); }
     PlayerSingleWidgetView* card() const { return widget() ? widget()->card() : nullptr; }
     platform::MediaSession session() const { return desktop->mediaRemote().sessions().value(0); }
@@ -58,77 +71,10 @@ protected:
             return done();
         });
     }
-    static void click(QWidget* button)
-    {
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
-
     AppState* state = nullptr;
     std::shared_ptr<platform::SimulatedDesktopAppearance> desktopAppearance =
         std::make_shared<platform::SimulatedDesktopAppearance>();
 };
-
-TEST_F(PlayerWidgetStartup, ShowsTheMusicSessionAndItsPlayButtonTogglesIt)
-{
-    PlayerSingleWidgetView* front = card();
-    EXPECT_EQ(front->displayTitle(), QStringLiteral("Harbour Lights"));
-    EXPECT_FALSE(front->isEmpty());
-    EXPECT_FALSE(widget()->backLayers()->isVisible()) << "one player: no layers behind it";
-    ASSERT_FALSE(session().isPlaying);
-    EXPECT_EQ(front->artworkHelpText(), QStringLiteral("Play"));
-
-    click(front->primaryButton());
-    ASSERT_TRUE(settle([&] { return session().isPlaying && !state->pendingPlayerCommand(); }));
-    ASSERT_TRUE(settle([&] { return card()->item().isPlaying; })) << "the card follows the published item";
-    EXPECT_EQ(card()->artworkHelpText(), QStringLiteral("Pause"));
-
-    click(card()->primaryButton());
-    ASSERT_TRUE(settle([&] { return !session().isPlaying && !state->pendingPlayerCommand(); }));
-}
-
-// The shared progress clock ticks only while a shown card plays: a paused item or a hidden panel
-// leaves it stopped, so an idle program has no such wake-up.
-TEST_F(PlayerWidgetStartup, TheProgressClockRunsOnlyWhileAShownCardPlays)
-{
-    QWidget* panel = card()->window();
-    panel->show();
-    ASSERT_TRUE(settle([&] { return card()->isVisible(); }));
-    ASSERT_FALSE(session().isPlaying);
-    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "paused";
-
-    click(card()->primaryButton());
-    // The command done too: a click while it is pending would not reach the player.
-    ASSERT_TRUE(settle([&] { return card()->item().isPlaying && !state->pendingPlayerCommand(); }));
-    ASSERT_GT(card()->item().duration, 0);
-    EXPECT_TRUE(settle([] { return PlayerProgressClock::isRunning(); })) << "playing and shown";
-
-    panel->hide();
-    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "playing, the panel hidden";
-    panel->show();
-    EXPECT_TRUE(settle([] { return PlayerProgressClock::isRunning(); })) << "shown again";
-
-    click(card()->primaryButton());
-    ASSERT_TRUE(settle([&] { return !card()->item().isPlaying; }));
-    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "paused again";
-}
-
-TEST_F(PlayerWidgetStartup, ControlBarButtonsReachTheSession)
-{
-    PlayerControlBar* bar = card()->controlBar();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->closeHelpText(), QStringLiteral("Close Window")) << "a system player";
-    EXPECT_FALSE(bar->blockButton()->isVisibleTo(bar)) << "the card's bar shows no block button";
-
-    const int before = desktop->mediaRemote().commandCount();
-    click(bar->commandButton(MediaCommand::nextTrack));
-    ASSERT_TRUE(settle([&] { return desktop->mediaRemote().commandCount() > before && !state->pendingPlayerCommand(); }));
-
-    click(bar->modeButton());
-    ASSERT_TRUE(settle([&] { return session().mode == platform::MediaSessionMode::listLoop; }));
-    ASSERT_TRUE(settle([&] { return card()->item().playbackMode == PlayerPlaybackMode::listLoop; }));
-    EXPECT_EQ(bar->modeButton()->contentOpacity(), 1.0) << "the session offers repeat modes";
-}
 
 TEST_F(PlayerWidgetStartup, ControlBarTextsAndTheBlockButtonFollowTheItem)
 {
@@ -165,6 +111,8 @@ TEST_F(PlayerWidgetStartup, ControlBarTextsAndTheBlockButtonFollowTheItem)
 
 TEST_F(PlayerWidgetStartup, DraggingTheProgressSeeksOnceOnRelease)
 {
+    // The thin track shows only on the folded card, and a pointer that comes onto the card through
+    // the window system unfolds it and hides the track: the press reaches the track directly.
     PlayerSingleWidgetView* front = card();
     const double duration = front->item().duration;
     ASSERT_GT(duration, 0);
@@ -196,9 +144,143 @@ TEST_F(PlayerWidgetStartup, DraggingTheProgressSeeksOnceOnRelease)
     ASSERT_TRUE(settle([&] { return std::abs(session().elapsed - expected) < 1.0; }));
 }
 
+// On a real X server: the screens and the pointer are the server's, the panel is shown, and the
+// pointer's moves and clicks go through XTest. Skipped elsewhere.
+class PlayerWidgetOnX11 : public PlayerWidgetStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as PlayerWidgetStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer away from where the panel shows (an earlier case of the group left it there).
+        user.keyboard().movePointer(1400, 540);
+        PlayerWidgetStartup::SetUp();
+        if (HasFatalFailure())
+            return;
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(settle([&] { return panel.isShown() && card() && card()->isVisible() && !card()->isExpanded(); }))
+            << "the panel shows the folded card";
+        ASSERT_TRUE(settle([&] {
+            const QWidget* window = card()->window();
+            return card()->mapTo(window, QPoint(card()->width(), 0)).x() <= window->width();
+        })) << "the card fits in the panel: " << card()->width() << " wide in " << card()->window()->width();
+    }
+    // A case that failed with the button held lets go of it: the next case starts on the same server.
+    void TearDown() override
+    {
+        if (user.isConnected() && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            user.keyboard().pressButton(1, false);
+            QCoreApplication::processEvents();
+        }
+        PlayerWidgetStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The shown panel gives the card its width.
+    void layOutCard() override {}
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+    // A click through the server, the pointer on the card first: its hover reveals the control bar.
+    void click(QWidget* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(hoverCard()) << "the pointer reached the card";
+        ASSERT_TRUE(user.clickOn(button, button->rect().center())) << "the click reached " << button->metaObject()->className();
+    }
+    // The pointer onto the card's content, where the server shows it; whether the card expanded.
+    bool hoverCard()
+    {
+        QWidget* content = card() ? card()->cardContent() : nullptr;
+        if (!content)
+            return false;
+        if (card()->isExpanded())
+            return true;
+        const auto at = user.onScreen(content, QPoint(content->width() / 2, std::min(content->height() / 2, 20)));
+        return at && user.moveOnto(*at) && user.stepUntil([&] { return card() && card()->isExpanded(); });
+    }
+    // The pointer below the card, in the panel's free part, where the server shows it; whether the
+    // card folded.
+    bool leaveCard()
+    {
+        QWidget* window = card() ? card()->window() : nullptr;
+        if (!window)
+            return false;
+        const auto at = user.onScreen(window, QPoint(window->width() / 2, window->height() - 40));
+        return at && user.moveOnto(*at) && user.stepUntil([&] { return card() && !card()->isExpanded(); });
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+};
+
+TEST_F(PlayerWidgetOnX11, ShowsTheMusicSessionAndItsPlayButtonTogglesIt)
+{
+    PlayerSingleWidgetView* front = card();
+    EXPECT_EQ(front->displayTitle(), QStringLiteral("Harbour Lights"));
+    EXPECT_FALSE(front->isEmpty());
+    EXPECT_FALSE(widget()->backLayers()->isVisible()) << "one player: no layers behind it";
+    ASSERT_FALSE(session().isPlaying);
+    EXPECT_EQ(front->artworkHelpText(), QStringLiteral("Play"));
+
+    ASSERT_NO_FATAL_FAILURE(click(front->primaryButton()));
+    ASSERT_TRUE(settle([&] { return session().isPlaying && !state->pendingPlayerCommand(); }));
+    ASSERT_TRUE(settle([&] { return card()->item().isPlaying; })) << "the card follows the published item";
+    EXPECT_EQ(card()->artworkHelpText(), QStringLiteral("Pause"));
+
+    ASSERT_NO_FATAL_FAILURE(click(card()->primaryButton()));
+    ASSERT_TRUE(settle([&] { return !session().isPlaying && !state->pendingPlayerCommand(); }));
+}
+
+// The shared progress clock ticks only while a shown card plays: a paused item or a hidden panel
+// leaves it stopped, so an idle program has no such wake-up.
+TEST_F(PlayerWidgetOnX11, TheProgressClockRunsOnlyWhileAShownCardPlays)
+{
+    QWidget* panel = card()->window();
+    panel->show();
+    ASSERT_TRUE(settle([&] { return card()->isVisible(); }));
+    ASSERT_FALSE(session().isPlaying);
+    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "paused";
+
+    ASSERT_NO_FATAL_FAILURE(click(card()->primaryButton()));
+    // The command done too: a click while it is pending would not reach the player.
+    ASSERT_TRUE(settle([&] { return card()->item().isPlaying && !state->pendingPlayerCommand(); }));
+    ASSERT_GT(card()->item().duration, 0);
+    EXPECT_TRUE(settle([] { return PlayerProgressClock::isRunning(); })) << "playing and shown";
+
+    panel->hide();
+    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "playing, the panel hidden";
+    panel->show();
+    EXPECT_TRUE(settle([] { return PlayerProgressClock::isRunning(); })) << "shown again";
+
+    ASSERT_NO_FATAL_FAILURE(click(card()->primaryButton()));
+    ASSERT_TRUE(settle([&] { return !card()->item().isPlaying; }));
+    EXPECT_TRUE(settle([] { return !PlayerProgressClock::isRunning(); })) << "paused again";
+}
+
+TEST_F(PlayerWidgetOnX11, ControlBarButtonsReachTheSession)
+{
+    PlayerControlBar* bar = card()->controlBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->closeHelpText(), QStringLiteral("Close Window")) << "a system player";
+    EXPECT_FALSE(bar->blockButton()->isVisibleTo(bar)) << "the card's bar shows no block button";
+
+    const int before = desktop->mediaRemote().commandCount();
+    ASSERT_NO_FATAL_FAILURE(click(bar->commandButton(MediaCommand::nextTrack)));
+    ASSERT_TRUE(settle([&] { return desktop->mediaRemote().commandCount() > before && !state->pendingPlayerCommand(); }));
+
+    ASSERT_NO_FATAL_FAILURE(click(bar->modeButton()));
+    ASSERT_TRUE(settle([&] { return session().mode == platform::MediaSessionMode::listLoop; }));
+    ASSERT_TRUE(settle([&] { return card()->item().playbackMode == PlayerPlaybackMode::listLoop; }));
+    EXPECT_EQ(bar->modeButton()->contentOpacity(), 1.0) << "the session offers repeat modes";
+}
+
 // The expanded card floats: its slot keeps the collapsed height, so the tiles stay where they are,
 // and the drawn card stands above them and takes the pointer there, so no tile under it is hovered.
-TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsItsHeight)
+TEST_F(PlayerWidgetOnX11, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsItsHeight)
 {
     PanelView* panel = delegate->panelView();
     ASSERT_NE(panel->tilesView(), nullptr);
@@ -223,9 +305,7 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
     const int drawnCollapsed = drawnCard().height();
     ASSERT_FALSE(drawnCard().intersects(tileBefore));
 
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(front->cardContent(), &enter);
-    EXPECT_TRUE(front->isExpanded());
+    ASSERT_TRUE(hoverCard()) << "the pointer on the card unfolds it";
     PlayerCardMetrics expanded = front->estimatedMetrics();
     expanded.width = std::max(double(front->width()), 220.0);
     const int full = int(std::ceil(expanded.cardHeight()));
@@ -241,9 +321,7 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
             << "the floating card is drawn above the tile and takes the pointer there";
     }
 
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(front->cardContent(), &leave);
-    EXPECT_FALSE(front->isExpanded());
+    ASSERT_TRUE(leaveCard()) << "the pointer off the card folds it";
     EXPECT_TRUE(processedUntil([&] { return drawnCard().height() == drawnCollapsed; })) << "the card folds back";
     EXPECT_EQ(front->height(), collapsed);
 }
@@ -251,14 +329,13 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
 // The hovered card's controls slide down into view as their section grows (their bottom follows
 // the section's), and the floating card stands on the panel's glass, with a fade of that glass
 // under its bottom edge that takes no pointer and goes when the card folds back.
-TEST_F(PlayerWidgetStartup, TheRevealedControlsSlideDownAndTheFloatingCardStandsOnGlass)
+TEST_F(PlayerWidgetOnX11, TheRevealedControlsSlideDownAndTheFloatingCardStandsOnGlass)
 {
     PlayerSingleWidgetView* front = card();
     QWidget* content = front->cardContent();
     QWidget* bar = front->controlBar();
     ASSERT_NE(bar, nullptr);
-    QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(content, &enter);
+    ASSERT_TRUE(hoverCard()) << "the pointer on the card unfolds it";
     ASSERT_TRUE(front->floats());
 
     // The card's own reveal, held at its end and then half-way.
@@ -320,8 +397,7 @@ TEST_F(PlayerWidgetStartup, TheRevealedControlsSlideDownAndTheFloatingCardStands
     EXPECT_LE(std::abs(shown.red() - glass.red()) + std::abs(shown.green() - glass.green()) + std::abs(shown.blue() - glass.blue()), 6)
         << shown.name().toStdString() << " where the glass gives " << glass.name().toStdString();
 
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(content, &leave);
+    ASSERT_TRUE(leaveCard()) << "the pointer off the card folds it";
     ASSERT_FALSE(front->floats());
     EXPECT_TRUE(waitUntil([&] {
         QCoreApplication::processEvents();

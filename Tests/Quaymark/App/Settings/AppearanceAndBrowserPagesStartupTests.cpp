@@ -1,11 +1,14 @@
 // The started program's Appearance and Tabs & AI Chats pages and the menu-bar card: dragging the
 // width slider moves the panel's edge, a theme choice restyles the program, the play button plays
 // the reveal beside the window, the density picker and the module switch write their keys, and
-// the card's link opens the desktop's menu-bar settings page.
+// the card's link opens the desktop's menu-bar settings page. The pages' clicks and drags go
+// through XTest on a real X server (AppearanceAndBrowserPagesStartupOnX11 under Xvfb and openbox).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/Settings/SettingsWindowService.hpp"
 #include "Simulated/Settings/SimulatedSettingsPanes.hpp"
 #include "Support/Settings/SettingsChromeSection.hpp"
@@ -22,7 +25,6 @@
 
 #include <QLabel>
 #include <QScopeGuard>
-#include <QTest>
 #include <QThread>
 
 using namespace quaymark;
@@ -36,6 +38,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         service = SettingsWindowService::shared();
@@ -48,6 +51,8 @@ protected:
         QuaymarkConfigurationStore::shared().updateConfiguration([this](QuaymarkConfiguration& c) { c = saved; });
         DemoDesktopStartup::TearDown();
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     PanelController& panel() { return delegate->mainPanel()->panel(); }
     bool settleUntil(const std::function<bool()>& done)
     {
@@ -65,24 +70,60 @@ protected:
         EXPECT_TRUE(settleUntil([&] { return service->window() && service->window()->isVisible(); }));
         return qobject_cast<SettingsView*>(service->content());
     }
-    static void choose(SettingsDesignMenuPicker* picker, const QString& id)
+    QuaymarkConfiguration saved = QuaymarkConfigurationStore::shared().configuration();
+    SettingsWindowService* service = nullptr;
+};
+
+// On a real X server: the screens and the pointer are the server's, and every click and drag
+// goes through XTest to where the server shows its target. Skipped elsewhere.
+class AppearanceAndBrowserPagesOnX11 : public AppearanceAndBrowserPagesStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as AppearanceAndBrowserPagesStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        ASSERT_TRUE(stillUser.isConnected());
+        AppearanceAndBrowserPagesStartup::SetUp();
+    }
+    // A case that failed with the button held lets go of it: the next case starts on the same server.
+    void TearDown() override
+    {
+        if (user.isConnected() && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            user.keyboard().pressButton(1, false);
+            QCoreApplication::processEvents();
+        }
+        AppearanceAndBrowserPagesStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    void step()
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(20ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // The picker clicked, and the option's row clicked in the list it opens.
+    void choose(SettingsDesignMenuPicker* picker, const QString& id)
     {
         ASSERT_NE(picker, nullptr);
-        QTest::mouseClick(picker, Qt::LeftButton);
-        ASSERT_NE(picker->list(), nullptr);
+        ASSERT_TRUE(user.clickOn(picker, picker->rect().center())) << "the click reached the picker";
+        ASSERT_TRUE(user.stepUntil([&] { return picker->list() && picker->list()->isVisible(); })) << "the click opened the list";
+        SettingsMenuList* list = picker->list();
         for (int i = 0; i < picker->options().size(); ++i)
             if (picker->options().at(i).id == id) {
-                picker->list()->chooseRow(i);
+                ASSERT_LT(i, list->rowRects().size());
+                ASSERT_TRUE(user.clickOn(list, list->rowRects().at(i).center().toPoint())) << "the click reached the row";
                 return;
             }
         FAIL() << "no option " << qPrintable(id);
     }
 
-    QuaymarkConfiguration saved = QuaymarkConfigurationStore::shared().configuration();
-    SettingsWindowService* service = nullptr;
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+    // The program's clock held: what a click starts on it is seen before it moves on.
+    quaymark::testing::X11StartupUser stillUser{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(AppearanceAndBrowserPagesStartup, DraggingTheWidthSliderMovesThePanelsEdge)
+TEST_F(AppearanceAndBrowserPagesOnX11, DraggingTheWidthSliderMovesThePanelsEdge)
 {
     SettingsView* view = open(SettingsCategory::appearance);
     ASSERT_NE(view, nullptr);
@@ -94,23 +135,28 @@ TEST_F(AppearanceAndBrowserPagesStartup, DraggingTheWidthSliderMovesThePanelsEdg
     ASSERT_TRUE(settleUntil([&] { return slider->isVisible() && slider->width() > 0; }));
     const double before = delegate->appState()->settings().panelWidth;
 
+    // Pressed in the middle and dragged along a path past the slider's end, where it is let go.
     const int y = slider->height() / 2;
-    sendMouseEvent(slider, QEvent::MouseButtonPress, QPoint(slider->width() / 2, y), Qt::LeftButton, Qt::LeftButton);
-    for (int x = slider->width() / 2; x <= slider->width() + 20; x += 12)
-        sendMouseEvent(slider, QEvent::MouseMove, QPoint(x, y), Qt::NoButton, Qt::LeftButton);
-    sendMouseEvent(slider, QEvent::MouseButtonRelease, QPoint(slider->width() + 20, y), Qt::LeftButton, Qt::NoButton);
+    const auto middle = user.onScreen(slider, QPoint(slider->width() / 2, y));
+    ASSERT_TRUE(middle) << "the settings window came to rest";
+    ASSERT_TRUE(user.moveOnto(*middle));
+    quaymark::testing::ServerButtonReleases releases;
+    user.keyboard().pressButton(1, true);
+    ASSERT_TRUE(user.stepUntil([] { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); })) << "the program had the press";
+    ASSERT_TRUE(user.moveOnto(*middle + QPoint(slider->width() - slider->width() / 2 + 20, 0)));
+    user.keyboard().pressButton(1, false);
+    ASSERT_TRUE(user.stepUntil([&] { return releases.count > 0; })) << "the program had the release";
     ASSERT_TRUE(settleUntil([&] { return delegate->appState()->settings().panelWidth == 620; }))
         << "dragged past the end: the largest width, from " << before;
     EXPECT_EQ(label->text(), QStringLiteral("620 px"));
     EXPECT_TRUE(settleUntil([&] { return panel().restingFrame().width() == 620; })) << panel().restingFrame().width();
 
-    sendMouseEvent(slider, QEvent::MouseButtonPress, QPoint(0, y), Qt::LeftButton, Qt::LeftButton);
-    sendMouseEvent(slider, QEvent::MouseButtonRelease, QPoint(0, y), Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(user.clickOn(slider, QPoint(0, y))) << "the click reached the slider's start";
     EXPECT_TRUE(settleUntil([&] { return panel().restingFrame().width() == 240; })) << panel().restingFrame().width();
     EXPECT_EQ(label->text(), QStringLiteral("240 px"));
 }
 
-TEST_F(AppearanceAndBrowserPagesStartup, AThemeChoiceRestylesTheProgramAndThePlayButtonPlaysTheReveal)
+TEST_F(AppearanceAndBrowserPagesOnX11, AThemeChoiceRestylesTheProgramAndThePlayButtonPlaysTheReveal)
 {
     QuaymarkAppearance& appearance = QuaymarkAppearance::shared();
     const auto restore = qScopeGuard([&] { appearance.applyTheme(QuaymarkTheme::system); });
@@ -131,7 +177,7 @@ TEST_F(AppearanceAndBrowserPagesStartup, AThemeChoiceRestylesTheProgramAndThePla
     ASSERT_TRUE(settleUntil([&] { return page->replayButton() != nullptr; }));
     panel().finishPresentationImmediately();
     ASSERT_FALSE(panel().revealPlayer().isAnimating());
-    QTest::mouseClick(page->replayButton(), Qt::LeftButton);
+    ASSERT_TRUE(stillUser.clickOn(page->replayButton(), page->replayButton()->rect().center())) << "the click reached the play button";
     EXPECT_TRUE(panel().revealPlayer().isAnimating()) << "the reveal plays beside the settings window";
 
     // Motion switched off ends it at once.
@@ -139,7 +185,7 @@ TEST_F(AppearanceAndBrowserPagesStartup, AThemeChoiceRestylesTheProgramAndThePla
     EXPECT_FALSE(panel().revealPlayer().isAnimating());
 }
 
-TEST_F(AppearanceAndBrowserPagesStartup, TheBrowserPageWritesTheDensityAndTheModuleSwitch)
+TEST_F(AppearanceAndBrowserPagesOnX11, TheBrowserPageWritesTheDensityAndTheModuleSwitch)
 {
     SettingsView* view = open(SettingsCategory::browser);
     ASSERT_NE(view, nullptr);
@@ -153,7 +199,7 @@ TEST_F(AppearanceAndBrowserPagesStartup, TheBrowserPageWritesTheDensityAndTheMod
     EXPECT_EQ(QuaymarkConfigurationStore::shared().configuration().appearance.runningChildListDensity,
               RunningChildListDensity::compact);
 
-    QTest::mouseClick(header->moduleToggle(), Qt::LeftButton);
+    ASSERT_TRUE(user.clickOn(header->moduleToggle(), header->moduleToggle()->rect().center())) << "the click reached the switch";
     EXPECT_FALSE(QuaymarkConfigurationStore::shared().configuration().appearance.browserModuleEnabled);
     EXPECT_TRUE(settleUntil([&] { return page->spacingRow() == nullptr; }));
     EXPECT_EQ(view->selectedPageContent(), page) << "the page stays with the module off";

@@ -2,10 +2,14 @@
 // drawer shows the link preview section: a mail link with the application the desktop's
 // associations name for it, a folder with its six newest items whose card opens that item. The
 // open-items service follows the running applications and reports the simulated Finder's folders.
-// Among several cards the one under the pointer is highlighted; a single card never is.
+// Among several cards the one under the pointer is highlighted; a single card never is. The
+// click on a folder's card goes through XTest on a real X server (LinkPreviewStartupOnX11 under
+// Xvfb and openbox).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Shortcuts/ShortcutPreviewServices.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/LinkPreviews/LinkShortcutPreviewStore.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -21,7 +25,6 @@
 #include <QEnterEvent>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTest>
 #include <QThread>
 
 namespace quaymark {
@@ -49,6 +52,7 @@ protected:
                                           "[Default Applications]\nx-scheme-handler/mailto=quaymark-harbour-mail.desktop\n"));
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -59,6 +63,14 @@ protected:
         previews->drawer().animationsAllowed = [] { return false; };
     }
 
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
+    // Where the shortcut's button is taken to be, on the screen.
+    QRect buttonFrame() const
+    {
+        const QWidget* panelView = delegate->panelView();
+        return panelView ? QRect(panelView->mapToGlobal(QPoint(20, 20)), QSize(40, 40)) : QRect();
+    }
     void settle(Duration by)
     {
         QCoreApplication::processEvents();
@@ -94,9 +106,8 @@ protected:
         info.name = item.title;
         info.pid = -1;
         info.isRunning = false;
-        const QWidget* panelView = delegate->panelView();
-        ASSERT_NE(panelView, nullptr);
-        const QRect frame(panelView->mapToGlobal(QPoint(20, 20)), QSize(40, 40));
+        ASSERT_NE(delegate->panelView(), nullptr);
+        const QRect frame = buttonFrame();
         // The pointer rests on the button while the drawer waits to open.
         desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(frame.center())));
         previews->hover(info, true, QuaymarkScreens::toAppKit(QRectF(frame)),
@@ -130,39 +141,6 @@ TEST_F(LinkPreviewStartup, AMailLinkShowsTheApplicationThatOpensIt)
     EXPECT_EQ(card->height(), 150);
     EXPECT_DOUBLE_EQ(shown->stackHeight(), 150 + 32);
     EXPECT_EQ(LinkShortcutPreviewStore::shared()->cardCount(mail.id), 1);
-}
-
-TEST_F(LinkPreviewStartup, AFolderLinkShowsItsNewestItemsAndACardOpensItsItem)
-{
-    const QString folder = folders().bases().home + "/Harbour Plans";
-    for (int i = 0; i < 8; ++i) {
-        const QString path = folder + QStringLiteral("/plan-%1.txt").arg(i);
-        ASSERT_NO_FATAL_FAILURE(writeText(path, "x"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 + i * 60, Qt::UTC), QFileDevice::FileModificationTime));
-    }
-    const ShortcutItem plans = addLink("Plans", folder);
-    hover(plans);
-    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 6; }))
-        << "drawer showing " << previews->isDrawerShowing() << ", section " << (section() != nullptr);
-    LinkShortcutPreviewSection* shown = section();
-    QStringList names;
-    for (LinkPreviewCard* card : shown->cards()) {
-        names.append(card->target().url.fileName());
-        EXPECT_TRUE(card->showsCaption());
-        EXPECT_EQ(card->height(), 174);
-    }
-    EXPECT_EQ(names, (QStringList{"plan-7.txt", "plan-6.txt", "plan-5.txt", "plan-4.txt", "plan-3.txt", "plan-2.txt"}));
-
-    QSignalSpy opened(desktop.get(), &platform::SimulatedDesktop::urlOpened);
-    LinkPreviewCard* second = shown->cards().at(1);
-    QTest::mouseMove(second, second->rect().center());
-    QCoreApplication::processEvents();
-    QTest::mouseClick(second, Qt::LeftButton, {}, second->rect().center());
-    ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); }));
-    EXPECT_EQ(opened.first().first().toUrl(), QUrl::fromLocalFile(folder + "/plan-6.txt"));
-    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the drawer closes as the item opens";
 }
 
 // The pointer's enter and leave as the card's widget gets them.
@@ -214,6 +192,64 @@ TEST_F(LinkPreviewStartup, TheCardUnderThePointerIsHighlightedOnlyAmongSeveral)
     leave(b);
     EXPECT_FALSE(shown->highlightedTarget()) << "leaving the last card clears the highlight";
     EXPECT_FALSE(b->isHighlighted());
+}
+
+// On a real X server: the screens and the pointer are the server's, and the pointer's moves and
+// clicks go through XTest. Skipped elsewhere.
+class LinkPreviewOnX11 : public LinkPreviewStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as LinkPreviewStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        LinkPreviewStartup::SetUp();
+    }
+    // A case that failed with the button held lets go of it: the next case starts on the same server.
+    void TearDown() override
+    {
+        if (user.isConnected() && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            user.keyboard().pressButton(1, false);
+            QCoreApplication::processEvents();
+        }
+        LinkPreviewStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+
+    quaymark::testing::X11StartupUser user{[this] { settle(20ms); }};
+};
+
+TEST_F(LinkPreviewOnX11, AFolderLinkShowsItsNewestItemsAndACardOpensItsItem)
+{
+    const QString folder = folders().bases().home + "/Harbour Plans";
+    for (int i = 0; i < 8; ++i) {
+        const QString path = folder + QStringLiteral("/plan-%1.txt").arg(i);
+        ASSERT_NO_FATAL_FAILURE(writeText(path, "x"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1'700'000'000 + i * 60, Qt::UTC), QFileDevice::FileModificationTime));
+    }
+    const ShortcutItem plans = addLink("Plans", folder);
+    // The server's pointer rests on the button while the drawer waits to open.
+    ASSERT_TRUE(user.moveOnto(buttonFrame().center()));
+    ASSERT_NO_FATAL_FAILURE(hover(plans));
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 6; }))
+        << "drawer showing " << previews->isDrawerShowing() << ", section " << (section() != nullptr);
+    LinkShortcutPreviewSection* shown = section();
+    QStringList names;
+    for (LinkPreviewCard* card : shown->cards()) {
+        names.append(card->target().url.fileName());
+        EXPECT_TRUE(card->showsCaption());
+        EXPECT_EQ(card->height(), 174);
+    }
+    EXPECT_EQ(names, (QStringList{"plan-7.txt", "plan-6.txt", "plan-5.txt", "plan-4.txt", "plan-3.txt", "plan-2.txt"}));
+
+    QSignalSpy opened(desktop.get(), &platform::SimulatedDesktop::urlOpened);
+    LinkPreviewCard* second = shown->cards().at(1);
+    ASSERT_TRUE(user.clickOn(second, second->rect().center())) << "the click reached the card";
+    ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.first().first().toUrl(), QUrl::fromLocalFile(folder + "/plan-6.txt"));
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the drawer closes as the item opens";
 }
 
 TEST_F(LinkPreviewStartup, OpenItemsFollowTheRunningAppsAndReportFinderFolders)

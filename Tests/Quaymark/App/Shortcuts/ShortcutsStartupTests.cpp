@@ -1,10 +1,13 @@
 // The started program's shortcut services: the drawer shortcuts follow their preferences at start
 // and whenever the panel shows again, a click on a drawer shortcut opens its drawer and marks its
 // tile as the open one, and a shortcut's menu shows once, above the panel, with placements that
-// move the shortcut and are saved.
+// move the shortcut and are saved. A right click on a shortcut button and its menu's choice go
+// through XTest on a real X server (ShortcutsStartupOnX11 under Xvfb and openbox).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Shortcuts/ShortcutsWiring.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Shortcuts/DrawerShortcutEvents.hpp"
@@ -18,9 +21,12 @@
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 #include "Views/Shortcuts/ShortcutContextMenu.hpp"
 
+#include <QCursor>
 #include <QMenu>
-#include <QTest>
+#include <QPointer>
 #include <QThread>
+
+#include <utility>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -42,6 +48,7 @@ protected:
                 c.appSettings.showRunningApps = runningApps;
             });
         };
+        beforeDelegate();
         // The panel's views read the program's shared configuration.
         QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
         sharedShowedRunningApps = shared.configuration().appSettings.showRunningApps;
@@ -59,6 +66,8 @@ protected:
         QuaymarkConfigurationStore::shared().updateConfiguration(
             [&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = sharedShowedRunningApps; });
     }
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     PanelController& panel() { return delegate->mainPanel()->panel(); }
     void showPanel()
     {
@@ -214,7 +223,73 @@ TEST_F(ShortcutsStartup, AShortcutMenuShowsOnceAndItsPlacementsMoveTheShortcutAn
     EXPECT_FALSE(saved().uncommonShortcutIDs.contains(web->id));
 }
 
-TEST_F(ShortcutsStartup, ARightClickOnAShortcutButtonOpensOneMenuWhosePinMovesTheTile)
+// On a real X server: the screens and the pointer are the server's, and the right click and the
+// menu's choice go through XTest. Skipped elsewhere.
+class ShortcutsOnX11 : public ShortcutsStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ShortcutsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        ShortcutsStartup::SetUp();
+    }
+    // A case that failed with a button held or a menu open leaves neither to the next case.
+    void TearDown() override
+    {
+        if (user.isConnected()) {
+            const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
+                if (buttons & button)
+                    user.keyboard().pressButton(quint8(number), false);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            QCoreApplication::processEvents();
+        }
+        ShortcutsStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The entry of that text clicked in the open menu, or in the submenu of the entry holding it:
+    // the pointer onto that entry, across into the submenu at its height and onto the choice.
+    bool chooseInMenu(const QPointer<QMenu>& menu, const QString& text)
+    {
+        if (!menu)
+            return false;
+        QAction* through = nullptr;
+        QAction* chosen = nullptr;
+        for (QAction* entry : menu->actions()) {
+            if (entry->text() == text && !entry->menu())
+                chosen = entry;
+            else if (entry->menu() && !chosen)
+                for (QAction* inner : entry->menu()->actions())
+                    if (inner->text() == text) {
+                        through = entry;
+                        chosen = inner;
+                    }
+        }
+        if (!chosen)
+            return false;
+        const QPointer<QAction> choice = chosen;
+        QPointer<QMenu> holder = menu;
+        if (through) {
+            if (!user.moveOnto(menu->mapToGlobal(menu->actionGeometry(through).center())))
+                return false;
+            holder = through->menu();
+            if (!user.stepUntil([&] { return holder && holder->isVisible(); }) || !choice)
+                return false;
+            const QPoint target = holder->mapToGlobal(holder->actionGeometry(choice).center());
+            if (!user.moveOnto(QPoint(target.x(), QCursor::pos().y())))
+                return false;
+        }
+        if (!holder || !choice)
+            return false;
+        return user.clickOn(holder, holder->actionGeometry(choice).center());
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { settle(20ms); }};
+};
+
+TEST_F(ShortcutsOnX11, ARightClickOnAShortcutButtonOpensOneMenuWhosePinMovesTheTile)
 {
     ASSERT_NO_FATAL_FAILURE(start(true, true, true, false));
     auto* dock = dynamic_cast<DockPanel*>(panel().panel());
@@ -233,15 +308,13 @@ TEST_F(ShortcutsStartup, ARightClickOnAShortcutButtonOpensOneMenuWhosePinMovesTh
         return false;
     })) << "a web shortcut's button is on screen";
 
-    // Press, the context-menu event and release, as the window system delivers them.
-    QWindow* window = button->window()->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const QPoint at = button->mapTo(button->window(), button->iconFrame().center().toPoint());
-    QTest::mousePress(window, Qt::RightButton, {}, at);
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, button->iconFrame().center().toPoint(),
-                                button->mapToGlobal(button->iconFrame().center().toPoint()));
-    QApplication::sendEvent(button, &menuEvent);
-    QTest::mouseRelease(window, Qt::RightButton, {}, at);
+    // A right click where the server shows the button's icon.
+    const auto at = user.onScreen(button, button->iconFrame().center().toPoint());
+    ASSERT_TRUE(at) << "the panel came to rest";
+    ASSERT_TRUE(user.moveOnto(*at));
+    QWidget* under = QApplication::widgetAt(*at);
+    ASSERT_TRUE(under == button || button->isAncestorOf(under)) << "the pointer is on the button";
+    user.click(3);
     ASSERT_TRUE(settleUntil([&] { return !shownShortcutMenus().isEmpty(); }));
     settle(20ms);
     int menus = 0;
@@ -249,11 +322,10 @@ TEST_F(ShortcutsStartup, ARightClickOnAShortcutButtonOpensOneMenuWhosePinMovesTh
         menus += qobject_cast<QMenu*>(top) && top->isVisible();
     EXPECT_EQ(menus, 1) << "one right-click, one menu";
 
-    QMenu* menu = shownShortcutMenus().first();
-    QAction* pin = action(menu, QStringLiteral("Pin in Quick Apps"));
-    ASSERT_NE(pin, nullptr);
-    pin->trigger();
-    menu->close();
+    const QPointer<QMenu> menu = shownShortcutMenus().first();
+    ASSERT_NE(action(menu, QStringLiteral("Pin in Quick Apps")), nullptr);
+    ASSERT_TRUE(chooseInMenu(menu, QStringLiteral("Pin in Quick Apps"))) << "the click reached the menu's entry";
+    EXPECT_TRUE(settleUntil([] { return QApplication::activePopupWidget() == nullptr; })) << "the choice closed the menu";
     EXPECT_TRUE(settleUntil([&] { return !widget->button(web->id) || !widget->button(web->id)->isVisible(); }))
         << "the tile leaves the main panel";
     const QuaymarkConfiguration file = saved();

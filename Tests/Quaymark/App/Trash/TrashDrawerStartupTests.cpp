@@ -1,7 +1,7 @@
-// A click on the dock row's Trash tile in the started program opens the Trash drawer over the
-// user's Trash of 30 items: the list shows them in 30-point rows beside the preview, a row the
-// pointer rests on is previewed, Put Back and Delete Permanently act on the files, Empty Trash asks
-// inline first, and the reveal button opens the Trash folder. On a real X server, Escape typed
+// A click on the dock row's Trash tile in the started program, on a real X server, opens the Trash
+// drawer over the user's Trash of 30 items: the list shows them in 30-point rows beside the
+// preview, a row the pointer rests on is previewed, Put Back and Delete Permanently act on the
+// files, Empty Trash asks inline first, and the reveal button opens the Trash folder; Escape typed
 // into the clicked drawer withdraws that question, and then closes the drawer and the tile's name.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/OpenedURLCatcher.hpp"
@@ -36,12 +36,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -128,26 +126,6 @@ protected:
         return window ? window->findChild<TrashDrawerView*>() : nullptr;
     }
     TrashDrawerModel* model() const { return dynamic_cast<TrashDrawerModel*>(trash->content()); }
-    void clickTrashTile()
-    {
-        const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
-        ASSERT_GE(index, 0);
-        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tileFrame(index).center());
-    }
-    static void click(QWidget* widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        ASSERT_TRUE(widget->isVisible());
-        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    }
-    void hoverRow(int row)
-    {
-        TrashDrawerFileList* list = view()->fileList();
-        const QPointF at(150, row * TrashDrawerFileList::kRowHeight + 12);
-        QMouseEvent move(QEvent::MouseMove, at, list->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(list, &move);
-    }
-
     int itemCount = kItemCount; // items in the Trash at start
     QTemporaryDir origin; // where the trashed files came from
     OpenedURLCatcher opened;
@@ -157,7 +135,74 @@ protected:
     TrashDrawerController* trash = nullptr;
 };
 
-TEST_F(TrashDrawerStartup, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
+TEST_F(TrashDrawerStartup, TheTrashTileShowsWhetherTheTrashHoldsAnything)
+{
+    const auto tileIcon = [&]() -> qint64 {
+        const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
+        const RunningAppInfo* tile = index >= 0 ? strip->tileApp(index) : nullptr;
+        return tile && tile->icon ? tile->icon->cacheKey() : 0;
+    };
+    ASSERT_NE(TrashIconProvider::fullTrashIcon().cacheKey(), TrashIconProvider::emptyTrashIcon().cacheKey())
+        << "a full Trash looks other than an empty one, with or without an icon theme";
+    ASSERT_TRUE(settleUntil([&] { return tileIcon() == TrashIconProvider::fullTrashIcon().cacheKey(); }));
+    // Emptied outside the program: the next summary gives the tile its empty icon.
+    QDir(trashFiles).removeRecursively();
+    state->refreshTrashInfoSoon();
+    EXPECT_TRUE(settleUntil([&] { return tileIcon() == TrashIconProvider::emptyTrashIcon().cacheKey(); }));
+}
+
+// On a real X server, as the user works: the tile and the drawer clicked, the pointer moved and
+// keys typed, all through XTest, so each goes where the server sends it. Runs under Xvfb and
+// openbox through xcb as TrashDrawerStartupOnX11 (skipped elsewhere).
+class TrashDrawerOnX11 : public TrashDrawerStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs in the Trash drawer's OnX11 groups under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        ASSERT_TRUE(stillUser.isConnected());
+        TrashDrawerStartup::SetUp();
+    }
+    // A case that failed with the button held lets go of it: the next case starts on the same server.
+    void TearDown() override
+    {
+        if (user.isConnected() && (QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            user.keyboard().pressButton(1, false);
+            QCoreApplication::processEvents();
+        }
+        TrashDrawerStartup::TearDown();
+    }
+    // The screens and the pointer are the X server's, as the program takes them on a real display.
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    void clickTrashTile()
+    {
+        const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
+        ASSERT_GE(index, 0);
+        ASSERT_TRUE(user.clickOn(strip, strip->tileFrame(index).center())) << "the click reached the Trash tile";
+    }
+    // A click in the drawer with the program's clock held, so the rows the path crosses start no
+    // preview.
+    void click(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        ASSERT_TRUE(stillUser.clickOn(widget, widget->rect().center())) << widget->metaObject()->className();
+    }
+    // The pointer onto the row, its clock held along the way: the row's preview delay starts there.
+    void hoverRow(int row)
+    {
+        TrashDrawerFileList* list = view()->fileList();
+        const auto at = stillUser.onScreen(list, QPoint(150, row * TrashDrawerFileList::kRowHeight + 12));
+        ASSERT_TRUE(at) << "the drawer came to rest";
+        ASSERT_TRUE(stillUser.moveOnto(*at)) << "the program had the pointer on the row";
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { settle(20ms); }};
+    quaymark::testing::X11StartupUser stillUser{[] { QCoreApplication::processEvents(); }};
+};
+
+TEST_F(TrashDrawerOnX11, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
 {
     ASSERT_NO_FATAL_FAILURE(clickTrashTile());
     ASSERT_TRUE(settleUntil([&] {
@@ -176,7 +221,7 @@ TEST_F(TrashDrawerStartup, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
     EXPECT_EQ(drawer->previewPane()->item().name, itemName(0));
 
     // The pointer rests on the sixth row: after 0.2 s it is previewed.
-    hoverRow(5);
+    ASSERT_NO_FATAL_FAILURE(hoverRow(5));
     EXPECT_EQ(drawer->hoveredItemID(), model()->items()[5].id());
     settle(100ms);
     EXPECT_EQ(drawer->previewPane()->item().name, itemName(0));
@@ -184,73 +229,40 @@ TEST_F(TrashDrawerStartup, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
     EXPECT_EQ(drawer->previewPane()->item().name, itemName(5));
 
     // Put Back moves it to where it came from.
-    click(drawer->previewPane()->putBackButton()->button());
+    ASSERT_NO_FATAL_FAILURE(click(drawer->previewPane()->putBackButton()->button()));
     ASSERT_TRUE(settleUntil([&] { return QFileInfo::exists(origin.filePath(itemName(5))) && !model()->isBusy(); }));
     EXPECT_FALSE(QFileInfo::exists(trashFiles + "/" + itemName(5)));
     ASSERT_TRUE(settleUntil([&] { return model()->items().size() == kItemCount - 1; }));
     EXPECT_EQ(drawer->previewPane()->item().name, itemName(6)) << "the item now at its place is previewed";
 
     // Delete Permanently asks, then removes the file and its information.
-    click(drawer->previewPane()->deleteButton()->button());
+    ASSERT_NO_FATAL_FAILURE(click(drawer->previewPane()->deleteButton()->button()));
     ASSERT_TRUE(drawer->previewPane()->isConfirming());
-    click(drawer->previewPane()->confirmation()->confirmButton()->button());
+    ASSERT_NO_FATAL_FAILURE(click(drawer->previewPane()->confirmation()->confirmButton()->button()));
     ASSERT_TRUE(settleUntil([&] { return !QFileInfo::exists(trashFiles + "/" + itemName(6)) && !model()->isBusy(); }));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(trashFiles).absolutePath() + "/info/" + itemName(6) + ".trashinfo"));
     EXPECT_FALSE(QFileInfo::exists(origin.filePath(itemName(6))));
     ASSERT_TRUE(settleUntil([&] { return model()->items().size() == kItemCount - 2; }));
 
     // Empty Trash asks inline, then empties it.
-    click(drawer->emptyButton());
+    ASSERT_NO_FATAL_FAILURE(click(drawer->emptyButton()));
     ASSERT_EQ(drawer->rightControl(), drawer->emptyConfirmation());
-    click(drawer->emptyConfirmation()->confirmButton()->button());
+    ASSERT_NO_FATAL_FAILURE(click(drawer->emptyConfirmation()->confirmButton()->button()));
     ASSERT_TRUE(settleUntil([&] { return QDir(trashFiles).isEmpty() && drawer->content() == TrashDrawerView::Content::cleared; }));
     EXPECT_EQ(state->trashInfo().itemCount, 0);
     EXPECT_TRUE(QDir(QFileInfo(trashFiles).absolutePath() + "/info").isEmpty());
 
     // The reveal button shows the Trash folder and puts the drawer away.
     ASSERT_TRUE(opened.urls.isEmpty());
-    click(drawer->revealButton());
+    ASSERT_NO_FATAL_FAILURE(click(drawer->revealButton()));
     ASSERT_TRUE(settleUntil([&] { return !opened.urls.isEmpty(); }));
     EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QDir::cleanPath(trashFiles)));
     EXPECT_FALSE(trash->isVisible());
     EXPECT_FALSE(model()->isVisible());
 }
 
-TEST_F(TrashDrawerStartup, TheTrashTileShowsWhetherTheTrashHoldsAnything)
-{
-    const auto tileIcon = [&]() -> qint64 {
-        const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
-        const RunningAppInfo* tile = index >= 0 ? strip->tileApp(index) : nullptr;
-        return tile && tile->icon ? tile->icon->cacheKey() : 0;
-    };
-    ASSERT_NE(TrashIconProvider::fullTrashIcon().cacheKey(), TrashIconProvider::emptyTrashIcon().cacheKey())
-        << "a full Trash looks other than an empty one, with or without an icon theme";
-    ASSERT_TRUE(settleUntil([&] { return tileIcon() == TrashIconProvider::fullTrashIcon().cacheKey(); }));
-    // Emptied outside the program: the next summary gives the tile its empty icon.
-    QDir(trashFiles).removeRecursively();
-    state->refreshTrashInfoSoon();
-    EXPECT_TRUE(settleUntil([&] { return tileIcon() == TrashIconProvider::emptyTrashIcon().cacheKey(); }));
-}
-
-// On a real X server, as the user works: the tile and the drawer clicked, and Escape typed, all
-// through XTest, so the key goes to the window the server gives the keyboard to. Runs under
-// Xvfb and openbox through xcb as TrashDrawerStartupOnX11 (skipped elsewhere).
-class TrashDrawerOnX11 : public TrashDrawerStartup {
-protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as TrashDrawerStartupOnX11 under Xvfb)";
-        TrashDrawerStartup::SetUp();
-    }
-    // The screens and the pointer are the X server's, as the program takes them on a real display.
-    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
-};
-
 TEST_F(TrashDrawerOnX11, EscapeTypedWithdrawsTheEmptyQuestionThenClosesTheDrawerAndTheTilesName)
 {
-    quaymark::testing::X11StartupUser user([&] { settle(20ms); });
-    ASSERT_TRUE(user.isConnected());
     const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
     ASSERT_GE(index, 0);
     user.moveAlong(strip->mapToGlobal(strip->tileFrame(index).center()));
@@ -290,12 +302,13 @@ TEST_F(TrashDrawerOnX11, EscapeTypedWithdrawsTheEmptyQuestionThenClosesTheDrawer
 // 10,000 items on a slow disk: each time the disk shows that items went, 10 s pass, so the whole
 // emptying takes far longer than the command's time-out. The drawer counts what went and goes on
 // to the end, and no failure is reported.
-class TrashDrawerOfManyItemsStartup : public TrashDrawerStartup {
+// Clicked through XTest; runs as TrashDrawerManyItemsStartupOnX11 under Xvfb (skipped elsewhere).
+class TrashDrawerOfManyItemsOnX11 : public TrashDrawerOnX11 {
 protected:
-    TrashDrawerOfManyItemsStartup() { itemCount = 10'000; }
+    TrashDrawerOfManyItemsOnX11() { itemCount = 10'000; }
 };
 
-TEST_F(TrashDrawerOfManyItemsStartup, EmptyingOnASlowDiskGoesOnToTheEndShowingHowFarItGot)
+TEST_F(TrashDrawerOfManyItemsOnX11, EmptyingOnASlowDiskGoesOnToTheEndShowingHowFarItGot)
 {
     QStringList alerts;
     QTimer answering;
@@ -311,8 +324,8 @@ TEST_F(TrashDrawerOfManyItemsStartup, EmptyingOnASlowDiskGoesOnToTheEndShowingHo
     ASSERT_TRUE(settleUntil([&] { return trash->isVisible() && view() && model()->items().size() == itemCount; }, 2000))
         << "listed " << (model() ? model()->items().size() : -1);
     TrashDrawerView* drawer = view();
-    click(drawer->emptyButton());
-    click(drawer->emptyConfirmation()->confirmButton()->button());
+    ASSERT_NO_FATAL_FAILURE(click(drawer->emptyButton()));
+    ASSERT_NO_FATAL_FAILURE(click(drawer->emptyConfirmation()->confirmButton()->button()));
     qsizetype left = itemCount;
     ASSERT_TRUE(settleUntil([&] { return model()->isBusy(); }, 1000)) << "the emptying starts";
 
