@@ -142,9 +142,9 @@ public:
         });
     }
     // Steps of the case until `done`, for up to half a minute.
-    bool stepUntil(const std::function<bool()>& done)
+    bool stepUntil(const std::function<bool()>& done, int milliseconds = 30000)
     {
-        const QDeadlineTimer deadline(30000);
+        const QDeadlineTimer deadline(milliseconds);
         while (!done() && !deadline.hasExpired()) {
             m_step();
             QThread::msleep(2);

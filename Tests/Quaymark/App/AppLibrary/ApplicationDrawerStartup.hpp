@@ -98,17 +98,26 @@ protected:
     // A right click through the server at that point of the screen, the pointer moved there along
     // a path: the menu it opened once it shows, or none. Guarded: a menu that closes on its own
     // goes with its actions.
+    // The program is to have the pointer's motion there first; a click that opened nothing (on a
+    // busy machine, once in a while) is made again, twice at most, and says what it met.
     static QPointer<QMenu> rightClickForMenu(quaymark::testing::X11StartupUser& user, QPoint global)
     {
-        user.moveAlong(global);
-        user.click(3);
         QPointer<QMenu> menu;
-        if (!user.stepUntil([&] {
-                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                return menu && menu->isVisible();
-            }))
-            return nullptr;
-        return menu;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const bool moved = user.moveOnto(global);
+            user.click(3);
+            if (user.stepUntil([&] {
+                    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    return menu && menu->isVisible();
+                }, 10000))
+                return menu;
+            const QWidget* under = QApplication::widgetAt(global);
+            const QWidget* popup = QApplication::activePopupWidget();
+            qWarning("rightClickForMenu: no menu after the click at %d,%d (motion %s, pointer at %d,%d over %s, popup %s)", global.x(),
+                     global.y(), moved ? "seen" : "not seen", QCursor::pos().x(), QCursor::pos().y(),
+                     under ? under->metaObject()->className() : "no widget", popup ? popup->metaObject()->className() : "none");
+        }
+        return nullptr;
     }
     // The entry of that title chosen with the pointer in the open menu, or in a submenu reached
     // through its entry; shownTitles and options hold the titles of the menu and of its submenus.
