@@ -127,6 +127,21 @@ protected:
         return {std::clamp(preferred.x(), shown.left(), shown.right()), shown.center().y()};
     }
 
+    // A click through the server on the section's second note, the row found anew and aimed at
+    // again (up to three times) when the list built or moved its rows as the hand came into the
+    // panel: no button is pressed until the row is under the pointer.
+    bool clickSecondNote(NotionSidebarSection* section)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (section->noteRows().size() != 2)
+                return false;
+            NotionSidebarNoteRow* row = section->noteRows()[1];
+            if (user.clickOn(row, reachable(row, row->titleRect().center().toPoint())))
+                return true;
+        }
+        return false;
+    }
+
     AppState* state = nullptr;
     PanelView* panel = nullptr;
     RunningAppsVerticalList* list = nullptr;
@@ -159,8 +174,7 @@ TEST_F(NotesSectionOnX11, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
         << "the row whose card shows keeps its tint";
     EXPECT_FALSE(section->noteRows()[0]->fields().highlighted);
 
-    row = section->noteRows()[1];
-    ASSERT_TRUE(user.clickOn(row, reachable(row, row->titleRect().center().toPoint()))) << "the click reached the note's row";
+    ASSERT_TRUE(clickSecondNote(section)) << "the click reached the note's row";
     ASSERT_TRUE(runUntil([&] { return !reader->opened.isEmpty(); }));
     EXPECT_EQ(reader->opened.first().title, QStringLiteral("Team wiki"));
     EXPECT_TRUE(runUntil([&] { return !tabs.drawer().isVisible(); })) << "the card stays over the opened note";
@@ -207,8 +221,7 @@ TEST_F(NotesSectionOnX11, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClic
     EXPECT_TRUE(section->isPanelVisible());
     EXPECT_EQ(section->noteRows()[0]->fields().entry.title, QStringLiteral("Launch plan"));
 
-    NotionSidebarNoteRow* row = section->noteRows()[1];
-    ASSERT_TRUE(user.clickOn(row, reachable(row, row->titleRect().center().toPoint()))) << "the click reached the note's row";
+    ASSERT_TRUE(clickSecondNote(section)) << "the click reached the note's row";
     ASSERT_TRUE(runUntil([&] { return !reader->opened.isEmpty(); }));
     EXPECT_EQ(reader->opened.first().title, QStringLiteral("Team wiki"));
 
