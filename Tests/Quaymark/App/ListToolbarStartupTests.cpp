@@ -1,6 +1,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -8,17 +11,15 @@
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
 #include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
 #include "Views/MainPanel/PanelView.hpp"
-#include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbar.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Support/ServerPointerMoves.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QEnterEvent>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -27,7 +28,9 @@
 
 // The list toolbar as the started program has it: on the demo desktop with Notion and Obsidian
 // running, their note groups fill the tray; hovering the filter button opens it and a segment
-// filters the time list or, in app mode, scrolls the list to its group.
+// filters the time list or, in app mode, scrolls the list to its group. On a real X server: the
+// pointer moved along a path and every click through XTest. Runs as ListToolbarStartupOnX11 under
+// Xvfb (skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -40,37 +43,23 @@ struct ListToolbarNoLoginItems final : platform::LoginItems {
     std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
 };
 
-void listToolbarHover(QWidget* widget)
-{
-    const QPointF local(2, 2);
-    QEnterEvent event(local, widget->mapToGlobal(local), widget->mapToGlobal(local));
-    QApplication::sendEvent(widget, &event);
-}
-
-// A click where the pointer would land: on a segment's item drag layer when it carries one.
-void listToolbarClick(QWidget* control)
-{
-    QWidget* widget = control->findChild<NativeItemDragHostView*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!widget)
-        widget = control;
-    const QPointF local = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
-class ListToolbarStartup : public DemoDesktopStartup {
+class ListToolbarOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ListToolbarStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from its edges and from where the
+        // last case's windows were.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         // Without Full Disk Access the browsers stay locked: the list holds no tab rows.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<ListToolbarNoLoginItems>();
+        platform.displays = std::make_shared<platform::QtDisplays>();
         ASSERT_TRUE(desktop->launch(QStringLiteral("notion.id"), false).has_value());
         ASSERT_TRUE(desktop->launch(QStringLiteral("md.obsidian"), false).has_value());
         startDelegate();
@@ -91,8 +80,13 @@ protected:
         navigator = &PanelListNavigator::shared();
         modeBefore = navigator->mode();
     }
+    // A case that stopped with a button down lets it go: the next case's press would not reach the program.
     void TearDown() override
     {
+        if (user.isConnected())
+            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
+                if (QGuiApplication::mouseButtons() & button)
+                    user.keyboard().pressButton(quint8(number), false);
         if (navigator) {
             navigator->setTimeFilterGroupID(std::nullopt);
             navigator->switchMode(modeBefore, 0);
@@ -130,25 +124,54 @@ protected:
         }
     }
 
+    // The pointer along a path onto that point of the widget where the server shows it, until the
+    // widget has the server's crossing.
+    void hover(QWidget* widget, QPoint at)
+    {
+        ASSERT_TRUE(quaymark::testing::hoverOn(user, widget, at)) << "the pointer rests on " << widget->metaObject()->className();
+    }
     void openTray()
     {
-        listToolbarHover(toolbar);
+        ASSERT_NO_FATAL_FAILURE(hover(toolbar, QPoint(2, 2)));
         advance(100ms);
         ASSERT_NE(toolbar->filterButton(), nullptr);
-        listToolbarHover(toolbar->filterButton());
+        ASSERT_NO_FATAL_FAILURE(hover(toolbar->filterButton(), QPoint(2, 2)));
         advance(500ms);
         ASSERT_NE(toolbar->tray(), nullptr);
+    }
+    // A click through the server where the pointer lands on the segment (on its item drag layer
+    // when it carries one); whether the program had the release there.
+    bool click(QWidget* segment) { return segment && user.clickOn(segment, segment->rect().center()); }
+    // A click on the tray's segment of that group, found anew when the tray built its segments
+    // again before the hand got there (the old ones hidden).
+    bool clickSegment(const QString& id)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            VerticalListBarSegment* found = nullptr;
+            if (!user.stepUntil([&] {
+                    for (VerticalListBarSegment* segment : toolbar->traySegments())
+                        if (segment->id() == id && segment->isVisible())
+                            found = segment;
+                    return found != nullptr;
+                }))
+                return false;
+            if (click(found))
+                return true;
+        }
+        return false;
     }
 
     PanelView* view = nullptr;
     VerticalListToolbar* toolbar = nullptr;
     PanelListNavigator* navigator = nullptr;
     QString modeBefore;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 } // namespace
 
-TEST_F(ListToolbarStartup, HoveringOpensTheTrayAndASegmentFiltersTheTimeList)
+TEST_F(ListToolbarOnX11, HoveringOpensTheTrayAndASegmentFiltersTheTimeList)
 {
     if (navigator->mode() != PanelListNavigator::timeMode)
         navigator->switchMode(PanelListNavigator::timeMode, 0);
@@ -180,7 +203,7 @@ TEST_F(ListToolbarStartup, HoveringOpensTheTrayAndASegmentFiltersTheTimeList)
     if (const QString dir = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !dir.isEmpty())
         shot.save(dir + QStringLiteral("/list-toolbar-tray.png"));
 
-    listToolbarClick(segments[1]);
+    ASSERT_TRUE(click(segments[1])) << "the click reached the segment";
     advance(100ms);
     EXPECT_EQ(navigator->timeFilterGroupID(), ids[1]);
     EXPECT_EQ(toolbar->tray(), nullptr);
@@ -188,12 +211,15 @@ TEST_F(ListToolbarStartup, HoveringOpensTheTrayAndASegmentFiltersTheTimeList)
     EXPECT_TRUE(toolbar->filterButton()->isAccented());
 }
 
-TEST_F(ListToolbarStartup, InAppModeASegmentScrollsTheListToItsGroup)
+TEST_F(ListToolbarOnX11, InAppModeASegmentScrollsTheListToItsGroup)
 {
     navigator->switchMode(PanelListNavigator::appMode, 0);
     advance(500ms);
     // App mode has no filter button: the tray opens only through the toolbar's own call.
     EXPECT_EQ(toolbar->filterButton(), nullptr);
+    // The hand on the toolbar first, as it is when the tray opens there.
+    ASSERT_NO_FATAL_FAILURE(hover(toolbar, QPoint(2, 2)));
+    advance(100ms);
     toolbar->toolbarState().openBarTray();
     advance(500ms);
     ASSERT_NE(toolbar->tray(), nullptr);
@@ -201,7 +227,7 @@ TEST_F(ListToolbarStartup, InAppModeASegmentScrollsTheListToItsGroup)
     ASSERT_GE(segments.size(), 2);
     EXPECT_EQ(toolbar->allSegment(), nullptr);
     const QString target = segments.last()->id();
-    listToolbarClick(segments.last());
+    ASSERT_TRUE(clickSegment(target)) << "the click reached the segment";
     advance(500ms);
     EXPECT_EQ(toolbar->tray(), nullptr);
     // The spy scrolled to the group's header, or keeps the request until the header exists; it
@@ -227,10 +253,13 @@ TEST_F(ListToolbarStartup, InAppModeASegmentScrollsTheListToItsGroup)
     EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
 }
 
-TEST_F(ListToolbarStartup, ARightClickOnASegmentOpensItsGroupsApplicationMenu)
+TEST_F(ListToolbarOnX11, ARightClickOnASegmentOpensItsGroupsApplicationMenu)
 {
     navigator->switchMode(PanelListNavigator::appMode, 0);
     advance(500ms);
+    // The hand on the toolbar first, as it is when the tray opens there.
+    ASSERT_NO_FATAL_FAILURE(hover(toolbar, QPoint(2, 2)));
+    advance(100ms);
     toolbar->toolbarState().openBarTray();
     advance(500ms);
     ASSERT_NE(toolbar->tray(), nullptr);
@@ -242,15 +271,20 @@ TEST_F(ListToolbarStartup, ARightClickOnASegmentOpensItsGroupsApplicationMenu)
     VerticalListBarSegment* segment = segments.first();
     WindowRowContextMenuHostView* host = WindowRowContextMenuHostView::of(*segment);
     ASSERT_NE(host, nullptr);
-    QWidget* window = segment->window();
-    const QPoint centre = segment->mapTo(window, segment->rect().center());
-    QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, centre);
-    QCoreApplication::processEvents();
-    QMenu* menu = host->shownMenu();
-    ASSERT_NE(menu, nullptr) << "the press passed the segment's drag layer to its menu";
+    const std::optional<QPoint> centre = user.onScreen(segment, segment->rect().center());
+    ASSERT_TRUE(centre) << "the panel rests on the screen";
+    ASSERT_TRUE(user.moveOnto(*centre)) << "the program got the server's pointer event on the segment";
+    QWidget* under = QApplication::widgetAt(*centre);
+    ASSERT_TRUE(under == segment || segment->isAncestorOf(under)) << "the segment is under the pointer";
+    user.keyboard().pressButton(3, true);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(user.stepUntil([&] { return (menu = host->shownMenu()) != nullptr; }))
+        << "the press passed the segment's drag layer to its menu";
     EXPECT_FALSE(menu->actions().isEmpty());
     menu->close();
-    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, centre);
+    quaymark::testing::ServerButtonReleases releases;
+    user.keyboard().pressButton(3, false);
+    ASSERT_TRUE(user.stepUntil([&] { return releases.count > 0; })) << "the program had the release";
     advance(100ms);
     EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt) << "a right click selects nothing";
 }

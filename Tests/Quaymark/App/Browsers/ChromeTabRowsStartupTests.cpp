@@ -1,9 +1,13 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Views/Browsers/BrowserTabRow.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -18,6 +22,8 @@
 
 // Chrome's tabs in the started program's list on the demo desktop: the tabs the central state's
 // refresh reads show under their window's row, and a click on one makes it the browser's active tab.
+// On a real X server the click on a tab through XTest where the server shows its row, the pointer
+// moved there along a path (ChromeTabRowsStartupOnX11 under Xvfb; skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -34,8 +40,10 @@ protected:
         // Chrome is read only while Full Disk Access is in force; the demo desktop denies it.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
+        ASSERT_NO_FATAL_FAILURE(afterStart());
         settle(2s);
         // The running applications with their windows are read off the main thread.
         state = delegate->appState();
@@ -55,6 +63,9 @@ protected:
                 chromeID = app.id;
         ASSERT_FALSE(chromeID.isEmpty());
     }
+    // What a subclass adds to the platform before the delegate starts, and does once it started.
+    virtual void beforeDelegate() {}
+    virtual void afterStart() {}
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
@@ -115,9 +126,51 @@ protected:
     QString chromeID;
 };
 
+class ChromeTabRowsOnX11 : public ChromeTabRowsStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ChromeTabRowsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from its edges and from where the
+        // last case's windows were.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        ChromeTabRowsStartup::SetUp();
+    }
+    void beforeDelegate() override
+    {
+        // The list shows the applications with their tab rows (not the time list).
+        QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
+        platform.displays = std::make_shared<platform::QtDisplays>();
+    }
+    // The panel shown, so the server shows its rows where the hand clicks them.
+    void afterStart() override
+    {
+        PanelController& shown = delegate->mainPanel()->panel();
+        if (!shown.isShown())
+            shown.toggleFromKeyboardShortcut();
+        settle(200ms);
+        ASSERT_TRUE(shown.isShown());
+    }
+    // A click through the server on that point of the widget; whether the program had the release
+    // there. The hand aims again (up to three times) when the rows moved under it as it came into
+    // the panel: no button is pressed until the widget is under the pointer.
+    bool click(QWidget* widget, QPoint at)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (user.clickOn(widget, at))
+                return true;
+        return false;
+    }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
 } // namespace
 
-TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabActive)
+TEST_F(ChromeTabRowsOnX11, TabRowsShowUnderTheirWindowAndAClickMakesThatTabActive)
 {
     ASSERT_NE(list->row(chromeID), nullptr);
     const QList<QWidget*> all = readTabRows();
@@ -146,7 +199,7 @@ TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabAct
     ASSERT_GE(clicked, 0);
     ASSERT_FALSE(before.tabs[clicked].isActive);
     ASSERT_TRUE(desktop->raiseWindow(2102));
-    QTest::mouseClick(rows[clicked], Qt::LeftButton, Qt::NoModifier, rows[clicked]->rect().center());
+    ASSERT_TRUE(click(rows[clicked], rows[clicked]->rect().center())) << "the click reached the tab's row";
     SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
 
@@ -167,6 +220,9 @@ TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabAct
         EXPECT_EQ(RunningAppListRow::isActiveTabRow(rows[i]), i == clicked) << "the list marks the new active tab";
 }
 
+// The click goes straight into the row: under Xvfb this row lies past the bottom of the panel's
+// window, out of the pointer's reach, and a pointer coming into the panel has the list read again,
+// which learns of the closing before a click reaches the stale row.
 TEST_F(ChromeTabRowsStartup, ATabThatClosedMeanwhileLeavesTheListAsItWas)
 {
     const QList<QWidget*> rows = frontWindowRows(readTabRows());

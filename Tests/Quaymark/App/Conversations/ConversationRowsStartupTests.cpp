@@ -1,8 +1,13 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Views/Conversations/DivedSidebarRowsView.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -10,18 +15,19 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
-#include <QTest>
 
 // The started program on the demo desktop: the running assistants' conversations, read from the
 // demo home, stand as rows under their applications in the panel's list; a click on a thread row
-// opens it in its assistant, and a click on a header collapses the group and is saved.
+// opens it in its assistant, and a click on a header collapses the group and is saved. On a real X
+// server, every click through XTest where the server shows the row, the pointer moved there along
+// a path. Runs as ConversationRowsStartupOnX11 under Xvfb (skipped elsewhere).
 
 namespace quaymark {
 namespace {
 
 using namespace std::chrono_literals;
 
-class ConversationRowsStartup : public DemoDesktopStartup {
+class ConversationRowsOnX11 : public DemoDesktopStartup {
 protected:
     static void clearExpansion()
     {
@@ -31,11 +37,25 @@ protected:
     }
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ConversationRowsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from its edges and from where the
+        // last case's windows were.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         clearExpansion();
-        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        // The list shows the applications with their conversation rows (not the time list).
+        QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
+        // The panel shown, so the server shows its rows where the hand clicks them.
+        PanelController& shown = delegate->mainPanel()->panel();
+        if (!shown.isShown())
+            shown.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return shown.isShown(); }));
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -66,6 +86,16 @@ protected:
         }
         return done();
     }
+    // A click through the server on that point of the widget; whether the program had the release
+    // there. The hand aims again (up to three times) when the rows moved under it as it came into
+    // the panel: no button is pressed until the widget is under the pointer.
+    bool click(QWidget* widget, QPoint at)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (user.clickOn(widget, at))
+                return true;
+        return false;
+    }
     DivedSidebarRowsView* rowsOf(const QString& bundle) const
     {
         for (const RunningAppInfo& app : state->runningApps())
@@ -87,9 +117,11 @@ protected:
     PanelView* panel = nullptr;
     RunningAppsVerticalList* list = nullptr;
     QList<QUrl> opened;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(ConversationRowsStartup, TheAssistantsDemoConversationsAreRowsUnderTheirApplicationsAndAClickOpensAThread)
+TEST_F(ConversationRowsOnX11, TheAssistantsDemoConversationsAreRowsUnderTheirApplicationsAndAClickOpensAThread)
 {
     const QString dived = QStringLiteral("com.openai.dived");
     const QString dsh = QStringLiteral("com.deepseek.dsh");
@@ -111,13 +143,13 @@ TEST_F(ConversationRowsStartup, TheAssistantsDemoConversationsAreRowsUnderTheirA
     ASSERT_NE(checklist, nullptr);
     EXPECT_EQ(checklist->trailingMark(), DivedSidebarRules::TrailingMark::unreadDot);
 
-    QTest::mouseClick(checklist, Qt::LeftButton, {}, checklist->rect().center());
+    ASSERT_TRUE(click(checklist, checklist->rect().center())) << "the click reached the thread row";
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("dived://threads/thread-release-checklist")));
     EXPECT_EQ(list->conversationState()->selectedThreadID(), std::optional<QString>(QStringLiteral("thread-release-checklist")));
 }
 
-TEST_F(ConversationRowsStartup, ClickingAFolderProjectHeaderCollapsesItAndTheChoiceIsSaved)
+TEST_F(ConversationRowsOnX11, ClickingAFolderProjectHeaderCollapsesItAndTheChoiceIsSaved)
 {
     const QString dived = QStringLiteral("com.openai.dived");
     ASSERT_TRUE(runUntil([&] { return rowsOf(dived) && rowsOf(dived)->threadRow(QStringLiteral("thread-refresh-loop")); }));
@@ -130,7 +162,7 @@ TEST_F(ConversationRowsStartup, ClickingAFolderProjectHeaderCollapsesItAndTheCho
     const int threadRowsBefore = int(std::count_if(rowsOf(dived)->rows().begin(), rowsOf(dived)->rows().end(),
                                                    [](const DivedSidebarRow& r) { return r.kind == DivedSidebarRow::Kind::thread; }));
 
-    QTest::mouseClick(header, Qt::LeftButton, {}, QPoint(20, header->height() / 2));
+    ASSERT_TRUE(click(header, QPoint(20, header->height() / 2))) << "the click reached the header";
     ASSERT_TRUE(runUntil([&] {
         const auto& rows = rowsOf(dived)->rows();
         return std::count_if(rows.begin(), rows.end(), [](const DivedSidebarRow& r) { return r.kind == DivedSidebarRow::Kind::thread; })

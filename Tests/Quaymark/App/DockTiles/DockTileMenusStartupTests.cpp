@@ -1,7 +1,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/DockTiles/AppMenuPresentationCoordinator.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -36,7 +38,9 @@
 
 // The dock row's menus in the started program: a tile's right click opens its application's
 // menu where the anchor rule puts it, and the window-preview drawer's menu button opens a tracked
-// menu that holds the panel and the drawer and closes once the pointer left it.
+// menu that holds the panel and the drawer and closes once the pointer left it. On a real X server:
+// the pointer moved along a path and every press through XTest. Runs as DockTileMenusStartupOnX11
+// under Xvfb (skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -46,19 +50,19 @@ namespace {
 // Today's application menu has entries for the browsers (their History submenu).
 const QString chromeBundle = QStringLiteral("com.google.Chrome");
 
-class DockTileMenusStartup : public DemoDesktopStartup {
+class DockRowMenusOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
         // The list in its first mode, the applications with their window rows.
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as DockTileMenusStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            user = std::make_unique<quaymark::testing::XTestKeyboard>(qgetenv("DISPLAY"));
-            ASSERT_TRUE(user->isConnected());
-        }
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         PanelController& panel = delegate->mainPanel()->panel();
@@ -79,10 +83,10 @@ protected:
     // A case that stopped with a button down lets it go: the next case's press would not reach the program.
     void TearDown() override
     {
-        if (user) {
+        if (user.isConnected()) {
             for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
                 if (QGuiApplication::mouseButtons() & button)
-                    user->pressButton(number, false);
+                    user.keyboard().pressButton(quint8(number), false);
         }
         DemoDesktopStartup::TearDown();
     }
@@ -111,16 +115,26 @@ protected:
         return -1;
     }
 
-    // Chrome's tile hovered until its window previews show their menu button: that button.
-    PreviewHeaderMoreButton* drawerMenuButtonOfChrome()
+    // The pointer along a path onto Chrome's tile where the server shows it, the demo desktop's
+    // pointer (which the program's platform reports) put there first; whether the program got the
+    // server's pointer event there.
+    bool restOnChromesTile()
     {
         const int chrome = tileOf(chromeBundle);
         if (chrome < 0)
+            return false;
+        const std::optional<QPoint> at = user.onScreen(strip, strip->tileFrame(chrome).center());
+        if (!at)
+            return false;
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
+        return user.moveOnto(*at);
+    }
+
+    // Chrome's tile hovered until its window previews show their menu button: that button.
+    PreviewHeaderMoreButton* drawerMenuButtonOfChrome()
+    {
+        if (!restOnChromesTile())
             return nullptr;
-        const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-        QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(strip, &rest);
         PreviewHeaderMoreButton* button = nullptr;
         const bool shown = settleUntil([&] {
             auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
@@ -130,43 +144,34 @@ protected:
         return shown ? button : nullptr;
     }
 
-    // The pointer warped there (the server's own crossing and motion events follow it, late on a
-    // busy machine), then a move at that point sent: the wait for the server's events first keeps a
-    // late crossing from an earlier warp from arriving after the move.
-    static void moveOver(QWidget* receiver, QPoint global)
+    // The pointer along a path to that point of the screen, until the program got the server's
+    // pointer event there.
+    void moveOver(QPoint global)
     {
-        if (QCursor::pos() != global) {
-            quaymark::testing::ServerPointerEvents seen(global);
-            QCursor::setPos(global);
-            for (int i = 0; i < 400 && !seen.arrived; ++i) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                QThread::msleep(5);
-            }
-            EXPECT_TRUE(seen.arrived) << "the server told no pointer event at the warp's point";
-        }
-        QMouseEvent move(QEvent::MouseMove, QPointF(receiver->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(receiver, &move);
+        EXPECT_TRUE(user.moveOnto(global)) << "the server told no pointer event at " << global.x() << "," << global.y();
+    }
+    // The pointer along a path onto that point of the widget where the server shows it.
+    void moveOver(const QWidget* widget, QPoint at)
+    {
+        const std::optional<QPoint> global = user.onScreen(widget, at);
+        ASSERT_TRUE(global) << "the widget's window rests on the screen";
+        moveOver(*global);
     }
 
-    // A button pressed or released at a point of a widget as the user's mouse does it: on an X
-    // server the pointer goes there and the button acts through XTest, the server sending the
-    // program its events; offscreen, where no server is, the toolkit's events reach the window.
-    void pressAt(QWidget* widget, QPoint at, Qt::MouseButton button, bool down)
+    // A button pressed at a point of a widget as the user's mouse does it: the pointer goes there
+    // along a path and the button acts through XTest, the server sending the program its events.
+    void pressAt(QWidget* widget, QPoint at, Qt::MouseButton button)
     {
-        const QPoint global = widget->mapToGlobal(at);
-        if (user) {
-            EXPECT_TRUE(quaymark::testing::moveServerPointer(*user, global)) << "the server told no pointer event at the button's point";
-            const auto pressed = [&] { return bool(QGuiApplication::mouseButtons() & button) == down; };
-            user->pressButton(button == Qt::RightButton ? 3 : 1, down);
-            EXPECT_TRUE(quaymark::testing::processEventsUntil(pressed)) << "the server's button event reached the program";
-            return;
-        }
-        QWidget* window = widget->window();
-        if (down)
-            QTest::mousePress(window->windowHandle(), button, {}, widget->mapTo(window, at));
-        else
-            QTest::mouseRelease(window->windowHandle(), button, {}, widget->mapTo(window, at));
+        ASSERT_NO_FATAL_FAILURE(moveOver(widget, at));
+        pressOrRelease(button, true);
+    }
+    // The button let go where the pointer is.
+    void release(Qt::MouseButton button) { pressOrRelease(button, false); }
+    void pressOrRelease(Qt::MouseButton button, bool down)
+    {
+        const auto pressed = [&] { return bool(QGuiApplication::mouseButtons() & button) == down; };
+        user.keyboard().pressButton(button == Qt::RightButton ? 3 : 1, down);
+        EXPECT_TRUE(user.stepUntil(pressed)) << "the server's button event reached the program";
     }
 
     // The first right press a widget gets: where, and where the widget stood on screen then.
@@ -194,13 +199,14 @@ protected:
     };
 
     CursorGuard cursor;
-    // The user's mouse on the X server the program runs on; none offscreen.
-    std::unique_ptr<quaymark::testing::XTestKeyboard> user;
+    // The user's mouse and keys on the X server the program runs on; its steps leave the
+    // program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
     HorizontalTileStrip* strip = nullptr;
     WindowPreviewDrawerController* previews = nullptr;
 };
 
-TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheAnchorRulePutsIt)
+TEST_F(DockRowMenusOnX11, ARightClickOnATileOpensItsApplicationsMenuWhereTheAnchorRulePutsIt)
 {
     HorizontalAppHitHostView* host = HorizontalAppHitHostView::of(*strip);
     ASSERT_NE(host, nullptr) << "start-up attaches the hit area to the dock row";
@@ -215,7 +221,7 @@ TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheA
     })) << "the panel comes to rest";
     const QPoint centre = strip->tileFrame(chrome).center();
     RightPressSeen press(strip);
-    pressAt(strip, centre, Qt::RightButton, true);
+    ASSERT_NO_FATAL_FAILURE(pressAt(strip, centre, Qt::RightButton));
     QMenu* menu = nullptr;
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = host->shownMenu()) != nullptr; })) << "the right press opened the menu";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -233,18 +239,16 @@ TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheA
     EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::appMenu()))
         << "a tile's menu is untracked";
     menu->close();
-    pressAt(strip, centre, Qt::RightButton, false);
+    release(Qt::RightButton);
     settle(10ms);
 }
 
-TEST_F(DockTileMenusStartup, AMenuOpeningWhileATileIsHoveredCancelsThePendingPreviewDrawerAtOnce)
+TEST_F(DockRowMenusOnX11, AMenuOpeningWhileATileIsHoveredCancelsThePendingPreviewDrawerAtOnce)
 {
     const int chrome = tileOf(chromeBundle);
     ASSERT_GE(chrome, 0);
     const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
-    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-    QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(strip, &rest);
+    ASSERT_TRUE(restOnChromesTile()) << "the program got the server's pointer event on the tile";
     ASSERT_TRUE(settleUntil([&] { return previews->hasPendingHoverCommit(); })) << "the hovered tile's drawer waits for its dwell";
     ASSERT_FALSE(previews->isDrawerShowing());
 
@@ -260,14 +264,14 @@ TEST_F(DockTileMenusStartup, AMenuOpeningWhileATileIsHoveredCancelsThePendingPre
     EXPECT_FALSE(previews->isDrawerShowing()) << "the drawer did not come over the menu";
 }
 
-TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnceThePointerLeftIt)
+TEST_F(DockRowMenusOnX11, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnceThePointerLeftIt)
 {
     PreviewHeaderMoreButton* button = drawerMenuButtonOfChrome();
     ASSERT_NE(button, nullptr);
     AppMenuButtonHostView* host = AppMenuButtonHostView::of(*button);
     ASSERT_NE(host, nullptr) << "the button registered its hit area as the drawer's menu anchor";
 
-    pressAt(button, button->rect().center(), Qt::LeftButton, true);
+    ASSERT_NO_FATAL_FAILURE(pressAt(button, button->rect().center(), Qt::LeftButton));
     QMenu* menu = nullptr;
     // The tracked menu is made at the press and pops up on a later turn.
     ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = host->shownMenu()) != nullptr && menu->isVisible(); }))
@@ -280,10 +284,10 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
     EXPECT_EQ(AppMenuPresentationCoordinator::shared().activeMenuCount(), 1);
 
     // Into the menu, then away over the panel, and 80 ms outside.
-    moveOver(menu, menu->geometry().center());
+    moveOver(menu->geometry().center());
     const QPoint away = strip->mapToGlobal(strip->rect().bottomLeft() + QPoint(4, -4));
     ASSERT_FALSE(menu->geometry().contains(away));
-    moveOver(menu, away);
+    moveOver(away);
     ASSERT_EQ(QCursor::pos(), away);
     settle(40ms);
     EXPECT_TRUE(menu->isVisible()) << "not before 80 ms";
@@ -297,12 +301,12 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
     EXPECT_FALSE(button->isMenuOpen());
     EXPECT_EQ(AppMenuPresentationCoordinator::shared().activeMenuCount(), 0);
     EXPECT_TRUE(panel.isShown()) << "the panel stays for the reason it was shown";
-    pressAt(button, button->rect().center(), Qt::LeftButton, false);
+    release(Qt::LeftButton);
 }
 
 // The drawer's ellipsis takes the accent only while the pointer is inside its circle; its hit
 // area, which takes the presses, lets the moves through to it.
-TEST_F(DockTileMenusStartup, TheDrawersMenuButtonLightsUpOnlyInsideItsCircle)
+TEST_F(DockRowMenusOnX11, TheDrawersMenuButtonLightsUpOnlyInsideItsCircle)
 {
     PreviewHeaderMoreButton* button = drawerMenuButtonOfChrome();
     ASSERT_NE(button, nullptr);
@@ -315,13 +319,13 @@ TEST_F(DockTileMenusStartup, TheDrawersMenuButtonLightsUpOnlyInsideItsCircle)
     } steps[] = {{"a corner of the square", {1, 1}, false}, {"the centre", {8, 8}, true}, {"the far corner", {16, 16}, false}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        moveOver(button, button->mapToGlobal(step.at));
+        ASSERT_NO_FATAL_FAILURE(moveOver(button, step.at));
         EXPECT_EQ(button->isHovered(), step.hovered);
         EXPECT_EQ(button->iconColor() != idle, step.hovered);
     }
 }
 
-TEST_F(DockTileMenusStartup, EveryWindowRowOfTheListGetsItsHitArea)
+TEST_F(DockRowMenusOnX11, EveryWindowRowOfTheListGetsItsHitArea)
 {
     PanelView* view = delegate->panelView();
     ASSERT_TRUE(view && view->verticalListView() && view->verticalListView()->verticalList());

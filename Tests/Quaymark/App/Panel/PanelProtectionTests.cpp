@@ -1,6 +1,7 @@
 // What keeps the panel up when focus moves, what puts it and its drawers away before something is
 // activated from it, and the hand-offs with the trackpad-opened application drawer.
 #include "PanelFixture.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
@@ -469,7 +470,24 @@ TEST_F(PanelProtectionTest, TheProgramsDrawersCloseWithThePanelAndAResizedFinder
 
 // --- the gesture-opened application drawer ---------------------------------------------------
 
-TEST_F(PanelProtectionTest, ThePinchShowsThePanelWithTheApplicationDrawerBesideIt)
+// The clicks into the panel through XTest where the server shows it, the pointer moved there along
+// a path. Runs as PanelProtectionStartupOnX11 under Xvfb (skipped elsewhere).
+class PanelProtectionOnX11 : public PanelProtectionTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as PanelProtectionStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        PanelProtectionTest::SetUp();
+    }
+    bool clickIntoThePanel() { return user.clickOn(panelWindow(), panelWindow()->rect().center()); }
+
+    // The user's steps leave the test's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
+TEST_F(PanelProtectionOnX11, ThePinchShowsThePanelWithTheApplicationDrawerBesideIt)
 {
     drawers->settings().drawer().show(QPointF(300, 400), false, false);
     controller->showApplicationDrawerFromGesture();
@@ -490,18 +508,18 @@ TEST_F(PanelProtectionTest, ThePinchShowsThePanelWithTheApplicationDrawerBesideI
 
     // A click into the panel closes the drawer, once the click is handled, and leaves the panel
     // under the pointer.
-    QTest::mouseClick(panelWindow()->windowHandle(), Qt::LeftButton, Qt::NoModifier, panelWindow()->rect().center());
+    ASSERT_TRUE(clickIntoThePanel()) << "the click reached the panel";
     EXPECT_TRUE(waitUntil([&] { return !drawers->application().isVisible(); }));
     EXPECT_EQ(kinds(), QSet<Kind>{Kind::edgeHover});
     EXPECT_EQ(gestureFlagClears, 1);
 }
 
-TEST_F(PanelProtectionTest, InTheCentredLayoutAClickIntoThePanelKeepsTheGestureDrawer)
+TEST_F(PanelProtectionOnX11, InTheCentredLayoutAClickIntoThePanelKeepsTheGestureDrawer)
 {
     useCentredPosition();
     controller->showApplicationDrawerFromGesture();
     ASSERT_TRUE(drawers->application().isVisible());
-    QTest::mouseClick(panelWindow()->windowHandle(), Qt::LeftButton, Qt::NoModifier, panelWindow()->rect().center());
+    ASSERT_TRUE(clickIntoThePanel()) << "the click reached the panel";
     // Whatever the click queued has run.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();

@@ -1,10 +1,14 @@
 // The started program on the demo desktop: the reduce-motion switch writes the reducing values into
 // the desktop's preference domains and restarts its Dock and Finder, the options window opens
 // through its window service at its fixed size, and Done there moves the system to the new choice.
+// On a real X server, every click through XTest where the server shows the window's cards and
+// buttons. Runs as SystemMotionStartupOnX11 under Xvfb (skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Persistence/SystemMotionDefaultSettings.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/SystemMotion/SystemMotionEffectsService.hpp"
 #include "Services/SystemMotion/SystemMotionEffectsSettingsWindowService.hpp"
 #include "Views/SystemMotion/SystemMotionEffectsSelectionControls.hpp"
@@ -20,11 +24,23 @@ using platform::PreferenceValue;
 
 namespace system_motion_startup_test {
 
-class SystemMotionStartup : public DemoDesktopStartup {};
+class SystemMotionOnX11 : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as SystemMotionStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+    }
 
-TEST_F(SystemMotionStartup, TheSwitchAndItsWindowWorkOnTheDemoDesktop)
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
+TEST_F(SystemMotionOnX11, TheSwitchAndItsWindowWorkOnTheDemoDesktop)
 {
-    loadDemoDesktop();
+    ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+    platform.displays = std::make_shared<platform::QtDisplays>();
     startDelegate();
     SystemMotionEffectsService* service = SystemMotionEffectsService::shared();
     SystemMotionEffectsSettingsWindowService* windows = SystemMotionEffectsSettingsWindowService::shared();
@@ -63,10 +79,13 @@ TEST_F(SystemMotionStartup, TheSwitchAndItsWindowWorkOnTheDemoDesktop)
 
     // Untick everything but Mission Control, then Done.
     for (const SystemMotionEffectOption& option : SystemMotionDefaultSettings::options())
-        if (option.id != QLatin1String("missionControl"))
-            QTest::mouseClick(view->card(option.id), Qt::LeftButton);
+        if (option.id != QLatin1String("missionControl")) {
+            QWidget* card = view->card(option.id);
+            ASSERT_NE(card, nullptr) << qPrintable(option.id);
+            ASSERT_TRUE(user.clickOn(card, card->rect().center())) << "the click reached the card " << qPrintable(option.id);
+        }
     ASSERT_EQ(view->selectedIDs(), QSet<QString>{QStringLiteral("missionControl")});
-    QTest::mouseClick(view->doneButton(), Qt::LeftButton);
+    ASSERT_TRUE(user.clickOn(view->doneButton(), view->doneButton()->rect().center())) << "the click reached Done";
     QDeadlineTimer deadline(30000);
     while (windows->window() && !deadline.hasExpired())
         QTest::qWait(10);

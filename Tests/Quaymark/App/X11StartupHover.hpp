@@ -1,0 +1,58 @@
+#pragma once
+
+// The pointer brought onto a widget of the started program through the X server, as a user's hand
+// rests on it: the widget scrolled into view by the program first (no wheel is part of the move).
+#include "Quaymark/App/X11StartupUser.hpp"
+#include "Support/UnchangedFor.hpp"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <optional>
+
+namespace quaymark::testing {
+
+// The pointer moved along a path onto that point of the widget where the server shows it, once the
+// widget rests in its window and the window on the screen; whether the widget then has the
+// server's crossing (it is under the pointer). Says what it found when it does not.
+inline bool hoverOn(X11StartupUser& user, QWidget* widget, QPoint point)
+{
+    const QPointer<QWidget> target(widget);
+    if (!target)
+        return false;
+    // Scrolled again while waiting: a list laid out late has no range to scroll by at first.
+    const auto inWindow = [&] {
+        for (QWidget* up = target ? target->parentWidget() : nullptr; up; up = up->parentWidget())
+            if (auto* scroll = qobject_cast<QScrollArea*>(up))
+                scroll->ensureWidgetVisible(target, 0, 0);
+        return target && target->visibleRegion().contains(point) ? std::optional(target->mapTo(target->window(), point)) : std::nullopt;
+    };
+    auto rests = unchangedFor(10, inWindow);
+    if (!user.stepUntil([&] { return rests() && inWindow(); }) || !target) {
+        qWarning("hoverOn: the widget does not come to rest in view");
+        return false;
+    }
+    const std::optional<QPoint> at = user.onScreen(target, point);
+    if (!at || !QGuiApplication::primaryScreen()->geometry().contains(*at)) {
+        qWarning("hoverOn: the widget is not on the screen (%s)",
+                 at ? qPrintable(QStringLiteral("at %1,%2").arg(at->x()).arg(at->y())) : "its window does not rest");
+        return false;
+    }
+    if (!user.moveOnto(*at)) {
+        qWarning("hoverOn: the program got no pointer event at %d,%d", at->x(), at->y());
+        return false;
+    }
+    if (!user.stepUntil([&] { return target && target->underMouse(); })) {
+        QWidget* under = QApplication::widgetAt(*at);
+        qWarning("hoverOn: at %d,%d the widget is not under the pointer, %s is", at->x(), at->y(),
+                 under ? under->metaObject()->className() : "no widget");
+        return false;
+    }
+    return true;
+}
+
+} // namespace quaymark::testing
