@@ -84,9 +84,7 @@ protected:
     void TearDown() override
     {
         if (user.isConnected())
-            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
-                if (QGuiApplication::mouseButtons() & button)
-                    user.keyboard().pressButton(quint8(number), false);
+            user.releaseHeldButtons();
         if (navigator) {
             navigator->setTimeFilterGroupID(std::nullopt);
             navigator->switchMode(modeBefore, 0);

@@ -152,6 +152,15 @@ public:
         return done();
     }
 
+    // The buttons the program sees held let go through the server: a case that failed with one
+    // held leaves the next case of its group none on the same server.
+    void releaseHeldButtons()
+    {
+        const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+        for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
+            if (buttons & button)
+                m_keyboard.pressButton(quint8(number), false);
+    }
     // The pointer moved along a path to that point of the screen; whether the program got the
     // server's event there (at once when the pointer is there already).
     bool moveOnto(QPoint to)

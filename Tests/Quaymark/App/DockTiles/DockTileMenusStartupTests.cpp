@@ -83,11 +83,8 @@ protected:
     // A case that stopped with a button down lets it go: the next case's press would not reach the program.
     void TearDown() override
     {
-        if (user.isConnected()) {
-            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
-                if (QGuiApplication::mouseButtons() & button)
-                    user.keyboard().pressButton(quint8(number), false);
-        }
+        if (user.isConnected())
+            user.releaseHeldButtons();
         DemoDesktopStartup::TearDown();
     }
 

@@ -63,10 +63,7 @@ protected:
     void TearDown() override
     {
         if (user.isConnected()) {
-            const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
-                if (buttons & button)
-                    user.keyboard().pressButton(quint8(number), false);
+            user.releaseHeldButtons();
             const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
             if (held & Qt::ShiftModifier)
                 user.keyboard().release(User::keysymShift);

@@ -238,10 +238,7 @@ protected:
     void TearDown() override
     {
         if (user.isConnected()) {
-            const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
-            for (const auto& [button, number] : {std::pair{Qt::LeftButton, 1}, std::pair{Qt::RightButton, 3}})
-                if (buttons & button)
-                    user.keyboard().pressButton(quint8(number), false);
+            user.releaseHeldButtons();
             if (QWidget* popup = QApplication::activePopupWidget())
                 popup->close();
             QCoreApplication::processEvents();
