@@ -161,6 +161,14 @@ public:
             if (buttons & button)
                 m_keyboard.pressButton(quint8(number), false);
     }
+    // Held buttons and an open menu let go of, for the next case of the group.
+    void releaseButtonsAndMenus()
+    {
+        releaseHeldButtons();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        QCoreApplication::processEvents();
+    }
     // The pointer moved along a path to that point of the screen; whether the program got the
     // server's event there (at once when the pointer is there already).
     bool moveOnto(QPoint to)

@@ -62,12 +62,8 @@ protected:
     // A case that failed with a button held lets go of it: the next case starts on the same server.
     void TearDown() override
     {
-        if (user.isConnected()) {
-            user.releaseHeldButtons();
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            QCoreApplication::processEvents();
-        }
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
         ApplicationDrawerActionsStartupTest::TearDown();
     }
     void step()

@@ -237,12 +237,8 @@ protected:
     // A case that failed with a button held or a menu open leaves neither to the next case.
     void TearDown() override
     {
-        if (user.isConnected()) {
-            user.releaseHeldButtons();
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            QCoreApplication::processEvents();
-        }
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
         ShortcutsStartup::TearDown();
     }
     void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
