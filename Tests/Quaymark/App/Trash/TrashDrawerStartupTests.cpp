@@ -215,7 +215,6 @@ TEST_F(TrashDrawerOnX11, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
     ASSERT_NE(drawer->fileList()->row(0), nullptr);
     EXPECT_EQ(drawer->fileList()->row(0)->height(), 30);
     EXPECT_EQ(drawer->fileList()->row(0)->item().name, itemName(0));
-    EXPECT_LT(drawer->fileList()->builtRowCount(), kItemCount) << "rows are built as they come into view";
     ASSERT_TRUE(settleUntil([&] { return trash->drawer().frame().width() == 611; })) << trash->drawer().frame().width();
     ASSERT_TRUE(drawer->previewPane()->isVisible());
     EXPECT_EQ(drawer->previewPane()->item().name, itemName(0));

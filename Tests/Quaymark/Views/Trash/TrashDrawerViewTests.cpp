@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,6 +244,31 @@ TEST(TrashDrawerView, FontSizesFollowThePanelFontWithFloors)
     EXPECT_EQ(TrashDrawerView::titleFontSize(14), 18);
     EXPECT_EQ(TrashDrawerView::secondaryFontSize(14), 13);
     EXPECT_EQ(TrashDrawerView::clearedFontSize(14), 14);
+}
+
+// Of a long list, the rows the scroll area shows are built and a few ahead, never the rest; a
+// scroll builds the rows it brings into view.
+TEST(TrashDrawerFileListRows, AreBuiltAsTheyComeIntoView)
+{
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* list = new TrashDrawerFileList(area);
+    area.setWidget(list);
+    area.resize(300, 300);
+    area.show();
+    QCoreApplication::processEvents();
+    list->setItems(trashItems(1000));
+    QCoreApplication::processEvents();
+    const int shown = area.viewport()->height() / TrashDrawerFileList::kRowHeight + 1;
+    const int bound = shown + 2 * TrashDrawerFileList::kRowsBuiltAhead;
+    EXPECT_NE(list->row(0), nullptr);
+    EXPECT_EQ(list->row(999), nullptr);
+    EXPECT_LE(list->builtRowCount(), bound);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_NE(list->row(999), nullptr);
+    EXPECT_EQ(list->row(500), nullptr);
+    EXPECT_LE(list->builtRowCount(), 2 * bound);
 }
 
 } // namespace trash_drawer_view_test
