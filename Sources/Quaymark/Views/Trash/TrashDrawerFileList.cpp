@@ -75,6 +75,15 @@ void TrashDrawerFileList::buildVisibleRows()
     const int height = std::max(m_scrollArea.viewport()->height(), kRowHeight);
     const int first = std::max(0, top / kRowHeight - kRowsBuiltAhead);
     const int last = std::min(static_cast<int>(m_items.size()) - 1, (top + height) / kRowHeight + kRowsBuiltAhead);
+    // Rows far out of view go: a list scrolled through keeps about two viewports of rows.
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (it.key() < first - (last - first + 1) || it.key() > last + (last - first + 1)) {
+            delete it.value();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (int index = first; index <= last; ++index) {
         if (m_rows.contains(index))
             continue;

@@ -14,7 +14,8 @@ namespace quaymark {
 
 class TrashDrawerFileRow;
 
-// The Trash drawer's list: one 30-point row per item, built only as the rows come into view,
+// The Trash drawer's list: one 30-point row per item, built only as the rows come into view (and
+// let go once far out of it),
 // and one hover handler for the whole list that finds the row under the pointer from its height.
 // Below the rows lies 80 points of padding outside the hover area. Main thread.
 class TrashDrawerFileList : public QWidget {

@@ -247,7 +247,7 @@ TEST(TrashDrawerView, FontSizesFollowThePanelFontWithFloors)
 }
 
 // Of a long list, the rows the scroll area shows are built and a few ahead, never the rest; a
-// scroll builds the rows it brings into view.
+// scroll builds the rows it brings into view and lets go of those it leaves far behind.
 TEST(TrashDrawerFileListRows, AreBuiltAsTheyComeIntoView)
 {
     QScrollArea area;
@@ -268,7 +268,8 @@ TEST(TrashDrawerFileListRows, AreBuiltAsTheyComeIntoView)
     QCoreApplication::processEvents();
     EXPECT_NE(list->row(999), nullptr);
     EXPECT_EQ(list->row(500), nullptr);
-    EXPECT_LE(list->builtRowCount(), 2 * bound);
+    EXPECT_EQ(list->row(0), nullptr);
+    EXPECT_LE(list->builtRowCount(), 3 * bound);
 }
 
 } // namespace trash_drawer_view_test
