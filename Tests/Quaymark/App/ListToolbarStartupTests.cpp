@@ -275,9 +275,18 @@ TEST_F(ListToolbarOnX11, ARightClickOnASegmentOpensItsGroupsApplicationMenu)
     QWidget* under = QApplication::widgetAt(*centre);
     ASSERT_TRUE(under == segment || segment->isAncestorOf(under)) << "the segment is under the pointer";
     user.keyboard().pressButton(3, true);
+    // The tray may build its segments anew as notes still load: the menu is that of the segment
+    // under the pointer then, whichever it is.
     QMenu* menu = nullptr;
-    ASSERT_TRUE(user.stepUntil([&] { return (menu = host->shownMenu()) != nullptr; }))
-        << "the press passed the segment's drag layer to its menu";
+    const auto segmentMenu = [&]() -> QMenu* {
+        for (auto* shown : toolbar->traySegments())
+            if (WindowRowContextMenuHostView* its = WindowRowContextMenuHostView::of(*shown); its && its->shownMenu())
+                return its->shownMenu();
+        return nullptr;
+    };
+    ASSERT_TRUE(user.stepUntil([&] { return (menu = segmentMenu()) != nullptr; }))
+        << "the press passed the segment's drag layer to its menu; the popup shown: "
+        << (QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none");
     EXPECT_FALSE(menu->actions().isEmpty());
     menu->close();
     quaymark::testing::ServerButtonReleases releases;

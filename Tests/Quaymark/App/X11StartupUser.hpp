@@ -179,11 +179,12 @@ public:
         moveAlong(to);
         return stepUntil([&] { return seen.arrived; });
     }
-    // A left click where the server shows this point of the widget, once the widget's place in
+    // A click (the left button unless another is named) where the server shows this point of the
+    // widget, once the widget's place in
     // its window and the window's place on the server rest, the pointer moved there along a path;
     // whether the program got the release with that widget under the pointer. A widget in a scroll
     // area is scrolled into view by the program (no wheel is part of the click).
-    bool clickOn(QWidget* widget, QPoint point)
+    bool clickOn(QWidget* widget, QPoint point, quint8 button = 1)
     {
         const QPointer<QWidget> target(widget);
         // Again while waiting: a scroll area laid out late has no range to scroll by at first.
@@ -230,7 +231,7 @@ public:
             return false;
         }
         quaymark::testing::ServerButtonReleases releases;
-        click();
+        click(button);
         return stepUntil([&] { return releases.count > 0; });
     }
 

@@ -107,7 +107,7 @@ protected:
         QStringList titles;
         if (index < 0)
             return titles;
-        const QPointer<QMenu> menu = rightClickForMenu(user, grid.mapToGlobal(iconCentre(grid, index)));
+        const QPointer<QMenu> menu = rightClickForMenu(user, &grid, iconCentre(grid, index));
         if (!menu)
             return titles;
         for (QAction* action : menu->actions())

@@ -427,7 +427,7 @@ TEST_F(ApplicationDrawerWithoutOwnerCheckOnX11, AnIconsMenuOffersNoLock)
     ASSERT_NE(all, nullptr);
     const int calculator = indexOf(*all, QStringLiteral("Calculator"));
     ASSERT_GE(calculator, 0);
-    const QPointer<QMenu> menu = rightClickForMenu(user, all->mapToGlobal(iconCentre(*all, calculator)));
+    const QPointer<QMenu> menu = rightClickForMenu(user, all, iconCentre(*all, calculator));
     ASSERT_TRUE(menu) << "the right click opened the icon's menu";
     QStringList optionTitles;
     for (QAction* action : menu->actions())
@@ -467,7 +467,7 @@ TEST_F(ApplicationDrawerContentOnX11, AnIconsMenuLocksTheApplicationAndItsIconSh
     // A right click on the blank area below the grids: the drawer's settings menu and its sizes.
     auto* scroll = view->scrollView();
     const QPoint blank(scroll->viewport()->width() / 2, scroll->viewport()->height() - 20);
-    const QPointer<QMenu> menu = rightClickForMenu(user, scroll->viewport()->mapToGlobal(blank));
+    const QPointer<QMenu> menu = rightClickForMenu(user, scroll->viewport(), blank);
     ASSERT_TRUE(menu) << "the right click opened the drawer's menu";
     ASSERT_EQ(menu->actions().size(), 4) << "icon size, icon spacing, a separator, the names";
     EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Hide Names"));
@@ -501,7 +501,7 @@ TEST_F(ApplicationDrawerContentOnX11, AnIconsMenuHoldsTheDrawerWhileItIsUpAndBri
     ApplicationDrawerAppGridView* all = filledAllGrid(*view);
     ASSERT_NE(all, nullptr);
     ApplicationDrawerController& application = drawers->application();
-    const QPointer<QMenu> menu = rightClickForMenu(user, all->mapToGlobal(iconCentre(*all, 0)));
+    const QPointer<QMenu> menu = rightClickForMenu(user, all, iconCentre(*all, 0));
     ASSERT_TRUE(menu) << "the right click opened the icon's menu";
     const auto advance = [&](std::chrono::milliseconds by) {
         for (std::chrono::milliseconds done{0}; done < by; done += std::chrono::milliseconds(40)) {

@@ -98,24 +98,25 @@ protected:
     // A right click through the server at that point of the screen, the pointer moved there along
     // a path: the menu it opened once it shows, or none. Guarded: a menu that closes on its own
     // goes with its actions.
-    // The program is to have the pointer's motion there first; a click that opened nothing (on a
-    // busy machine, once in a while) is made again, twice at most, and says what it met.
-    static QPointer<QMenu> rightClickForMenu(quaymark::testing::X11StartupUser& user, QPoint global)
+    // The click goes where the program's frame and the server's window agree and rest; a click
+    // that opened nothing (on a busy machine, once in a while) is made again, twice at most, and
+    // says what it met.
+    static QPointer<QMenu> rightClickForMenu(quaymark::testing::X11StartupUser& user, QWidget* widget, QPoint point)
     {
         QPointer<QMenu> menu;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const bool moved = user.moveOnto(global);
-            user.click(3);
+        const QPointer<QWidget> target(widget);
+        for (int attempt = 0; attempt < 3 && target; ++attempt) {
+            const bool clicked = user.clickOn(target, point, 3);
             if (user.stepUntil([&] {
                     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                     return menu && menu->isVisible();
                 }, 10000))
                 return menu;
+            const QPoint global = target ? target->mapToGlobal(point) : QPoint();
             const QWidget* under = QApplication::widgetAt(global);
-            const QWidget* popup = QApplication::activePopupWidget();
-            qWarning("rightClickForMenu: no menu after the click at %d,%d (motion %s, pointer at %d,%d over %s, popup %s)", global.x(),
-                     global.y(), moved ? "seen" : "not seen", QCursor::pos().x(), QCursor::pos().y(),
-                     under ? under->metaObject()->className() : "no widget", popup ? popup->metaObject()->className() : "none");
+            qWarning("rightClickForMenu: no menu after the click at %d,%d (%s, pointer at %d,%d over %s)", global.x(), global.y(),
+                     clicked ? "the program had the release" : "the click did not land", QCursor::pos().x(), QCursor::pos().y(),
+                     under ? under->metaObject()->className() : "no widget");
         }
         return nullptr;
     }
@@ -174,7 +175,7 @@ protected:
         options.clear();
         if (index < 0)
             return false;
-        return chooseFromOpenMenu(user, rightClickForMenu(user, grid.mapToGlobal(iconCentre(grid, index))), title);
+        return chooseFromOpenMenu(user, rightClickForMenu(user, &grid, iconCentre(grid, index)), title);
     }
 
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
