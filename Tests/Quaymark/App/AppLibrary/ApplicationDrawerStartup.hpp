@@ -106,7 +106,13 @@ protected:
         QPointer<QMenu> menu;
         const QPointer<QWidget> target(widget);
         for (int attempt = 0; attempt < 3 && target; ++attempt) {
+            // Where the server cannot tell the window's place, the click goes where the program
+            // shows the point, once it has the pointer's motion there.
             const bool clicked = user.clickOn(target, point, 3);
+            if (!clicked && target) {
+                user.moveOnto(target->mapToGlobal(point));
+                user.click(3);
+            }
             if (user.stepUntil([&] {
                     menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                     return menu && menu->isVisible();
@@ -115,7 +121,7 @@ protected:
             const QPoint global = target ? target->mapToGlobal(point) : QPoint();
             const QWidget* under = QApplication::widgetAt(global);
             qWarning("rightClickForMenu: no menu after the click at %d,%d (%s, pointer at %d,%d over %s)", global.x(), global.y(),
-                     clicked ? "the program had the release" : "the click did not land", QCursor::pos().x(), QCursor::pos().y(),
+                     clicked ? "the program had the release" : "clicked where the program shows it", QCursor::pos().x(), QCursor::pos().y(),
                      under ? under->metaObject()->className() : "no widget");
         }
         return nullptr;
