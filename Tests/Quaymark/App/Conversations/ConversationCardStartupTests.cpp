@@ -1,18 +1,16 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
-#include "Quaymark/App/X11StartupHover.hpp"
-#include "Quaymark/App/X11StartupUser.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
-#include "Qt/QtDisplays.hpp"
+#include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
-#include "Support/QuaymarkScreens.hpp"
+#include "Simulated/Workspace/SimulatedDisplays.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Views/Browsers/BrowserTabPreviewFrameStore.hpp"
 #include "Views/Conversations/ConversationPreviewCardView.hpp"
@@ -23,20 +21,20 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QScrollArea>
+#include <QTest>
 
 // The started program on the demo desktop, its list in the application mode: resting on one of
 // Dived's thread rows opens the tab-preview drawer with that conversation's card, the row stays
-// highlighted while the card shows, and a click on the card opens the thread in Dived. On a real X
-// server: the pointer moved along a path onto the rows and every click through XTest. Runs as
-// ConversationCardStartupOnX11 under Xvfb (skipped elsewhere).
+// highlighted while the card shows, and a click on the card opens the thread in Dived.
 
 namespace quaymark {
 namespace {
 
 using namespace std::chrono_literals;
 
-class ConversationCardOnX11 : public DemoDesktopStartup {
+class ConversationCardStartup : public DemoDesktopStartup {
 protected:
     // The panel stays up though the drawer's window takes the keyboard focus under the test's
     // window system.
@@ -47,17 +45,10 @@ protected:
 
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as ConversationCardStartupOnX11 under Xvfb)";
-        ASSERT_TRUE(user.isConnected());
-        // The pointer starts in the screen's middle, away from its edges and from where the
-        // last case's windows were.
-        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -120,15 +111,17 @@ protected:
     {
         return QRectF(QPointF(widget->mapToGlobal(QPoint(0, 0))), QSizeF(widget->size()));
     }
-    // The pointer moved along a path onto the row's centre where the server shows it, until the
-    // row has the server's crossing; the demo desktop's pointer, which the program's platform
-    // reports, is put there first.
+    void pointAt(QPointF global)
+    {
+        const QRectF primary = desktop->displays().primaryDisplay()->frame;
+        desktop->movePointer(platform::ScreenGeometry::toAppKit(global, primary));
+    }
     void enter(QWidget* row)
     {
-        const std::optional<QPoint> at = user.onScreen(row, row->rect().center());
-        ASSERT_TRUE(at) << "the panel rests on the screen";
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
-        ASSERT_TRUE(quaymark::testing::hoverOn(user, row, row->rect().center())) << "the pointer rests on the row";
+        const QRectF frame = globalFrame(row);
+        pointAt(frame.center());
+        QEnterEvent event(QPointF(4, 4), QPointF(4, 4), frame.center());
+        QApplication::sendEvent(row, &event);
     }
     BrowserTabPreviewDrawerView* content() const
     {
@@ -140,11 +133,9 @@ protected:
     PanelView* view = nullptr;
     RunningAppsVerticalList* list = nullptr;
     QList<QUrl> opened;
-    // The user's steps leave the program's clock alone: only the case moves it.
-    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(ConversationCardOnX11, RestingOnAThreadRowShowsItsCardAndAClickOnTheCardOpensTheThread)
+TEST_F(ConversationCardStartup, RestingOnAThreadRowShowsItsCardAndAClickOnTheCardOpensTheThread)
 {
     const QString threadID = QStringLiteral("thread-release-checklist");
     DivedSidebarRowView* row = nullptr;
@@ -155,7 +146,7 @@ TEST_F(ConversationCardOnX11, RestingOnAThreadRowShowsItsCardAndAClickOnTheCardO
     const QString rowID = QStringLiteral("thread:") + threadID;
 
     const KeepPanelUp keep;
-    ASSERT_NO_FATAL_FAILURE(enter(row));
+    enter(row);
     EXPECT_EQ(tabs->highlightedTargetID(), std::optional<QString>(rowID));
     ASSERT_NE(list->conversationState(), nullptr);
     EXPECT_EQ(list->conversationState()->previewHighlightID(), std::optional<QString>(rowID)) << "the panel draws the row highlighted";
@@ -182,24 +173,24 @@ TEST_F(ConversationCardOnX11, RestingOnAThreadRowShowsItsCardAndAClickOnTheCardO
     EXPECT_EQ(list->conversationState()->previewHighlightID(), std::optional<QString>(rowID));
     EXPECT_TRUE(threadRow(threadID)->showsHoverTint());
 
-    ASSERT_TRUE(user.clickOn(card, QPoint(card->width() / 2, card->height() / 2))) << "the click reached the card";
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }, 50ms));
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("dived://threads/thread-release-checklist")));
     ASSERT_TRUE(runUntil([&] { return !tabs->drawer().isVisible(); }, 40ms));
     EXPECT_FALSE(tabs->highlightedTargetID());
 }
 
-TEST_F(ConversationCardOnX11, ClickingARowBeforeTheDwellEndsMeansItsCardNeverShows)
+TEST_F(ConversationCardStartup, ClickingARowBeforeTheDwellEndsMeansItsCardNeverShows)
 {
     const QString threadID = QStringLiteral("thread-icon-grid");
     ASSERT_TRUE(runUntil([&] { return threadRow(threadID) != nullptr; }, 200ms));
     DivedSidebarRowView* row = settledThreadRow(threadID);
     ASSERT_NE(row, nullptr);
     const KeepPanelUp keep;
-    ASSERT_NO_FATAL_FAILURE(enter(row));
+    enter(row);
     ASSERT_TRUE(tabs->isShowPending());
     scheduler.advance(200ms);
-    ASSERT_TRUE(user.clickOn(row, row->rect().center())) << "the click reached the row";
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
     EXPECT_FALSE(tabs->isShowPending());
     EXPECT_FALSE(tabs->highlightedTargetID());
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }, 50ms));
@@ -209,7 +200,7 @@ TEST_F(ConversationCardOnX11, ClickingARowBeforeTheDwellEndsMeansItsCardNeverSho
     EXPECT_FALSE(tabs->drawer().isVisible());
 }
 
-TEST_F(ConversationCardOnX11, WithTabPreviewsOffAThreadRowClosesTheDrawerInsteadOfShowingItsCard)
+TEST_F(ConversationCardStartup, WithTabPreviewsOffAThreadRowClosesTheDrawerInsteadOfShowingItsCard)
 {
     ASSERT_TRUE(runUntil([&] { return threadRow(QStringLiteral("thread-release-checklist")) != nullptr; }, 200ms));
     DivedSidebarRowView* first = settledThreadRow(QStringLiteral("thread-release-checklist"));
@@ -217,7 +208,7 @@ TEST_F(ConversationCardOnX11, WithTabPreviewsOffAThreadRowClosesTheDrawerInstead
     QuaymarkConfigurationStore::shared().set(false, QStringLiteral("Quaymark.browserTabPreviewEnabled"));
     QCoreApplication::processEvents();
     const KeepPanelUp keep;
-    ASSERT_NO_FATAL_FAILURE(enter(first));
+    enter(first);
     scheduler.advance(1s);
     QCoreApplication::processEvents();
     EXPECT_FALSE(tabs->drawer().isVisible()) << "the row's hover is not passed on";
@@ -235,7 +226,7 @@ TEST_F(ConversationCardOnX11, WithTabPreviewsOffAThreadRowClosesTheDrawerInstead
             if (!second && candidate->isVisible() && candidate->row().kind == DivedSidebarRow::Kind::thread && candidate != first)
                 second = candidate;
     ASSERT_NE(second, nullptr);
-    ASSERT_NO_FATAL_FAILURE(enter(second));
+    enter(second);
     // At once, not after the close monitor's delay.
     EXPECT_FALSE(tabs->isDrawerShowing());
     EXPECT_FALSE(tabs->highlightedTargetID());

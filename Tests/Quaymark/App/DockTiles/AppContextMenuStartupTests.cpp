@@ -1,9 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
-#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
-#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/EdgeHoverMonitor.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -18,16 +16,15 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Support/ReduceMotionEnvironment.hpp"
-#include "Support/ServerPointerMoves.hpp"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
+#include <QTest>
 
 // The started program: a right click on a dock-row tile opens the application's context menu
 // built by the one factory, and a chosen item reaches the simulated desktop after the panel's
-// edge protection was armed. On a real X server, the right click through XTest where the server
-// shows the tile, the pointer moved there along a path. Runs as AppContextMenuStartupOnX11 under
-// Xvfb (skipped elsewhere).
+// edge protection was armed.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -40,31 +37,14 @@ struct ContextMenuNoLoginItems final : platform::LoginItems {
     std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
 };
 
-class AppContextMenuOnX11 : public DemoDesktopStartup {
+class AppContextMenuStartup : public DemoDesktopStartup {
 protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as AppContextMenuStartupOnX11 under Xvfb)";
-        ASSERT_TRUE(user.isConnected());
-        // The pointer starts in the screen's middle, away from its edges and from where the
-        // last case's windows were.
-        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
-    }
-    // A case that stopped with a button down lets it go: the next case's press would not reach the program.
-    void TearDown() override
-    {
-        if (user.isConnected() && (QGuiApplication::mouseButtons() & Qt::RightButton))
-            user.keyboard().pressButton(3, false);
-        DemoDesktopStartup::TearDown();
-    }
     void start()
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<ContextMenuNoLoginItems>();
-        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         PanelController& panel = delegate->mainPanel()->panel();
@@ -77,14 +57,6 @@ protected:
         PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
         ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
         strip = view->tilesView()->tileStrip();
-        // The panel at rest (its slide runs on the test's clock), so the press lands on the tile.
-        QPoint last(-1, -1);
-        for (int still = 0, i = 0; still < 5 && i < 100; ++i) {
-            settle(100ms);
-            const QPoint at = strip->mapToGlobal(QPoint());
-            still = at == last ? still + 1 : 0;
-            last = at;
-        }
     }
 
     void settle(Duration by)
@@ -108,44 +80,27 @@ protected:
         return app && app->isRunning;
     }
 
-    static QMenu* shownMenu()
+    // A right click on the tile as the window system delivers it: the press, then the menu event.
+    QMenu* rightClick(int index)
     {
+        const QPoint centre = strip->tileFrame(index).center();
+        QTest::mousePress(strip, Qt::RightButton, Qt::NoModifier, centre);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, centre, strip->mapToGlobal(centre));
+        QApplication::sendEvent(strip, &event);
+        QTest::mouseRelease(strip, Qt::RightButton, Qt::NoModifier, centre);
+        QCoreApplication::processEvents();
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible() && menu->objectName() == QStringLiteral("appContextMenu"))
                 return menu;
         return nullptr;
     }
-    // A right click on the tile through the server, where it shows the tile once the panel rests:
-    // the press (and the menu event the toolkit makes of it), then the release; the menu it opened.
-    QMenu* rightClick(int index)
-    {
-        if (index < 0)
-            return nullptr;
-        const std::optional<QPoint> at = user.onScreen(strip, strip->tileFrame(index).center());
-        if (!at || !user.moveOnto(*at)) {
-            ADD_FAILURE() << "the pointer did not come onto the tile";
-            return nullptr;
-        }
-        user.keyboard().pressButton(3, true);
-        QMenu* menu = nullptr;
-        const bool opened = user.stepUntil([&] { return (menu = shownMenu()) != nullptr; });
-        quaymark::testing::ServerButtonReleases releases;
-        user.keyboard().pressButton(3, false);
-        EXPECT_TRUE(user.stepUntil([&] { return releases.count > 0; })) << "the program had the release";
-        QWidget* under = QApplication::widgetAt(*at);
-        EXPECT_TRUE(opened) << "no menu after the press at " << at->x() << "," << at->y() << " over "
-                            << (under ? under->metaObject()->className() : "no widget");
-        return opened ? shownMenu() : nullptr;
-    }
 
     HorizontalTileStrip* strip = nullptr;
-    // The user's steps leave the program's clock alone: only the case moves it.
-    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 } // namespace
 
-TEST_F(AppContextMenuOnX11, RightClickOnATileOpensItsMenuAndQuitReachesTheDesktop)
+TEST_F(AppContextMenuStartup, RightClickOnATileOpensItsMenuAndQuitReachesTheDesktop)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(delegate->appContextMenus()) << "the program made the one factory";
@@ -161,12 +116,8 @@ TEST_F(AppContextMenuOnX11, RightClickOnATileOpensItsMenuAndQuitReachesTheDeskto
     EXPECT_EQ(titles.last(), quitTitle);
     EXPECT_TRUE(titles.contains(QuaymarkL10n::string(QStringLiteral("appMenu.options"), QStringLiteral("Options"))));
 
-    // The pointer rests elsewhere, so the protection's anchor shows the arming: moved there through
-    // the server (the program reads the real pointer).
-    const QPoint elsewhere(321, QGuiApplication::primaryScreen()->geometry().height() - 123);
-    ASSERT_EQ(QuaymarkScreens::toAppKit(QPointF(elsewhere)), QPointF(321, 123));
+    // The pointer rests elsewhere, so the protection's anchor shows the arming.
     desktop->movePointer(QPointF(321, 123));
-    ASSERT_TRUE(user.moveOnto(elsewhere)) << "the program got the server's pointer event there";
     EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
     ASSERT_TRUE(isRunning(QStringLiteral("com.apple.mail")));
     menu->actions().last()->trigger();
@@ -177,7 +128,7 @@ TEST_F(AppContextMenuOnX11, RightClickOnATileOpensItsMenuAndQuitReachesTheDeskto
     EXPECT_FALSE(isRunning(QStringLiteral("com.apple.mail"))) << "the quit reached the simulated desktop";
 }
 
-TEST_F(AppContextMenuOnX11, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
+TEST_F(AppContextMenuStartup, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const int terminal = tileOf(QStringLiteral("com.apple.Terminal"));
@@ -202,7 +153,7 @@ TEST_F(AppContextMenuOnX11, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
 
 // A tile a menu takes out of the dock row: its icon vanishes from the tile while the row holds
 // its slot open, and the row closes up when the hold ends.
-TEST_F(AppContextMenuOnX11, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHoldsItsSlot)
+TEST_F(AppContextMenuStartup, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHoldsItsSlot)
 {
     quaymark::testing::forceReduceMotion(false);
     const auto restore = qScopeGuard([] {

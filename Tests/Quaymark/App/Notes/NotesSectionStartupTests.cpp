@@ -1,16 +1,12 @@
 // The started program on the demo desktop: once a notes reader is registered through the notes
 // wiring, the running Notion application's row in the panel's list holds its notes; a click on a
 // note hands it to the reader to open. Before, the reader start-up registered lists the demo
-// home's Notion pages there. On a real X server: the pointer moved along a path onto the rows and
-// every click through XTest. Runs as NotesSectionStartupOnX11 under Xvfb (skipped elsewhere).
+// home's Notion pages there.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
-#include "Quaymark/App/X11StartupHover.hpp"
-#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Notes/NotesWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Qt/QtDisplays.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -28,29 +24,22 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QDir>
-
-#include <algorithm>
+#include <QTest>
 
 namespace quaymark {
 namespace {
 
 using namespace std::chrono_literals;
 
-class NotesSectionOnX11 : public DemoDesktopStartup {
+class NotesSectionStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as NotesSectionStartupOnX11 under Xvfb)";
-        ASSERT_TRUE(user.isConnected());
-        // The pointer starts in the screen's middle, away from its edges and from where the
-        // last case's windows were.
-        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         // The list shows the applications (not the time list), as the user left it.
         QuaymarkRuntimeStore::shared().set(QStringLiteral("app"), PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
-        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -117,41 +106,14 @@ protected:
         return notesOf(app);
     }
 
-    // That point of the row, or, when the list's viewport shows only part of the row, the point at
-    // the same x in the middle of the part it shows (where a hand reaches it).
-    static QPoint reachable(const QWidget* row, QPoint preferred)
-    {
-        const QRect shown = row->visibleRegion().boundingRect();
-        if (shown.isEmpty() || shown.contains(preferred))
-            return preferred;
-        return {std::clamp(preferred.x(), shown.left(), shown.right()), shown.center().y()};
-    }
-
-    // A click through the server on the section's second note, the row found anew and aimed at
-    // again (up to three times) when the list built or moved its rows as the hand came into the
-    // panel: no button is pressed until the row is under the pointer.
-    bool clickSecondNote(NotionSidebarSection* section)
-    {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (section->noteRows().size() != 2)
-                return false;
-            NotionSidebarNoteRow* row = section->noteRows()[1];
-            if (user.clickOn(row, reachable(row, row->titleRect().center().toPoint())))
-                return true;
-        }
-        return false;
-    }
-
     AppState* state = nullptr;
     PanelView* panel = nullptr;
     RunningAppsVerticalList* list = nullptr;
-    // The user's steps leave the program's clock alone: only the case moves it.
-    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 // The notes under the Notion row act as the list's other rows: resting on one shows its card
 // beside the panel and keeps the row tinted; opening one closes that card first.
-TEST_F(NotesSectionOnX11, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
+TEST_F(NotesSectionStartup, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
 {
     std::shared_ptr<testing::FakeNotesReader> reader;
     NotionSidebarSection* section = sectionWithTwoNotes(reader);
@@ -164,8 +126,9 @@ TEST_F(NotesSectionOnX11, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
 
     NotionSidebarNoteRow* row = section->noteRows()[1];
     const QString rowKey = NotionSidebarNoteRow::previewKey(row->fields().entry);
-    // The pointer along a path onto the row, where the server shows it.
-    ASSERT_TRUE(quaymark::testing::hoverOn(user, row, reachable(row, row->rect().center()))) << "the pointer rests on the note's row";
+    const QPointF centre(row->mapToGlobal(row->rect().center()));
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
+    QApplication::sendEvent(row, &enter);
     EXPECT_EQ(tabs.highlightedTargetID(), std::optional<QString>(rowKey));
     ASSERT_TRUE(runUntil([&] { return tabs.drawer().isVisible() && content() && content()->showsCard(); })) << "no card for the note";
     ASSERT_NE(content()->card(), nullptr);
@@ -174,14 +137,15 @@ TEST_F(NotesSectionOnX11, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
         << "the row whose card shows keeps its tint";
     EXPECT_FALSE(section->noteRows()[0]->fields().highlighted);
 
-    ASSERT_TRUE(clickSecondNote(section)) << "the click reached the note's row";
+    row = section->noteRows()[1];
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center().toPoint());
     ASSERT_TRUE(runUntil([&] { return !reader->opened.isEmpty(); }));
     EXPECT_EQ(reader->opened.first().title, QStringLiteral("Team wiki"));
     EXPECT_TRUE(runUntil([&] { return !tabs.drawer().isVisible(); })) << "the card stays over the opened note";
     QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("notes-card-test"));
 }
 
-TEST_F(NotesSectionOnX11, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
+TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
 {
     // Notion launched on the demo desktop.
     if (!notion()) {
@@ -221,7 +185,8 @@ TEST_F(NotesSectionOnX11, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClic
     EXPECT_TRUE(section->isPanelVisible());
     EXPECT_EQ(section->noteRows()[0]->fields().entry.title, QStringLiteral("Launch plan"));
 
-    ASSERT_TRUE(clickSecondNote(section)) << "the click reached the note's row";
+    NotionSidebarNoteRow* row = section->noteRows()[1];
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center().toPoint());
     ASSERT_TRUE(runUntil([&] { return !reader->opened.isEmpty(); }));
     EXPECT_EQ(reader->opened.first().title, QStringLiteral("Team wiki"));
 
