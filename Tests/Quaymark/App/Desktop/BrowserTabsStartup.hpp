@@ -262,6 +262,12 @@ protected:
         platform = loaded->platform;
         atspi = loaded->atspi;
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        // The alert sounds the program plays, counted on their way to the desktop's own.
+        platform.beep = [this, desktopBeep = platform.beep] {
+            ++beeps;
+            if (desktopBeep)
+                desktopBeep();
+        };
         displays = platform.displays;
         // The recorder's debug lines, told when a picture does not come.
         systemLog->setEnabled(platform::SystemLogType::Debug, true);
@@ -807,6 +813,7 @@ protected:
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     std::shared_ptr<platform::AtspiAccessibility> atspi;
     qint32 stoppedPid = 0;
+    int beeps = 0;
     quaymark::testing::LocalHttpServer server;
     std::unique_ptr<quaymark::testing::AtspiTreeProbe> probe;
     quint16 port = 0;

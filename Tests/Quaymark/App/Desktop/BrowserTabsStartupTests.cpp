@@ -690,5 +690,40 @@ TEST_P(BrowserTabsStartup, ACloseTheBrowserLeavesUnansweredSaysSoNextToItsRow)
     EXPECT_TRUE(runUntil([&] { return rowTitles() == pageTitles; })) << describe();
 }
 
+// A background tab's row clicked while the browser stalls (stopped a moment, as a busy or
+// swapping browser is): the tab comes to the front once the browser runs again, and no alert
+// says the click failed.
+TEST_P(BrowserTabsStartup, ARowClickedWhileTheBrowserStallsSelectsItsTabWithNoAlert)
+{
+    ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !browserSelected().isEmpty(); })) << describe();
+    const QString selected = browserSelected();
+    const auto background = std::find_if(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return !names(selected, t); });
+    ASSERT_NE(background, pageTitles.cend());
+    const QString target = *background;
+    const qint32 pid = app()->pid;
+    BrowserTabRow* targetRow = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
+    QPointer<BrowserTabRow> aimed = targetRow;
+    ASSERT_TRUE(revealPanel());
+    ASSERT_TRUE(aimed && hand->moveOnto(*aimed, [this] { step(); })) << describe();
+    const int beepsBefore = beeps;
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0) << std::strerror(errno);
+    stoppedPid = pid;
+    ASSERT_TRUE(aimed && clickByHand(aimed)) << "the row was made again before the click: " << describe();
+    QElapsedTimer stopped;
+    stopped.start();
+    runAlongTheWall([&] { return stopped.elapsed() >= 1500; }, 10000);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0) << std::strerror(errno);
+    stoppedPid = 0;
+    EXPECT_TRUE(runAlongTheWall([&] { return names(browserSelected(), target); }, 30000))
+        << "the clicked tab did not come to the front: " << describe();
+    // The selection's own answer comes within its waits; a few seconds more let a late alert come.
+    QElapsedTimer after;
+    after.start();
+    runAlongTheWall([&] { return after.elapsed() >= 5000; }, 20000);
+    EXPECT_EQ(beeps, beepsBefore) << "an alert sounded for a click that selected its tab: " << describe();
+    EXPECT_TRUE(runUntil([&] { return activeRowTitle() == target; })) << describe();
+}
+
 INSTANTIATE_TEST_SUITE_P(Debian, BrowserTabsStartup, ::testing::ValuesIn(browserCases()),
                          [](const ::testing::TestParamInfo<BrowserCase>& info) { return std::string(info.param.name); });
