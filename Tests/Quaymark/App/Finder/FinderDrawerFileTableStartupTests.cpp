@@ -95,7 +95,7 @@ TEST_F(FinderDrawerFileTableOnX11, RowsShowAClickSelectsAndAFileDroppedOnAFolder
     std::optional<int> highlighted;
     bool letGo = false;
     const OnDragStart drags(table, [&] {
-        if (!moveTo(table->viewport(), onProjects))
+        if (!moveOnto(table->viewport(), onProjects))
             return;
         highlighted = table->dropTargetRow();
         user.keyboard().pressButton(1, false);
