@@ -135,6 +135,14 @@ public:
         return changed;
     }
 
+    // While the guard keeps previewOccupying() from swapping at `now`: when it may swap again.
+    std::optional<std::chrono::milliseconds> swapGuardHoldsUntil(std::chrono::milliseconds now) const
+    {
+        if (!m_lastSwapAt || now - *m_lastSwapAt >= swapGuard)
+            return std::nullopt;
+        return *m_lastSwapAt + swapGuard;
+    }
+
     // Ends the drag with the lists to save, built from `latest` (the lists as stored now); none
     // when the drop must be rejected, which leaves the session open for another try.
     std::optional<Lists> commit(const Lists& latest)

@@ -95,7 +95,7 @@ TEST_F(FinderDrawerFileTableOnX11, RowsShowAClickSelectsAndAFileDroppedOnAFolder
     std::optional<int> highlighted;
     bool letGo = false;
     const OnDragStart drags(table, [&] {
-        if (!moveTo(table->viewport(), onProjects))
+        if (!moveOnto(table->viewport(), onProjects))
             return;
         highlighted = table->dropTargetRow();
         user.keyboard().pressButton(1, false);
@@ -105,7 +105,9 @@ TEST_F(FinderDrawerFileTableOnX11, RowsShowAClickSelectsAndAFileDroppedOnAFolder
     user.keyboard().press(User::keysymShift);
     user.keyboard().pressButton(1, true);
     step();
-    const bool moving = moveTo(table->viewport(), onProjects);
+    // Until the program has the pointer there: a release sent sooner would reach a busy program
+    // before its drag began.
+    const bool moving = moveOnto(table->viewport(), onProjects);
     if (!letGo)
         user.keyboard().pressButton(1, false);
     user.keyboard().release(User::keysymShift);

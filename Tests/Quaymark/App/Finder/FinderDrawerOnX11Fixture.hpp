@@ -170,6 +170,19 @@ protected:
         user.moveAlong(*origin + widget->mapTo(window, at));
         return true;
     }
+    // As moveTo, and then until the program has the server's event of the pointer there: a busy
+    // machine may hand the program the last motions well after the server moved the pointer.
+    bool moveOnto(const QWidget* widget, QPoint at)
+    {
+        if (!widget)
+            return false;
+        const QPointer<const QWidget> target(widget);
+        const QWidget* window = widget->window();
+        const auto origin = user.onScreen(window, QPoint());
+        if (!origin || !target)
+            return false;
+        return user.moveOnto(*origin + widget->mapTo(window, at));
+    }
     // The popup menu the program shows, once it shows.
     QMenu* shownMenu()
     {

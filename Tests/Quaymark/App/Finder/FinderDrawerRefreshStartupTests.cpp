@@ -87,12 +87,15 @@ TEST_F(FinderDrawerRefreshOnX11, AColumnDraggedByItsTitleSurvivesARefreshAndItsD
     ASSERT_TRUE(moveTo(title, title->rect().center()));
     user.keyboard().pressButton(1, true);
     step();
-    ASSERT_TRUE(moveTo(target, target->rect().center()));
+    ASSERT_TRUE(moveOnto(target, target->rect().center()));
     ASSERT_TRUE(view->columnDrag()->isDragging()) << "the move went past the drag distance";
+    // The hand rests there for the least time between two swaps (a busy machine may hand the
+    // program its motions bunched, the last swap just before).
+    scheduler.advance(FinderDrawerFolderReorder::Session::swapGuard);
     step();
     EXPECT_TRUE(view->scrollConfigurator()->isAutoScrolling()) << "the columns scroll at their edges during the drag";
     const QStringList moved{before.at(0), before.at(2), before.at(3), name};
-    EXPECT_EQ(view->columnTitles(), moved) << "the columns made room at once: "
+    EXPECT_EQ(view->columnTitles(), moved) << "the columns made room under the resting hand: "
                                            << view->columnTitles().join(u", ").toStdString();
 
     // A refresh lands while the pointer still holds the column.

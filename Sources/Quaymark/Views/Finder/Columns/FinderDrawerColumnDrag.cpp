@@ -70,11 +70,13 @@ void FinderDrawerColumnDrag::attach(QWidget* column, QWidget* grip, const QStrin
             return true;
         },
         [this](std::function<QPointF()> pointer) {
+            m_pointer = pointer;
             FinderDrawerFolderReorder::Zone::Handlers handlers = m_reorder.folderDragHandlers(std::move(pointer));
             auto moved = handlers.moved;
             handlers.moved = [this, moved](const std::optional<QString>& over) {
                 moved(over);
                 followDraft();
+                retryHeldSwap();
             };
             auto restore = handlers.restore;
             handlers.restore = [this, restore] {
@@ -84,6 +86,8 @@ void FinderDrawerColumnDrag::attach(QWidget* column, QWidget* grip, const QStrin
             return handlers;
         },
         [this] {
+            m_heldSwap.cancel();
+            m_pointer = {};
             m_reorder.finishFolderDrag();
             m_view.folderReorderDraft.reset();
             m_view.draggedFolderID.reset();
@@ -111,6 +115,20 @@ void FinderDrawerColumnDrag::followDraft()
         return;
     m_view.folderReorderDraft = draft;
     arrange();
+}
+
+void FinderDrawerColumnDrag::retryHeldSwap()
+{
+    m_heldSwap.cancel();
+    if (!m_reorder.heldSwapUntil)
+        return;
+    Scheduler& scheduler = m_view.scheduler();
+    const Duration delay = std::max(*m_reorder.heldSwapUntil - scheduler.clock().monotonic(), Duration(0));
+    // The folder under the resting pointer, found anew: the columns may have moved beneath it.
+    m_heldSwap = ScheduledTask(&scheduler, scheduler.after(delay, this, [this] {
+        if (m_zone.isDragging() && m_pointer)
+            m_zone.move(m_zone.target(m_pointer()));
+    }));
 }
 
 void FinderDrawerColumnDrag::arrange()

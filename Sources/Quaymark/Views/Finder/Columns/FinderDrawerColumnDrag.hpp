@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Scheduler.hpp"
 #include "Views/Finder/Columns/FinderDrawerFolderReorder.hpp"
 
 #include <QHash>
@@ -17,7 +18,9 @@ class FinderDrawerView;
 
 // Dragging a folder column by its title in the tiled layout. While the drag runs the columns on
 // show are moved within their grid (never rebuilt: the title under the pointer holds the mouse
-// grab), and a rebuild asked for meanwhile waits for the drag's end. Main thread only.
+// grab), and a rebuild asked for meanwhile waits for the drag's end. A swap held back by the
+// reorder's guard is tried again when the guard ends, with the pointer where it rests. Main
+// thread only.
 class FinderDrawerColumnDrag final : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +46,7 @@ Q_SIGNALS:
 
 private:
     void followDraft();
+    void retryHeldSwap();
     void arrange();
     void detachAll();
 
@@ -55,6 +59,9 @@ private:
     // The readers and trackers made for the columns on show.
     QList<QPointer<QObject>> m_attached;
     bool m_rebuildDue = false;
+    // The pointer's screen position during the running drag.
+    std::function<QPointF()> m_pointer;
+    ScheduledTask m_heldSwap;
 };
 
 } // namespace quaymark

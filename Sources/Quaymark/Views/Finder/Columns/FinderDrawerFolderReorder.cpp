@@ -53,6 +53,7 @@ bool FinderDrawerFolderReorder::beginFolderDrag(const QString& id)
 
 void FinderDrawerFolderReorder::moveDraggedFolder(const std::optional<QString>& over, const QPointF& pointer)
 {
+    heldSwapUntil.reset();
     if (!draggedFolderID || !folderReorder || !folderReorder->draft().contains(kSection))
         return;
     const QStringList draft = draftList();
@@ -70,8 +71,12 @@ void FinderDrawerFolderReorder::moveDraggedFolder(const std::optional<QString>& 
         return;
     if (!ReorderSwapGate::allows(pointer))
         return;
+    const std::chrono::milliseconds at = now ? now() : std::chrono::milliseconds{0};
+    heldSwapUntil = folderReorder->swapGuardHoldsUntil(at);
+    if (heldSwapUntil)
+        return;
     const QStringList before = draft;
-    folderReorder->previewOccupying(kSection, *over, now ? now() : std::chrono::milliseconds{0});
+    folderReorder->previewOccupying(kSection, *over, at);
     if (draftList() != before)
         ReorderSwapGate::recordSwap(pointer);
 }
@@ -98,6 +103,7 @@ void FinderDrawerFolderReorder::restoreFolderDrag()
         return;
     folderReorder = Session::start(*draggedFolderID, kSection, {{kSection, mergedFolderOrder()}});
     forbiddenFolderDropID.reset();
+    heldSwapUntil.reset();
 }
 
 bool FinderDrawerFolderReorder::commitFolderDrop()
@@ -117,6 +123,7 @@ void FinderDrawerFolderReorder::finishFolderDrag()
     draggedFolderID.reset();
     folderReorder.reset();
     forbiddenFolderDropID.reset();
+    heldSwapUntil.reset();
 }
 
 FinderDrawerFolderReorder::Zone::Handlers FinderDrawerFolderReorder::folderDragHandlers(std::function<QPointF()> pointer)

@@ -42,6 +42,8 @@ public:
     std::optional<QString> draggedFolderID;
     std::optional<QString> forbiddenFolderDropID;
     std::optional<Session> folderReorder;
+    // The last move's swap that the session's guard held back: when it may be tried again.
+    std::optional<std::chrono::milliseconds> heldSwapUntil;
 
 
     // The listed ids (repeats dropped, first wins) without a custom order; else the saved ids that
