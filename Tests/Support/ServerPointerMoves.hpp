@@ -23,12 +23,18 @@ struct ServerPointerEvents : QObject {
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (qobject_cast<QWindow*>(watched) && event->spontaneous()
-            && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter))
-            arrived = arrived || static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint() == point;
+            && (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)) {
+            last = static_cast<QSinglePointEvent*>(event)->globalPosition().toPoint();
+            ++count;
+            arrived = arrived || last == point;
+        }
         return false;
     }
     QPoint point;
     bool arrived = false;
+    // The pointer events seen and where the last one was, for a wait that failed to say.
+    int count = 0;
+    QPoint last;
 };
 
 // Counts the button releases the program gets from the X server while it lives: a click sent

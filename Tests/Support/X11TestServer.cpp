@@ -180,6 +180,24 @@ QPoint XTestKeyboard::pointerPosition()
     return position;
 }
 
+bool XTestKeyboard::pointerGrabbedElsewhere()
+{
+    if (!m_connection)
+        return false;
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        m_connection,
+        xcb_grab_pointer(m_connection, 0, m_root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool grabbed = reply && reply->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    const bool ours = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(reply);
+    if (ours) {
+        xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
+        xcb_flush(m_connection);
+    }
+    return grabbed;
+}
+
 quint32 XTestKeyboard::windowUnderPointer()
 {
     if (!m_connection)

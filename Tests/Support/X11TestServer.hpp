@@ -72,6 +72,9 @@ public:
     QPoint pointerPosition();
     // The innermost window under the pointer (0 over the bare root).
     quint32 windowUnderPointer();
+    // Whether another client holds the pointer grabbed (its events then go to that client alone):
+    // a grab tried and let go at once.
+    bool pointerGrabbedElsewhere();
     // Where the server has a window's origin on the root (through any frame a window manager put
     // it in); nullopt when the window is gone.
     std::optional<QPoint> rootOrigin(quint32 window);

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QWidget>
+#include <QWindow>
 
 #include <optional>
 
@@ -43,7 +44,15 @@ inline bool hoverOn(X11StartupUser& user, QWidget* widget, QPoint point)
         return false;
     }
     if (!user.moveOnto(*at)) {
-        qWarning("hoverOn: the program got no pointer event at %d,%d", at->x(), at->y());
+        const quint32 under = user.keyboard().windowUnderPointer();
+        const QWindow* window = QGuiApplication::topLevelAt(*at);
+        QWidget* grabber = QWidget::mouseGrabber();
+        qWarning("hoverOn: the program got no pointer event at %d,%d (server pointer %d,%d over window 0x%x, the program's "
+                 "window there 0x%x, pointer grabbed at the server %d, grabber %s, popup %s)",
+                 at->x(), at->y(), user.keyboard().pointerPosition().x(), user.keyboard().pointerPosition().y(), under,
+                 window ? quint32(window->winId()) : 0u, user.keyboard().pointerGrabbedElsewhere(),
+                 grabber ? grabber->metaObject()->className() : "none",
+                 QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none");
         return false;
     }
     if (!user.stepUntil([&] { return target && target->underMouse(); })) {

@@ -170,14 +170,26 @@ public:
         QCoreApplication::processEvents();
     }
     // The pointer moved along a path to that point of the screen; whether the program got the
-    // server's event there (at once when the pointer is there already).
+    // server's event there (at once when the pointer is there already). When none came (seen on a
+    // busy machine: the window's crossing came, its motions did not), the hand moves a pixel off
+    // and back, twice at most, and says what the program had.
     bool moveOnto(QPoint to)
     {
         if (QCursor::pos() == to)
             return true;
         quaymark::testing::ServerPointerEvents seen(to);
         moveAlong(to);
-        return stepUntil([&] { return seen.arrived; });
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (stepUntil([&] { return seen.arrived; }, 10000))
+                return true;
+            const QWindow* modal = QGuiApplication::modalWindow();
+            qWarning("moveOnto: no pointer event at %d,%d; %d seen, the last at %d,%d; modal window %s, pointer grabbed at the server %d",
+                     to.x(), to.y(), seen.count, seen.last.x(), seen.last.y(), modal ? qPrintable(modal->objectName()) : "none",
+                     m_keyboard.pointerGrabbedElsewhere());
+            moveAlong(to + QPoint(1, 0));
+            moveAlong(to);
+        }
+        return false;
     }
     // A click (the left button unless another is named) where the server shows this point of the
     // widget, once the widget's place in

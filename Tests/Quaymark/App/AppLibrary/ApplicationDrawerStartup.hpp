@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QCursor>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -95,36 +95,9 @@ protected:
     {
         return grid.iconRect(grid.rectForItem(index)).center().toPoint();
     }
-    // A right click through the server at that point of the screen, the pointer moved there along
-    // a path: the menu it opened once it shows, or none. Guarded: a menu that closes on its own
-    // goes with its actions.
-    // The click goes where the program's frame and the server's window agree and rest; a click
-    // that opened nothing (on a busy machine, once in a while) is made again, twice at most, and
-    // says what it met.
     static QPointer<QMenu> rightClickForMenu(quaymark::testing::X11StartupUser& user, QWidget* widget, QPoint point)
     {
-        QPointer<QMenu> menu;
-        const QPointer<QWidget> target(widget);
-        for (int attempt = 0; attempt < 3 && target; ++attempt) {
-            // Where the server cannot tell the window's place, the click goes where the program
-            // shows the point, once it has the pointer's motion there.
-            const bool clicked = user.clickOn(target, point, 3);
-            if (!clicked && target) {
-                user.moveOnto(target->mapToGlobal(point));
-                user.click(3);
-            }
-            if (user.stepUntil([&] {
-                    menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                    return menu && menu->isVisible();
-                }, 10000))
-                return menu;
-            const QPoint global = target ? target->mapToGlobal(point) : QPoint();
-            const QWidget* under = QApplication::widgetAt(global);
-            qWarning("rightClickForMenu: no menu after the click at %d,%d (%s, pointer at %d,%d over %s)", global.x(), global.y(),
-                     clicked ? "the program had the release" : "clicked where the program shows it", QCursor::pos().x(), QCursor::pos().y(),
-                     under ? under->metaObject()->className() : "no widget");
-        }
-        return nullptr;
+        return quaymark::testing::rightClickForMenu(user, widget, point);
     }
     // The entry of that title chosen with the pointer in the open menu, or in a submenu reached
     // through its entry; shownTitles and options hold the titles of the menu and of its submenus.
@@ -135,7 +108,6 @@ protected:
         if (!menu)
             return false;
         QAction* chosen = nullptr;
-        QAction* through = nullptr;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator())
                 continue;
@@ -146,33 +118,11 @@ protected:
                 for (QAction* option : submenu->actions())
                     if (!option->isSeparator()) {
                         options << option->text();
-                        if (option->text() == title && !chosen) {
+                        if (option->text() == title && !chosen)
                             chosen = option;
-                            through = action;
-                        }
                     }
         }
-        if (!chosen)
-            return false;
-        const QPointer<QAction> choice = chosen;
-        if (through) {
-            // Onto the submenu's entry, then across to it at that height and down to the choice.
-            user.moveAlong(menu->mapToGlobal(menu->actionGeometry(through).center()));
-            const QPointer<QMenu> submenu = menu ? through->menu() : nullptr;
-            if (!user.stepUntil([&] { return submenu && submenu->isVisible(); }))
-                return false;
-            const QPoint target = submenu->mapToGlobal(submenu->actionGeometry(choice).center());
-            user.moveAlong(QPoint(target.x(), QCursor::pos().y()));
-            if (!submenu || !choice)
-                return false;
-            user.moveAlong(submenu->mapToGlobal(submenu->actionGeometry(choice).center()));
-        } else {
-            user.moveAlong(menu->mapToGlobal(menu->actionGeometry(chosen).center()));
-        }
-        if (!menu)
-            return false;
-        user.click();
-        return user.stepUntil([] { return QApplication::activePopupWidget() == nullptr; });
+        return quaymark::testing::chooseInOpenMenu(user, menu, chosen);
     }
     // The icon right-clicked through the server and the entry of that title chosen in its menu.
     bool chooseFromIconMenu(quaymark::testing::X11StartupUser& user, ApplicationDrawerAppGridView& grid, int index, const QString& title)

@@ -1,16 +1,18 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
-#include "Platform/Workspace/ScreenGeometry.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
-#include "Simulated/Workspace/SimulatedDisplays.hpp"
+#include "Support/QuaymarkScreens.hpp"
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Views/Browsers/BrowserTabPreviewFrameStore.hpp"
 #include "Views/Conversations/ConversationPreviewCardView.hpp"
@@ -21,20 +23,20 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QScrollArea>
-#include <QTest>
 
 // The started program on the demo desktop, its list in the application mode: resting on one of
 // Dived's thread rows opens the tab-preview drawer with that conversation's card, the row stays
-// highlighted while the card shows, and a click on the card opens the thread in Dived.
+// highlighted while the card shows, and a click on the card opens the thread in Dived. On a real X
+// server: the pointer moved along a path onto the rows and every click through XTest. Runs as
+// ConversationCardStartupOnX11 under Xvfb (skipped elsewhere).
 
 namespace quaymark {
 namespace {
 
 using namespace std::chrono_literals;
 
-class ConversationCardStartup : public DemoDesktopStartup {
+class ConversationCardOnX11 : public DemoDesktopStartup {
 protected:
     // The panel stays up though the drawer's window takes the keyboard focus under the test's
     // window system.
@@ -45,10 +47,17 @@ protected:
 
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ConversationCardStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from its edges and from where the
+        // last case's windows were.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -111,17 +120,15 @@ protected:
     {
         return QRectF(QPointF(widget->mapToGlobal(QPoint(0, 0))), QSizeF(widget->size()));
     }
-    void pointAt(QPointF global)
-    {
-        const QRectF primary = desktop->displays().primaryDisplay()->frame;
-        desktop->movePointer(platform::ScreenGeometry::toAppKit(global, primary));
-    }
+    // The pointer moved along a path onto the row's centre where the server shows it, until the
+    // row has the server's crossing; the demo desktop's pointer, which the program's platform
+    // reports, is put there first.
     void enter(QWidget* row)
     {
-        const QRectF frame = globalFrame(row);
-        pointAt(frame.center());
-        QEnterEvent event(QPointF(4, 4), QPointF(4, 4), frame.center());
-        QApplication::sendEvent(row, &event);
+        const std::optional<QPoint> at = user.onScreen(row, row->rect().center());
+        ASSERT_TRUE(at) << "the panel rests on the screen";
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
+        ASSERT_TRUE(quaymark::testing::hoverOn(user, row, row->rect().center())) << "the pointer rests on the row";
     }
     BrowserTabPreviewDrawerView* content() const
     {
@@ -133,9 +140,11 @@ protected:
     PanelView* view = nullptr;
     RunningAppsVerticalList* list = nullptr;
     QList<QUrl> opened;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(ConversationCardStartup, RestingOnAThreadRowShowsItsCardAndAClickOnTheCardOpensTheThread)
+TEST_F(ConversationCardOnX11, RestingOnAThreadRowShowsItsCardAndAClickOnTheCardOpensTheThread)
 {
     const QString threadID = QStringLiteral("thread-release-checklist");
     DivedSidebarRowView* row = nullptr;
@@ -146,7 +155,7 @@ TEST_F(ConversationCardStartup, RestingOnAThreadRowShowsItsCardAndAClickOnTheCar
     const QString rowID = QStringLiteral("thread:") + threadID;
 
     const KeepPanelUp keep;
-    enter(row);
+    ASSERT_NO_FATAL_FAILURE(enter(row));
     EXPECT_EQ(tabs->highlightedTargetID(), std::optional<QString>(rowID));
     ASSERT_NE(list->conversationState(), nullptr);
     EXPECT_EQ(list->conversationState()->previewHighlightID(), std::optional<QString>(rowID)) << "the panel draws the row highlighted";
@@ -173,24 +182,24 @@ TEST_F(ConversationCardStartup, RestingOnAThreadRowShowsItsCardAndAClickOnTheCar
     EXPECT_EQ(list->conversationState()->previewHighlightID(), std::optional<QString>(rowID));
     EXPECT_TRUE(threadRow(threadID)->showsHoverTint());
 
-    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(card->width() / 2, card->height() / 2));
+    ASSERT_TRUE(user.clickOn(card, QPoint(card->width() / 2, card->height() / 2))) << "the click reached the card";
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }, 50ms));
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("dived://threads/thread-release-checklist")));
     ASSERT_TRUE(runUntil([&] { return !tabs->drawer().isVisible(); }, 40ms));
     EXPECT_FALSE(tabs->highlightedTargetID());
 }
 
-TEST_F(ConversationCardStartup, ClickingARowBeforeTheDwellEndsMeansItsCardNeverShows)
+TEST_F(ConversationCardOnX11, ClickingARowBeforeTheDwellEndsMeansItsCardNeverShows)
 {
     const QString threadID = QStringLiteral("thread-icon-grid");
     ASSERT_TRUE(runUntil([&] { return threadRow(threadID) != nullptr; }, 200ms));
     DivedSidebarRowView* row = settledThreadRow(threadID);
     ASSERT_NE(row, nullptr);
     const KeepPanelUp keep;
-    enter(row);
+    ASSERT_NO_FATAL_FAILURE(enter(row));
     ASSERT_TRUE(tabs->isShowPending());
     scheduler.advance(200ms);
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    ASSERT_TRUE(user.clickOn(row, row->rect().center())) << "the click reached the row";
     EXPECT_FALSE(tabs->isShowPending());
     EXPECT_FALSE(tabs->highlightedTargetID());
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }, 50ms));
@@ -200,7 +209,7 @@ TEST_F(ConversationCardStartup, ClickingARowBeforeTheDwellEndsMeansItsCardNeverS
     EXPECT_FALSE(tabs->drawer().isVisible());
 }
 
-TEST_F(ConversationCardStartup, WithTabPreviewsOffAThreadRowClosesTheDrawerInsteadOfShowingItsCard)
+TEST_F(ConversationCardOnX11, WithTabPreviewsOffAThreadRowClosesTheDrawerInsteadOfShowingItsCard)
 {
     ASSERT_TRUE(runUntil([&] { return threadRow(QStringLiteral("thread-release-checklist")) != nullptr; }, 200ms));
     DivedSidebarRowView* first = settledThreadRow(QStringLiteral("thread-release-checklist"));
@@ -208,7 +217,7 @@ TEST_F(ConversationCardStartup, WithTabPreviewsOffAThreadRowClosesTheDrawerInste
     QuaymarkConfigurationStore::shared().set(false, QStringLiteral("Quaymark.browserTabPreviewEnabled"));
     QCoreApplication::processEvents();
     const KeepPanelUp keep;
-    enter(first);
+    ASSERT_NO_FATAL_FAILURE(enter(first));
     scheduler.advance(1s);
     QCoreApplication::processEvents();
     EXPECT_FALSE(tabs->drawer().isVisible()) << "the row's hover is not passed on";
@@ -226,7 +235,7 @@ TEST_F(ConversationCardStartup, WithTabPreviewsOffAThreadRowClosesTheDrawerInste
             if (!second && candidate->isVisible() && candidate->row().kind == DivedSidebarRow::Kind::thread && candidate != first)
                 second = candidate;
     ASSERT_NE(second, nullptr);
-    enter(second);
+    ASSERT_NO_FATAL_FAILURE(enter(second));
     // At once, not after the close monitor's delay.
     EXPECT_FALSE(tabs->isDrawerShowing());
     EXPECT_FALSE(tabs->highlightedTargetID());

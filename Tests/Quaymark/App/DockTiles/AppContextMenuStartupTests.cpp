@@ -1,7 +1,10 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/EdgeHoverMonitor.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -18,13 +21,15 @@
 #include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QApplication>
-#include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
-#include <QTest>
+#include <QPointer>
 
 // The started program: a right click on a dock-row tile opens the application's context menu
 // built by the one factory, and a chosen item reaches the simulated desktop after the panel's
-// edge protection was armed.
+// edge protection was armed. On a real X server, the right click and the choice through XTest
+// where the server shows the tile and the entry, the pointer moved there along a path. Runs as
+// AppContextMenuStartupOnX11 under Xvfb (skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -37,14 +42,31 @@ struct ContextMenuNoLoginItems final : platform::LoginItems {
     std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
 };
 
-class AppContextMenuStartup : public DemoDesktopStartup {
+class AppContextMenuOnX11 : public DemoDesktopStartup {
 protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as AppContextMenuStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from its edges and from where the
+        // last case's windows were.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+    }
+    // A case that stopped with a button down or a menu open lets them go, for the next case.
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        DemoDesktopStartup::TearDown();
+    }
     void start()
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<ContextMenuNoLoginItems>();
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         PanelController& panel = delegate->mainPanel()->panel();
@@ -57,6 +79,14 @@ protected:
         PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
         ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
         strip = view->tilesView()->tileStrip();
+        // The panel at rest (its slide runs on the test's clock), so the press lands on the tile.
+        QPoint last(-1, -1);
+        for (int still = 0, i = 0; still < 5 && i < 100; ++i) {
+            settle(100ms);
+            const QPoint at = strip->mapToGlobal(QPoint());
+            still = at == last ? still + 1 : 0;
+            last = at;
+        }
     }
 
     void settle(Duration by)
@@ -80,27 +110,28 @@ protected:
         return app && app->isRunning;
     }
 
-    // A right click on the tile as the window system delivers it: the press, then the menu event.
+    // A right click on the tile through the server, where it shows the tile once the panel rests,
+    // the pointer moved there along a path: the application's menu it opened, once it shows.
     QMenu* rightClick(int index)
     {
-        const QPoint centre = strip->tileFrame(index).center();
-        QTest::mousePress(strip, Qt::RightButton, Qt::NoModifier, centre);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, centre, strip->mapToGlobal(centre));
-        QApplication::sendEvent(strip, &event);
-        QTest::mouseRelease(strip, Qt::RightButton, Qt::NoModifier, centre);
-        QCoreApplication::processEvents();
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible() && menu->objectName() == QStringLiteral("appContextMenu"))
-                return menu;
-        return nullptr;
+        if (index < 0)
+            return nullptr;
+        const QPointer<QMenu> menu = quaymark::testing::rightClickForMenu(user, strip, strip->tileFrame(index).center());
+        if (menu && menu->objectName() != QStringLiteral("appContextMenu")) {
+            ADD_FAILURE() << "the right click opened " << qPrintable(menu->objectName()) << ", not the application's menu";
+            return nullptr;
+        }
+        return menu;
     }
 
     HorizontalTileStrip* strip = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 } // namespace
 
-TEST_F(AppContextMenuStartup, RightClickOnATileOpensItsMenuAndQuitReachesTheDesktop)
+TEST_F(AppContextMenuOnX11, RightClickOnATileOpensItsMenuAndQuitReachesTheDesktop)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(delegate->appContextMenus()) << "the program made the one factory";
@@ -116,19 +147,23 @@ TEST_F(AppContextMenuStartup, RightClickOnATileOpensItsMenuAndQuitReachesTheDesk
     EXPECT_EQ(titles.last(), quitTitle);
     EXPECT_TRUE(titles.contains(QuaymarkL10n::string(QStringLiteral("appMenu.options"), QStringLiteral("Options"))));
 
-    // The pointer rests elsewhere, so the protection's anchor shows the arming.
-    desktop->movePointer(QPointF(321, 123));
+    // Quit chosen with the pointer: the protection's anchor shows the arming where the pointer
+    // chose it, away from the tile (the program reads the real pointer).
+    QAction* quit = menu->actions().last();
+    const QPoint item = menu->mapToGlobal(menu->actionGeometry(quit).center());
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(item)));
     EdgeHoverMonitor& edge = delegate->mainPanel()->edgeHover();
     ASSERT_TRUE(isRunning(QStringLiteral("com.apple.mail")));
-    menu->actions().last()->trigger();
-    menu->hide();
-    EXPECT_EQ(edge.panelActionProtection().anchor, std::optional<QPointF>(QPointF(321, 123))) << "the edge protection was armed";
+    ASSERT_TRUE(quaymark::testing::chooseInOpenMenu(user, menu, quit)) << "the pointer chose Quit";
+    ASSERT_EQ(QCursor::pos(), item);
+    EXPECT_EQ(edge.panelActionProtection().anchor, std::optional<QPointF>(QuaymarkScreens::toAppKit(QPointF(item))))
+        << "the edge protection was armed";
     for (int i = 0; i < 30 && isRunning(QStringLiteral("com.apple.mail")); ++i)
         settle(100ms);
     EXPECT_FALSE(isRunning(QStringLiteral("com.apple.mail"))) << "the quit reached the simulated desktop";
 }
 
-TEST_F(AppContextMenuStartup, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
+TEST_F(AppContextMenuOnX11, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     const int terminal = tileOf(QStringLiteral("com.apple.Terminal"));
@@ -142,8 +177,7 @@ TEST_F(AppContextMenuStartup, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
     ASSERT_NE(options, nullptr);
     QAction* keep = options->actions().first();
     EXPECT_FALSE(keep->isChecked());
-    keep->trigger();
-    menu->hide();
+    ASSERT_TRUE(quaymark::testing::chooseInOpenMenu(user, menu, keep)) << "the pointer chose the entry in Options";
     settle(100ms);
     const QList<KeptDockApp>& kept = delegate->appState()->keptApps();
     EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [](const KeptDockApp& app) {
@@ -153,7 +187,7 @@ TEST_F(AppContextMenuStartup, KeepInMainPanelFromTheTileMenuKeepsTheApplication)
 
 // A tile a menu takes out of the dock row: its icon vanishes from the tile while the row holds
 // its slot open, and the row closes up when the hold ends.
-TEST_F(AppContextMenuStartup, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHoldsItsSlot)
+TEST_F(AppContextMenuOnX11, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHoldsItsSlot)
 {
     quaymark::testing::forceReduceMotion(false);
     const auto restore = qScopeGuard([] {
@@ -170,8 +204,7 @@ TEST_F(AppContextMenuStartup, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHolds
     };
     QMenu* first = rightClick(tileOf(QStringLiteral("com.apple.Terminal")));
     ASSERT_TRUE(first && optionsOf(first));
-    optionsOf(first)->actions().first()->trigger();
-    first->hide();
+    ASSERT_TRUE(quaymark::testing::chooseInOpenMenu(user, first, optionsOf(first)->actions().first()));
     settle(100ms);
     const RunningAppInfo* terminal = strip->tileApp(tileOf(QStringLiteral("com.apple.Terminal")));
     ASSERT_TRUE(terminal && terminal->isKeptInDock);
@@ -196,8 +229,7 @@ TEST_F(AppContextMenuStartup, KeepInDockTurnedOffFliesTheIconOffWhileTheRowHolds
     ASSERT_NE(options, nullptr);
     QAction* keep = options->actions().first();
     ASSERT_TRUE(keep->isChecked());
-    keep->trigger();
-    menu->hide();
+    ASSERT_TRUE(quaymark::testing::chooseInOpenMenu(user, menu, keep)) << "the pointer chose the entry in Options";
     settle(50ms);
     IconFlight::observerForTesting = {};
 

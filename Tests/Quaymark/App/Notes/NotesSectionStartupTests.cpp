@@ -1,12 +1,16 @@
 // The started program on the demo desktop: once a notes reader is registered through the notes
 // wiring, the running Notion application's row in the panel's list holds its notes; a click on a
 // note hands it to the reader to open. Before, the reader start-up registered lists the demo
-// home's Notion pages there.
+// home's Notion pages there. On a real X server: the pointer moved along a path onto the rows and
+// every click through XTest. Runs as NotesSectionStartupOnX11 under Xvfb (skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Notes/NotesWiring.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -16,6 +20,7 @@
 #include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Support/FakeNotesReader.hpp"
+#include "Support/UnchangedFor.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Notes/NotionSidebarNoteRow.hpp"
 #include "Views/Notes/NotionSidebarSection.hpp"
@@ -24,22 +29,29 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
-#include <QEnterEvent>
 #include <QDir>
-#include <QTest>
+
+#include <algorithm>
 
 namespace quaymark {
 namespace {
 
 using namespace std::chrono_literals;
 
-class NotesSectionStartup : public DemoDesktopStartup {
+class NotesSectionOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as NotesSectionStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from its edges and from where the
+        // last case's windows were.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         // The list shows the applications (not the time list), as the user left it.
         QuaymarkRuntimeStore::shared().set(QStringLiteral("app"), PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -106,14 +118,73 @@ protected:
         return notesOf(app);
     }
 
+    // That point of the row, or, when the list's viewport shows only part of the row, the point at
+    // the same x in the middle of the part it shows (where a hand reaches it).
+    static QPoint reachable(const QWidget* row, QPoint preferred)
+    {
+        const QRect shown = row->visibleRegion().boundingRect();
+        if (shown.isEmpty() || shown.contains(preferred))
+            return preferred;
+        return {std::clamp(preferred.x(), shown.left(), shown.right()), shown.center().y()};
+    }
+
+    // Notion's note row at that place under its row once the list is still: scrolled into the
+    // list's view, none of the list's rows in motion, and its frame on the screen the same over
+    // three checks; found anew at each check, as the list may build its rows again meanwhile.
+    NotionSidebarNoteRow* settledNote(int index)
+    {
+        const auto noteRow = [&]() -> NotionSidebarNoteRow* {
+            const std::optional<RunningAppInfo> app = notion();
+            NotionSidebarSection* section = app ? notesOf(*app) : nullptr;
+            return section && section->noteRows().size() > index ? section->noteRows()[index] : nullptr;
+        };
+        const auto frame = [&]() -> std::optional<QRect> {
+            NotionSidebarNoteRow* row = noteRow();
+            if (!row)
+                return std::nullopt;
+            panel->listSection()->ensureWidgetVisible(row, 0, 0);
+            if (list->isContentMoving() || !row->isVisible() || row->visibleRegion().isEmpty())
+                return std::nullopt;
+            return QRect(row->mapToGlobal(QPoint()), row->size());
+        };
+        auto rests = quaymark::testing::unchangedFor(3, frame);
+        if (!runUntil([&] { return rests() && frame(); }))
+            return nullptr;
+        return noteRow();
+    }
+
+    // The pointer brought through the server onto that note row's middle, or its title's for a
+    // click, once the list is still; the row found anew and aimed at again (up to three times)
+    // when the list built or moved its rows as the hand came into the panel.
+    bool hoverNote(int index)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (NotionSidebarNoteRow* row = settledNote(index);
+                row && quaymark::testing::hoverOn(user, row, reachable(row, row->rect().center())))
+                return true;
+        return false;
+    }
+    // A click through the server on that note row's title: no button is pressed until the row is
+    // under the pointer.
+    bool clickNote(int index)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (NotionSidebarNoteRow* row = settledNote(index);
+                row && user.clickOn(row, reachable(row, row->titleRect().center().toPoint())))
+                return true;
+        return false;
+    }
+
     AppState* state = nullptr;
     PanelView* panel = nullptr;
     RunningAppsVerticalList* list = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 // The notes under the Notion row act as the list's other rows: resting on one shows its card
 // beside the panel and keeps the row tinted; opening one closes that card first.
-TEST_F(NotesSectionStartup, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
+TEST_F(NotesSectionOnX11, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
 {
     std::shared_ptr<testing::FakeNotesReader> reader;
     NotionSidebarSection* section = sectionWithTwoNotes(reader);
@@ -126,9 +197,8 @@ TEST_F(NotesSectionStartup, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
 
     NotionSidebarNoteRow* row = section->noteRows()[1];
     const QString rowKey = NotionSidebarNoteRow::previewKey(row->fields().entry);
-    const QPointF centre(row->mapToGlobal(row->rect().center()));
-    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), centre);
-    QApplication::sendEvent(row, &enter);
+    // The pointer along a path onto the row, where the server shows it.
+    ASSERT_TRUE(hoverNote(1)) << "the pointer rests on the note's row";
     EXPECT_EQ(tabs.highlightedTargetID(), std::optional<QString>(rowKey));
     ASSERT_TRUE(runUntil([&] { return tabs.drawer().isVisible() && content() && content()->showsCard(); })) << "no card for the note";
     ASSERT_NE(content()->card(), nullptr);
@@ -137,15 +207,14 @@ TEST_F(NotesSectionStartup, ANoteRowShowsItsCardAndOpeningTheNoteClosesIt)
         << "the row whose card shows keeps its tint";
     EXPECT_FALSE(section->noteRows()[0]->fields().highlighted);
 
-    row = section->noteRows()[1];
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center().toPoint());
+    ASSERT_TRUE(clickNote(1)) << "the click reached the note's row";
     ASSERT_TRUE(runUntil([&] { return !reader->opened.isEmpty(); }));
     EXPECT_EQ(reader->opened.first().title, QStringLiteral("Team wiki"));
     EXPECT_TRUE(runUntil([&] { return !tabs.drawer().isVisible(); })) << "the card stays over the opened note";
     QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("notes-card-test"));
 }
 
-TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
+TEST_F(NotesSectionOnX11, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndAClickOpensOne)
 {
     // Notion launched on the demo desktop.
     if (!notion()) {
@@ -185,8 +254,7 @@ TEST_F(NotesSectionStartup, ARegisteredReaderPutsTheNotesUnderTheNotionRowAndACl
     EXPECT_TRUE(section->isPanelVisible());
     EXPECT_EQ(section->noteRows()[0]->fields().entry.title, QStringLiteral("Launch plan"));
 
-    NotionSidebarNoteRow* row = section->noteRows()[1];
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->titleRect().center().toPoint());
+    ASSERT_TRUE(clickNote(1)) << "the click reached the note's row";
     ASSERT_TRUE(runUntil([&] { return !reader->opened.isEmpty(); }));
     EXPECT_EQ(reader->opened.first().title, QStringLiteral("Team wiki"));
 
