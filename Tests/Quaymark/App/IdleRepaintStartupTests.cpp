@@ -8,6 +8,8 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 
 #include <QApplication>
@@ -120,18 +122,27 @@ TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpin
     }
     ASSERT_EQ(turningSpinner(), spinner);
     QWidget* window = spinner->window();
+    RunningAppsVerticalList* rows = view->verticalListView()->verticalList();
     // Rows that land late may move the spinner within the list: scroll it back until it stays.
-    // The rows' late work runs in the machine's time, not the program's: each try first lets the
-    // work under way end.
+    // The rows' late work runs in the machine's time, not the program's, and so does their slide
+    // to new places after a change: each try first lets the work under way and the slide end.
+    const auto listAtRest = [&] {
+        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+        return waitUntil([&] { return !rows->isContentMoving(); }, 30000);
+    };
     QRect lastSpinnerRect;
     QRect lastListRect;
     const auto placeInList = [&] {
-        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
-        list->ensureWidgetVisible(spinner, 0, 60);
+        if (!listAtRest())
+            return false;
+        // The spinner's centre in the middle of the list's view, away from its faded edges (a
+        // widget already in view, however near an edge, is not scrolled by ensureWidgetVisible).
+        const QPoint centre = spinner->mapTo(list->widget(), spinner->rect().center());
+        list->ensureVisible(centre.x(), centre.y(), 0, list->viewport()->height() / 2);
         runFor(200ms, 20ms);
         lastSpinnerRect = QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
         lastListRect = QRect(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
-        return lastListRect.adjusted(0, 30, 0, -30).contains(lastSpinnerRect);
+        return !rows->isContentMoving() && lastListRect.adjusted(0, 30, 0, -30).contains(lastSpinnerRect);
     };
     const auto rectText = [](const QRect& rect) {
         return QStringLiteral("(%1,%2 %3x%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()).toStdString();
@@ -139,27 +150,29 @@ TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpin
     bool placed = false;
     for (int attempt = 0; attempt < 20 && !placed; ++attempt)
         placed = placeInList();
-    ASSERT_TRUE(placed) << "the spinner never stayed in the middle of the list: spinner "
-                                               << rectText(lastSpinnerRect) << ", list " << rectText(lastListRect);
-    QRect spinnerRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
+    ASSERT_TRUE(placed) << "the spinner never stayed in the middle of the list: spinner " << rectText(lastSpinnerRect)
+                        << ", list " << rectText(lastListRect) << (rows->isContentMoving() ? ", the rows still sliding" : "");
+    QRect spinnerRect = lastSpinnerRect;
 
     // Work that started with the panel (icons, counts and tab favicons read off the main thread) may
-    // land late on a busy machine and repaint its rows once: let the background work finish, then
-    // wait for a second with nothing but the spinner.
+    // land late on a busy machine and repaint or move its rows once: let the background work and
+    // the rows' slide finish, then wait for a second with nothing but the spinner.
     const auto onlyTheSpinnerPainted = [&spinnerRect](const WindowPaintRecorder& paints) {
         return std::all_of(paints.paints.cbegin(), paints.paints.cend(),
                            [&spinnerRect](const WindowPaintRecorder::Paint& paint) { return spinnerRect.contains(paint.rect); });
     };
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+    bool settled = false;
+    for (int attempt = 0; attempt < 20 && !settled; ++attempt) {
+        if (attempt > 0 && !placeInList())
+            continue;
+        spinnerRect = lastSpinnerRect;
         WindowPaintRecorder settling(window);
         runFor(1s);
-        if (onlyTheSpinnerPainted(settling))
-            break;
-        if (!placeInList())
-            continue;
-        spinnerRect = QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
+        settled = onlyTheSpinnerPainted(settling) && !rows->isContentMoving()
+                  && spinnerRect == QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
     }
+    ASSERT_TRUE(settled) << "the list never rested for a second with only the spinner painting: spinner "
+                         << rectText(lastSpinnerRect) << ", list " << rectText(lastListRect);
 
     WindowPaintRecorder recorder(window);
     const int directBefore = spinner->directFrames();

@@ -43,6 +43,28 @@ protected:
         return {};
     }
 
+    // The children reads of a walk of the browser's whole tree, from its windows down, as a
+    // search through it would read them.
+    quint64 childrenReadsOfAWholeWalk() const
+    {
+        const quint64 before = counting->childrenReads();
+        offMainThread([this] {
+            QList<platform::AccessibilityElement> stack;
+            if (const auto windows = counting->copyAttribute(counting->applicationElement(pid), quaymark::platform::ax::kWindows))
+                stack = windows->toElements().value_or(QList<platform::AccessibilityElement>());
+            QSet<platform::AccessibilityElement> visited;
+            while (!stack.isEmpty() && visited.size() < 5000) {
+                const platform::AccessibilityElement element = stack.takeLast();
+                if (visited.contains(element))
+                    continue;
+                visited.insert(element);
+                if (const auto children = counting->copyAttribute(element, quaymark::platform::ax::kChildren))
+                    stack.append(children->toElements().value_or(QList<platform::AccessibilityElement>()));
+            }
+        });
+        return counting->childrenReads() - before;
+    }
+
     quaymark::testing::PrivateX11Desktop::Client other;
 };
 
@@ -55,8 +77,10 @@ TEST_F(BrowserWithPageContentSessionStartup, ItsWindowComingToTheFrontReadsNoTab
 {
     using namespace std::chrono_literals;
     ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
-    // A read walks the pages: the content is there to be walked.
-    ASSERT_GT(counting->childrenReads(), quint64(pageLines)) << "the reads at start walked no page";
+    // The pages' content is there to be walked: a walk of the tree reads far more children than
+    // the bound below (the program's own reads stop at the tabs, so their count at start tells
+    // only how many reads the start made).
+    ASSERT_GT(childrenReadsOfAWholeWalk(), quint64(pageLines)) << "the tree holds no page content to walk";
     const auto app = browser();
     ASSERT_TRUE(app.has_value());
     const quint32 window = app->windows.front().id;

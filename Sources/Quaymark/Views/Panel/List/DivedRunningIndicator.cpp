@@ -223,7 +223,11 @@ void BusySpinnerView::stopAnimating()
 
 int BusySpinnerView::stepOf(double angle)
 {
-    const int step = int(std::lround(angle / (2 * std::numbers::pi) * kFrameSteps));
+    // Half-way between two steps (a ring that started half a frame off the shared timer's beat
+    // meets one at every frame) takes the later one: the angle's rounding would give either, and
+    // the ring would show a step twice and then skip one.
+    constexpr double halfWayBias = 1e-9;
+    const int step = int(std::floor(angle / (2 * std::numbers::pi) * kFrameSteps + 0.5 + halfWayBias));
     return ((step % kFrameSteps) + kFrameSteps) % kFrameSteps;
 }
 

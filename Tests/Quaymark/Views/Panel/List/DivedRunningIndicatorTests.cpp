@@ -82,51 +82,56 @@ private:
 
 TEST(BusySpinnerView, RingsStartedAtDifferentTimesRepaintInTheSameFrames)
 {
-    ManualScheduler scheduler;
-    QWidget window;
-    window.resize(60, 20);
-    auto* first = new BusySpinnerView(scheduler, false, &window);
-    first->setGeometry(0, 0, 12, 12);
-    auto* second = new BusySpinnerView(scheduler, false, &window);
-    second->setGeometry(30, 0, 12, 12);
-    second->hide();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    // The second ring starts a third of a frame after the first.
-    scheduler.advance(Duration(20));
-    second->show();
-    ASSERT_TRUE(second->isAnimating());
-    QCoreApplication::processEvents();
-
-    SpinnerPaintLog log(scheduler);
-    first->installEventFilter(&log);
-    second->installEventFilter(&log);
-    // One second in steps of 2 ms, each step's repaints done before the next; a frame is a paint
-    // event or a frame put straight into the window's store.
-    int direct[2] = {first->directFrames(), second->directFrames()};
-    for (int step = 0; step < 500; ++step) {
-        scheduler.advance(Duration(2));
+    // The second ring starts a quarter of a frame after the first, or half of one: then every
+    // frame falls half-way between two of its steps.
+    for (const int offset : {20, 40}) {
+        SCOPED_TRACE(offset);
+        ManualScheduler scheduler;
+        QWidget window;
+        window.resize(60, 20);
+        auto* first = new BusySpinnerView(scheduler, false, &window);
+        first->setGeometry(0, 0, 12, 12);
+        auto* second = new BusySpinnerView(scheduler, false, &window);
+        second->setGeometry(30, 0, 12, 12);
+        second->hide();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        scheduler.advance(Duration(offset));
+        second->show();
+        ASSERT_TRUE(second->isAnimating());
         QCoreApplication::processEvents();
-        BusySpinnerView* rings[2] = {first, second};
-        for (int i = 0; i < 2; ++i)
-            if (rings[i]->directFrames() != direct[i]) {
-                direct[i] = rings[i]->directFrames();
-                log.times[rings[i]].insert(scheduler.clock().monotonic().count());
-            }
-    }
-    const QSet<qint64> firstFrames = log.times.value(first);
-    const QSet<qint64> secondFrames = log.times.value(second);
-    const int perSecond = int(1000 / BusySpinnerView::kFrameInterval.count());
-    EXPECT_GE(firstFrames.size(), perSecond - 1);
-    EXPECT_LE(firstFrames.size(), perSecond + 1) << "one frame every " << BusySpinnerView::kFrameInterval.count() << " ms";
-    EXPECT_EQ(firstFrames, secondFrames) << "both rings repaint at the same times";
-    EXPECT_EQ(scheduler.pendingCount(), 1) << "one frame timer for both";
-    // Each keeps its own turn: the second ring trails the first by 20 ms of 1.6 s.
-    EXPECT_NEAR(first->angle() - second->angle(), 2 * std::numbers::pi * 20 / 1600, 1e-6);
 
-    second->hide();
-    first->hide();
-    EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer while nothing turns";
+        SpinnerPaintLog log(scheduler);
+        first->installEventFilter(&log);
+        second->installEventFilter(&log);
+        // One second in steps of 2 ms, each step's repaints done before the next; a frame is a
+        // paint event or a frame put straight into the window's store.
+        int direct[2] = {first->directFrames(), second->directFrames()};
+        for (int step = 0; step < 500; ++step) {
+            scheduler.advance(Duration(2));
+            QCoreApplication::processEvents();
+            BusySpinnerView* rings[2] = {first, second};
+            for (int i = 0; i < 2; ++i)
+                if (rings[i]->directFrames() != direct[i]) {
+                    direct[i] = rings[i]->directFrames();
+                    log.times[rings[i]].insert(scheduler.clock().monotonic().count());
+                }
+        }
+        const QSet<qint64> firstFrames = log.times.value(first);
+        const QSet<qint64> secondFrames = log.times.value(second);
+        const int perSecond = int(1000 / BusySpinnerView::kFrameInterval.count());
+        EXPECT_GE(firstFrames.size(), perSecond - 1);
+        EXPECT_LE(firstFrames.size(), perSecond + 1) << "one frame every " << BusySpinnerView::kFrameInterval.count() << " ms";
+        EXPECT_EQ(firstFrames, secondFrames) << "both rings repaint at the same times, each frame a new step";
+        EXPECT_EQ(scheduler.pendingCount(), 1) << "one frame timer for both";
+        // Each keeps its own turn: the second ring trails the first by the offset of 1.6 s.
+        EXPECT_NEAR(std::remainder(first->angle() - second->angle(), 2 * std::numbers::pi),
+                    2 * std::numbers::pi * offset / 1600, 1e-6);
+
+        second->hide();
+        first->hide();
+        EXPECT_EQ(scheduler.pendingCount(), 0) << "no timer while nothing turns";
+    }
 }
 
 TEST(BusySpinnerView, DrawsTheTrackAndTheTurnedArcOfItsRing)
