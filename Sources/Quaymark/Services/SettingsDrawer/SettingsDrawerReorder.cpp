@@ -50,6 +50,7 @@ bool SettingsDrawerReorder::beginItemDrag(const QString& itemID, const QString& 
 bool SettingsDrawerReorder::moveDraggedItem(const std::optional<SettingsReorderTarget>& target, QPointF pointer,
                                             std::chrono::milliseconds now)
 {
+    m_heldSwapUntil.reset();
     if (!target || !m_itemReorder)
         return false;
     const QString& section = target->groupID;
@@ -57,6 +58,9 @@ bool SettingsDrawerReorder::moveDraggedItem(const std::optional<SettingsReorderT
         return false;
     if (target->kind == SettingsReorderTarget::Kind::item) {
         if (target->itemID == m_itemReorder->itemID() || !ReorderSwapGate::allows(pointer))
+            return false;
+        m_heldSwapUntil = m_itemReorder->swapGuardHoldsUntil(now);
+        if (m_heldSwapUntil)
             return false;
         const auto before = m_itemReorder->target();
         const bool changed = m_itemReorder->previewOccupying(section, target->itemID, now);
@@ -76,6 +80,7 @@ bool SettingsDrawerReorder::restoreItemDrag(const Layout& layout)
     std::optional<Session> restarted = Session::start(m_itemReorder->itemID(), m_itemReorder->sourceSection(), itemLists(layout));
     const bool changed = !restarted || restarted->draft() != m_itemReorder->draft();
     m_itemReorder = std::move(restarted);
+    m_heldSwapUntil.reset();
     return changed;
 }
 
@@ -121,6 +126,7 @@ void SettingsDrawerReorder::finishItemDrag()
 {
     m_itemReorder.reset();
     m_draggedItemID.reset();
+    m_heldSwapUntil.reset();
     m_isRefusingAutomaticGroupDrag = false;
 }
 

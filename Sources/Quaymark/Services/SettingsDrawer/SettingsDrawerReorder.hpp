@@ -51,6 +51,7 @@ public:
     // Tile drags. Begin answers whether a session started (the group lists the tile).
     bool beginItemDrag(const QString& itemID, const QString& groupID, const Layout& layout);
     // The pointer is over `target` (screen point, monotonic time): whether the draft changed.
+    // A swap the session's guard held back sets heldSwapUntil().
     bool moveDraggedItem(const std::optional<SettingsReorderTarget>& target, QPointF pointer,
                          std::chrono::milliseconds now);
     // The drag flies back: the draft returns to the saved order.
@@ -77,6 +78,8 @@ public:
     const std::optional<Session>& itemReorder() const { return m_itemReorder; }
     const std::optional<Session>& categoryReorder() const { return m_categoryReorder; }
     const std::optional<QString>& draggedItemID() const { return m_draggedItemID; }
+    // The last tile move's swap that the guard held back: when it may be tried again.
+    const std::optional<std::chrono::milliseconds>& heldSwapUntil() const { return m_heldSwapUntil; }
     const std::optional<QString>& draggedCategoryID() const { return m_draggedCategoryID; }
     const std::optional<QString>& dropTargetCategoryID() const { return m_dropTargetCategoryID; }
     const std::optional<QString>& refusedDragID() const { return m_refusedDragID; }
@@ -93,6 +96,7 @@ private:
     std::optional<Session> m_itemReorder;
     std::optional<Session> m_categoryReorder;
     std::optional<QString> m_draggedItemID;
+    std::optional<std::chrono::milliseconds> m_heldSwapUntil;
     std::optional<QString> m_draggedCategoryID;
     std::optional<QString> m_dropTargetCategoryID;
     std::optional<QString> m_refusedDragID;

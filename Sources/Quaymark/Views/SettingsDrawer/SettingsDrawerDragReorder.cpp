@@ -139,7 +139,11 @@ NativeItemDragHostView* SettingsDrawerDragReorder::installTile(QWidget* tile, co
                 m_reorder.beginItemDrag(itemID, groupID, m_layout());
                 return mimeData(itemID, itemMimeType);
             },
-            [this] { m_reorder.finishItemDrag(); }, itemHandlers(), SettingsDrawerMetrics::cardCornerRadius);
+            [this] {
+                m_heldSwap.cancel();
+                m_reorder.finishItemDrag();
+            },
+            itemHandlers(), SettingsDrawerMetrics::cardCornerRadius);
     }
     NativeItemDragHostView* host = overlay.install(tile);
     remember(host);
@@ -213,6 +217,7 @@ void SettingsDrawerDragReorder::cancel()
     if (m_zone.isDragging())
         (m_controller ? *m_controller : IconDragController::shared()).cancelImmediately();
     m_zone.cancel();
+    m_heldSwap.cancel();
     releasePointer();
     const bool had = m_reorder.itemReorder() || m_reorder.categoryReorder();
     m_reorder.finishAll();
@@ -228,7 +233,10 @@ Handlers SettingsDrawerDragReorder::itemHandlers()
         if (!self)
             return;
         const std::optional<SettingsReorderTarget> target = key ? targetOfKey(*key) : std::nullopt;
-        if (self->m_reorder.moveDraggedItem(target, self->m_drop->lastPointer(), std::chrono::duration_cast<std::chrono::milliseconds>(self->m_scheduler.clock().monotonic())))
+        const bool changed = self->m_reorder.moveDraggedItem(target, self->m_drop->lastPointer(), self->m_scheduler.clock().monotonic());
+        self->m_heldSwap.schedule(self->m_scheduler, self, self->m_reorder.heldSwapUntil(), self->m_zone,
+                                  [self] { return self->m_drop->lastPointer(); });
+        if (changed)
             Q_EMIT self->previewChanged();
     };
     handlers.drop = [self]() -> std::function<void()> {

@@ -3,6 +3,7 @@
 #include "Models/SettingsDrawer/SettingsDrawerDragPayload.hpp"
 #include "Ordering/ReorderDragZone.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerReorder.hpp"
+#include "Support/Widgets/ReorderHeldSwapRetry.hpp"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +32,9 @@ class Scheduler;
 // layer, which tells a click from a drag and hands the drag to the drawer's reorder zone on the
 // icon drag controller; the zone reports the target under the pointer (the preview order is in
 // `reorder()`: `draftItemIDs()` and `categoryOrder()`), and a drop hands the new saved layout to
-// the store callback. A drag in the recently used group is refused with a shake. Main thread.
+// the store callback. A tile's swap held back by the reorder's guard is tried again when the
+// guard ends, the pointer resting. A drag in the recently used group is refused with a shake.
+// Main thread.
 class SettingsDrawerDragReorder final : public QObject {
     Q_OBJECT
 
@@ -114,6 +117,8 @@ private:
     ReorderDragZone<QString> m_zone;
     IconDragController* m_controller = nullptr;
     std::unique_ptr<ReorderIconDropZone> m_drop;
+    // A tile's swap held back by the guard, tried again with the pointer where it rests.
+    ReorderHeldSwapRetry m_heldSwap;
     std::unique_ptr<RefusedDragShake> m_shake;
     QList<QPointer<QObject>> m_installed; // the drag layers and target readers made here
     QPointer<QWidget> m_pointerHolder;

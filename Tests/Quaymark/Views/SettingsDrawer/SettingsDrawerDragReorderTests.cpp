@@ -207,6 +207,33 @@ TEST_F(SettingsDrawerDragFixture, ATileDraggedOverItsNeighbourAndDroppedIsSavedT
     EXPECT_FALSE(reorder->isDragging());
 }
 
+TEST_F(SettingsDrawerDragFixture, ATileReachedTooSoonAfterASwapMakesRoomOnceTheGuardEndsAndTheDropSavesThatOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(startDrag(tile("hardware-devices", "battery")));
+    moveOver(tile("hardware-devices", "sound"));
+    const auto draft = [this] { return reorder->reorder().draftItemIDs("hardware-devices").value_or(QStringList()).mid(0, 3); };
+    ASSERT_EQ(draft(), (QStringList{"sound", "battery", "storage"})) << "the first swap";
+
+    // On over the next tile at the same moment: the guard holds that swap back for now.
+    const QPoint resting = centreOf(tile("hardware-devices", "storage"));
+    sendGlobalMouse(&window, QEvent::MouseMove, resting, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(draft(), (QStringList{"sound", "battery", "storage"}));
+    scheduler.advance(SettingsDrawerReorder::Session::swapGuard - 1ms);
+    EXPECT_EQ(draft(), (QStringList{"sound", "battery", "storage"}));
+
+    // The pointer rests there, no further motion: the tile makes room once the guard ends.
+    const int before = previews;
+    scheduler.advance(1ms);
+    EXPECT_EQ(draft(), (QStringList{"sound", "storage", "battery"}));
+    EXPECT_GT(previews, before) << "the drawer lays its tiles out anew";
+
+    releaseAt(resting);
+    scheduler.advance(1s);
+    EXPECT_FALSE(reorder->isDragging());
+    ASSERT_EQ(writes, 1);
+    EXPECT_EQ(saved.itemOrderByCategory.value("hardware-devices").mid(0, 3), (QStringList{"sound", "storage", "battery"}));
+}
+
 TEST_F(SettingsDrawerDragFixture, ATileRemadeWhileItsDragRunsStillDropsAndIsSaved)
 {
     // The drawer rebuilds its groups as the preview changes: the tile that started the drag goes

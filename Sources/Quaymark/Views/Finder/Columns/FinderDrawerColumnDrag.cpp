@@ -119,16 +119,7 @@ void FinderDrawerColumnDrag::followDraft()
 
 void FinderDrawerColumnDrag::retryHeldSwap()
 {
-    m_heldSwap.cancel();
-    if (!m_reorder.heldSwapUntil)
-        return;
-    Scheduler& scheduler = m_view.scheduler();
-    const Duration delay = std::max(*m_reorder.heldSwapUntil - scheduler.clock().monotonic(), Duration(0));
-    // The folder under the resting pointer, found anew: the columns may have moved beneath it.
-    m_heldSwap = ScheduledTask(&scheduler, scheduler.after(delay, this, [this] {
-        if (m_zone.isDragging() && m_pointer)
-            m_zone.move(m_zone.target(m_pointer()));
-    }));
+    m_heldSwap.schedule(m_view.scheduler(), this, m_reorder.heldSwapUntil, m_zone, m_pointer);
 }
 
 void FinderDrawerColumnDrag::arrange()

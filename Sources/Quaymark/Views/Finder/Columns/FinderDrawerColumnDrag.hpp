@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Foundation/Scheduler.hpp"
+#include "Support/Widgets/ReorderHeldSwapRetry.hpp"
 #include "Views/Finder/Columns/FinderDrawerFolderReorder.hpp"
 
 #include <QHash>
@@ -61,7 +61,7 @@ private:
     bool m_rebuildDue = false;
     // The pointer's screen position during the running drag.
     std::function<QPointF()> m_pointer;
-    ScheduledTask m_heldSwap;
+    ReorderHeldSwapRetry m_heldSwap;
 };
 
 } // namespace quaymark
