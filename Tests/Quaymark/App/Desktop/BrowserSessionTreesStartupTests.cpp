@@ -126,6 +126,39 @@ TEST_F(BrowserWithPageContentSessionStartup, ItsWindowComingToTheFrontReadsNoTab
     EXPECT_EQ(tabs().size(), 4) << qPrintable(tabs().join(u'\n'));
 }
 
+// With the panel gone, the browser's window taking the keyboard, the forced look at the browser
+// come to the front, its hidden ticks and the new name of an element of its own (none of its tabs)
+// together read its tabs at most once.
+TEST_F(BrowserWithPageContentSessionStartup, ItsActivationWithThePanelGoneReadsItsTabsAtMostOnce)
+{
+    using namespace std::chrono_literals;
+    ASSERT_NO_FATAL_FAILURE(showUntilTheTickRests());
+    const auto app = browser();
+    ASSERT_TRUE(app.has_value());
+    const quint32 window = app->windows.front().id;
+    other = desktop->startClient({"--instance", "quaymark-other", "--class", "QuaymarkOther", "--title", "Another program"});
+    ASSERT_NE(other.window, 0u) << "the other program's window did not come";
+    ASSERT_TRUE(activate(other.window)) << "the other program's window did not take the keyboard";
+    PanelController& panel = delegate->mainPanel()->panel();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    hand->moveTo(QPoint(screen.right() - 40, screen.bottom() - 40), [this] { runFor(20ms); });
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); })) << "the panel stayed after the pointer left it";
+    waitUntilReadsRest();
+    const auto& values = state->genericTabInventoryValues();
+    const int reads = values.accessibilityReadsStarted;
+    const int renames = values.tabRenamesWithoutChange;
+
+    ASSERT_TRUE(activate(window)) << "the browser's window did not take the keyboard";
+    session->send("name-menu Profile");
+    ASSERT_TRUE(session->waitForLine("menu named Profile"));
+    EXPECT_TRUE(runUntil([&] { return values.tabRenamesWithoutChange > renames; }))
+        << "the menu's new name did not reach the program as one that changes no tab";
+    for (int span = 0; span < 4; ++span)
+        runFor(5s);
+    waitUntilReadsRest();
+    EXPECT_LE(values.accessibilityReadsStarted - reads, 1) << "the activation read the tabs more than once";
+}
+
 class BrowserWithoutTreeSessionStartup : public BrowserSessionTabsStartup {
 protected:
     Tree tree() const override { return Tree::none; }
