@@ -65,6 +65,13 @@ protected:
         return counting->childrenReads() - before;
     }
 
+    // Another program's window, started, holding the keyboard.
+    void giveTheKeyboardToAnotherProgram()
+    {
+        other = desktop->startClient({"--instance", "quaymark-other", "--class", "QuaymarkOther", "--title", "Another program"});
+        ASSERT_NE(other.window, 0u) << "the other program's window did not come";
+        ASSERT_TRUE(activate(other.window)) << "the other program's window did not take the keyboard";
+    }
     quaymark::testing::PrivateX11Desktop::Client other;
 };
 
@@ -86,9 +93,7 @@ TEST_F(BrowserWithPageContentSessionStartup, ItsWindowComingToTheFrontReadsNoTab
     const quint32 window = app->windows.front().id;
 
     // Another program's window holds the keyboard first.
-    other = desktop->startClient({"--instance", "quaymark-other", "--class", "QuaymarkOther", "--title", "Another program"});
-    ASSERT_NE(other.window, 0u) << "the other program's window did not come";
-    ASSERT_TRUE(activate(other.window)) << "the other program's window did not take the keyboard";
+    ASSERT_NO_FATAL_FAILURE(giveTheKeyboardToAnotherProgram());
     ASSERT_TRUE(revealPanel()) << "the panel did not come out at the screen's edge";
     waitUntilReadsRest();
     const int reads = state->genericTabInventoryValues().accessibilityReadsStarted;
@@ -136,9 +141,7 @@ TEST_F(BrowserWithPageContentSessionStartup, ItsActivationWithThePanelGoneReadsI
     const auto app = browser();
     ASSERT_TRUE(app.has_value());
     const quint32 window = app->windows.front().id;
-    other = desktop->startClient({"--instance", "quaymark-other", "--class", "QuaymarkOther", "--title", "Another program"});
-    ASSERT_NE(other.window, 0u) << "the other program's window did not come";
-    ASSERT_TRUE(activate(other.window)) << "the other program's window did not take the keyboard";
+    ASSERT_NO_FATAL_FAILURE(giveTheKeyboardToAnotherProgram());
     PanelController& panel = delegate->mainPanel()->panel();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     hand->moveTo(QPoint(screen.right() - 40, screen.bottom() - 40), [this] { runFor(20ms); });

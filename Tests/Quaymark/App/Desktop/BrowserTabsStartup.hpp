@@ -486,6 +486,12 @@ protected:
     {
         return tabName == title || tabName.startsWith(title + QStringLiteral(" - "));
     }
+    // The first page whose tab is not the selected one (by the selected tab's name).
+    static QString backgroundTitle(const QString& selected)
+    {
+        const auto found = std::find_if(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return !names(selected, t); });
+        return found != pageTitles.cend() ? *found : QString();
+    }
     // The close button the row of the title shows with the pointer on it (of alike titles, the row
     // this many down): none where the row was made again meanwhile, which the caller finds again; a
     // row that stays without one, or no row at all, is what went wrong.

@@ -642,9 +642,8 @@ TEST_P(BrowserTabsStartup, ACloseClickedWhileTheBrowserStallsClosesItsTabOnceItR
     ASSERT_NE(closedTabs, nullptr);
     ASSERT_TRUE(runUntil([&] { return closedTabs->comparesBrowser(GetParam().entryId); })) << describe();
     const QString selected = browserSelected();
-    const auto background = std::find_if(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return !names(selected, t); });
-    ASSERT_NE(background, pageTitles.cend());
-    const QString target = *background;
+    const QString target = backgroundTitle(selected);
+    ASSERT_FALSE(target.isEmpty());
     QStringList left = pageTitles;
     left.removeOne(target);
     const qint32 pid = app()->pid;
@@ -672,9 +671,8 @@ TEST_P(BrowserTabsStartup, ACloseTheBrowserLeavesUnansweredSaysSoNextToItsRow)
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !browserSelected().isEmpty(); })) << describe();
     const QString selected = browserSelected();
-    const auto background = std::find_if(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return !names(selected, t); });
-    ASSERT_NE(background, pageTitles.cend());
-    const QString target = *background;
+    const QString target = backgroundTitle(selected);
+    ASSERT_FALSE(target.isEmpty());
     const qint32 pid = app()->pid;
     ASSERT_TRUE(clickCloseWithTheBrowserStopped(target));
     const QString unanswered = QStringLiteral("The browser didn't answer in time, so this tab wasn't closed");
@@ -697,19 +695,27 @@ TEST_P(BrowserTabsStartup, ARowClickedWhileTheBrowserStallsSelectsItsTabWithNoAl
 {
     ASSERT_TRUE(runUntil([&] { return rowTitles() == pageTitles && !browserSelected().isEmpty(); })) << describe();
     const QString selected = browserSelected();
-    const auto background = std::find_if(pageTitles.cbegin(), pageTitles.cend(), [&](const QString& t) { return !names(selected, t); });
-    ASSERT_NE(background, pageTitles.cend());
-    const QString target = *background;
+    const QString target = backgroundTitle(selected);
+    ASSERT_FALSE(target.isEmpty());
     const qint32 pid = app()->pid;
-    BrowserTabRow* targetRow = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
-    QPointer<BrowserTabRow> aimed = targetRow;
-    ASSERT_TRUE(revealPanel());
-    ASSERT_TRUE(aimed && hand->moveOnto(*aimed, [this] { step(); })) << describe();
     const int beepsBefore = beeps;
-    ASSERT_EQ(::kill(pid, SIGSTOP), 0) << std::strerror(errno);
-    stoppedPid = pid;
-    ASSERT_TRUE(aimed && clickByHand(aimed)) << "the row was made again before the click: " << describe();
+    // The pointer on the row, the browser stopped, the row clicked (a row made again meanwhile is
+    // found again and clicked once).
+    bool clicked = false;
+    for (int attempt = 0; attempt < 3 && !clicked; ++attempt) {
+        BrowserTabRow* targetRow = nullptr;
+        ASSERT_TRUE(runUntil([&] { return (targetRow = row(target)) != nullptr; })) << describe();
+        QPointer<BrowserTabRow> aimed = targetRow;
+        ASSERT_TRUE(revealPanel());
+        if (!aimed || !hand->moveOnto(*aimed, [this] { step(); }))
+            continue;
+        if (stoppedPid == 0) {
+            ASSERT_EQ(::kill(pid, SIGSTOP), 0) << std::strerror(errno);
+            stoppedPid = pid;
+        }
+        clicked = aimed && clickByHand(aimed);
+    }
+    ASSERT_TRUE(clicked) << "the row was never clicked: " << describe();
     QElapsedTimer stopped;
     stopped.start();
     runAlongTheWall([&] { return stopped.elapsed() >= 1500; }, 10000);

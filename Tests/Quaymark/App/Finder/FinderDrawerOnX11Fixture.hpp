@@ -160,28 +160,31 @@ protected:
     // widget goes before its window rests (the program built it again).
     bool moveTo(const QWidget* widget, QPoint at)
     {
-        if (!widget)
+        const auto point = onScreen(widget, at);
+        if (!point)
             return false;
-        const QPointer<const QWidget> target(widget);
-        const QWidget* window = widget->window();
-        const auto origin = user.onScreen(window, QPoint());
-        if (!origin || !target)
-            return false;
-        user.moveAlong(*origin + widget->mapTo(window, at));
+        user.moveAlong(*point);
         return true;
     }
     // As moveTo, and then until the program has the server's event of the pointer there: a busy
     // machine may hand the program the last motions well after the server moved the pointer.
     bool moveOnto(const QWidget* widget, QPoint at)
     {
+        const auto point = onScreen(widget, at);
+        return point && user.moveOnto(*point);
+    }
+    // Where the server shows the widget's point; none when the widget goes before its window
+    // rests.
+    std::optional<QPoint> onScreen(const QWidget* widget, QPoint at)
+    {
         if (!widget)
-            return false;
+            return std::nullopt;
         const QPointer<const QWidget> target(widget);
         const QWidget* window = widget->window();
         const auto origin = user.onScreen(window, QPoint());
         if (!origin || !target)
-            return false;
-        return user.moveOnto(*origin + widget->mapTo(window, at));
+            return std::nullopt;
+        return *origin + widget->mapTo(window, at);
     }
     // The popup menu the program shows, once it shows.
     QMenu* shownMenu()
