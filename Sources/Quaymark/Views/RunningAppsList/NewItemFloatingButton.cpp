@@ -395,6 +395,12 @@ void NewItemFloatingButton::openChanged(bool open)
     static_cast<NewItemMainButton*>(m_button)->updateLabel();
     if (open) {
         buildFan();
+        // The circle comes under a pointer already on the button: it is hovered from now, so the
+        // way from the button to a choice across it keeps the fan.
+        if (!m_circleHovered && underMouse()) {
+            m_circleHovered = true;
+            m_menu.hoverChanged(true);
+        }
         m_animator.animate(1, AnimationTiming::spring(Spring::withResponse(0.25, 0.85)),
                            [this](double value) { applyProgress(value); });
         return;

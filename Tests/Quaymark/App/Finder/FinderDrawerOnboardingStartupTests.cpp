@@ -1,7 +1,8 @@
-// The first-use view as a new user meets it on the demo desktop: "Unfold Finder" asks the
-// permission flow, then the folder headers travel from the sidebar list into the grid on the
-// program's clock, and after the 1.3-second run the drawer shows its real columns.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// The first-use view as a new user meets it on the demo desktop: "Unfold Finder", clicked through
+// XTest where the server shows it, asks the permission flow, then the folder headers travel from
+// the sidebar list into the grid on the program's clock, and after the 1.3-second run the drawer
+// shows its real columns (FinderDrawerOnboardingOnX11 under Xvfb; skipped elsewhere).
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "Views/Finder/Columns/FinderDrawerOnboardingView.hpp"
 #include "Views/Finder/Columns/FinderDrawerResizableColumn.hpp"
@@ -10,26 +11,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace quaymark {
 namespace {
 
-class FinderDrawerOnboardingStartupTest : public FinderDrawerStartupFixture {
+class FinderDrawerOnboardingOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override { ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents"))); }
 };
 
-TEST_F(FinderDrawerOnboardingStartupTest, UnfoldAnimatesIntoColumns)
+TEST_F(FinderDrawerOnboardingOnX11, UnfoldAnimatesIntoColumns)
 {
     FinderDrawerController& finder = drawers->finder();
     scheduler.advance(std::chrono::seconds(4));
     settle();
-    showFiles();
+    FinderDrawerViewWidget* view = showFilesAndEnter();
     ASSERT_TRUE(finder.isVisible());
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
     ASSERT_NE(view, nullptr);
     FinderDrawerOnboardingView* onboarding = view->onboardingView();
     ASSERT_NE(onboarding, nullptr);
@@ -40,8 +39,10 @@ TEST_F(FinderDrawerOnboardingStartupTest, UnfoldAnimatesIntoColumns)
     const QRectF folded = onboarding->headerFrame(1);
     EXPECT_EQ(folded.x(), 0) << "the second folder is a sidebar row";
 
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
+    // The hand's steps leave the program's clock alone from here: the case moves it.
+    ASSERT_TRUE(moveTo(view->unfoldButton(), view->unfoldButton()->rect().center()));
+    stepTime = std::chrono::milliseconds(0);
+    ASSERT_TRUE(click(view->unfoldButton())) << "the click reached the unfold button";
     EXPECT_TRUE(view->state().isUnfolding);
     EXPECT_TRUE(view->state().foldersAreTiled.value());
     EXPECT_TRUE(finder.widthState.usesTiledLayout);

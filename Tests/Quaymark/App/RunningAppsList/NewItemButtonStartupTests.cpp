@@ -1,7 +1,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -12,13 +14,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
-#include <QTest>
 
 // The new-item button as the started program has it on the demo desktop: no browser's tabs are
-// read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them, and
-// picking Chrome's opens a new tab at the end of Chrome's front window, by script.
+// read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them under the
+// resting pointer, and picking Chrome's opens a new tab at the end of Chrome's front window, by
+// script. The pointer and the click on the fan's choice go through XTest to where the server shows
+// them (NewItemButtonStartupOnX11 under Xvfb and openbox; skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -42,6 +46,7 @@ protected:
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<NewItemNoLoginItems>();
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         ASSERT_NE(delegate->mainPanel(), nullptr);
@@ -85,10 +90,35 @@ protected:
         return int(std::count_if(windows.cbegin(), windows.cend(), [](const auto* w) { return w->layer == 0; }));
     }
 
+    // What a subclass adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
+
     PanelView* view = nullptr;
 };
 
-TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpensANewTabInThatWindow)
+class NewItemButtonOnX11 : public NewItemButtonStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as NewItemButtonStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        NewItemButtonStartup::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+
+    // Each step of the hand (8 pixels) moves the program's clock a frame: the fan's items come
+    // out, and the way from the button to a far choice across the fan's circle takes longer than
+    // the fan's close delay after a hover ends.
+    quaymark::testing::X11StartupUser user{[this] {
+        scheduler.advance(20ms);
+        QCoreApplication::processEvents();
+    }};
+};
+
+TEST_F(NewItemButtonOnX11, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpensANewTabInThatWindow)
 {
     const RunningAppInfo* chrome = listed(QStringLiteral("com.google.Chrome"));
     ASSERT_NE(chrome, nullptr);
@@ -116,8 +146,10 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpens
 
     NewItemFloatingButton* button = view->newItemButton();
     ASSERT_TRUE(button->isVisible());
-    QTest::mouseClick(button->mainButton(), Qt::LeftButton);
-    ASSERT_TRUE(button->menu().isOpen());
+    // The pointer resting on the button opens the fan (a click on it then would close it again).
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, button->mainButton(), button->mainButton()->rect().center()))
+        << "the pointer did not come onto the button";
+    ASSERT_TRUE(user.stepUntil([&] { return button->menu().isOpen(); })) << "the fan did not open";
     EXPECT_EQ(button->fanItems().size(), titles.size());
     QAbstractButton* item = button->fanItem(chromeChoice);
     ASSERT_NE(item, nullptr);
@@ -127,8 +159,8 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpens
     const quint32 frontNumber = 2101; // the window whose active tab is "Qt 6.4 — QWidget Class"
     ASSERT_NE(desktop->browserWindowFor(frontNumber), nullptr);
     const int tabsBefore = int(desktop->browserWindowFor(frontNumber)->tabs.size());
-    item->click();
-    EXPECT_FALSE(button->menu().isOpen());
+    ASSERT_TRUE(user.clickOn(item, item->rect().center())) << "the click reached the fan's choice";
+    EXPECT_TRUE(user.stepUntil([&] { return !button->menu().isOpen(); })) << "the fan stayed open";
     for (int i = 0; i < 1000 && desktop->browserWindowFor(frontNumber)->tabs.size() == tabsBefore; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         scheduler.advance(10ms);
