@@ -426,6 +426,8 @@ TEST_F(RemoteFaviconLoading, TheNetworkThreadRunsOnlyOnceAPassNeedsIt)
 {
     const auto networkThreads = [] { return quaymark::testing::threadsNamed("RemoteFaviconNe"); };
     loader.reset();
+    // An earlier case's loader's thread may still be listed while it ends (on a busy machine).
+    ASSERT_EQ(quaymark::testing::threadsNamedOnceGone("RemoteFaviconNe"), 0) << "an earlier loader's network thread stays";
     makeLoader();
     EXPECT_EQ(networkThreads(), 0);
     EXPECT_TRUE(fetch({site()}, false, true).isEmpty()) << "a private tab starts nothing";
