@@ -120,7 +120,7 @@ public:
         const qsizetype targetPosition = list->indexOf(targetID);
         if (targetPosition < 0)
             return false;
-        if (m_lastSwapAt && now - *m_lastSwapAt < swapGuard)
+        if (swapGuardHoldsUntil(now))
             return false;
 
         bool after = false;
