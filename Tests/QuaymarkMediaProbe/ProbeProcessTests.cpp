@@ -220,7 +220,9 @@ TEST(ProbeWithoutService, ExitsWithStatusTwoAndWritesNothing)
 {
     QTemporaryDir folder;
     ProbeProcess probe(environmentWithout(noBus, QString()), folder.path());
-    probe.send("snapshot");
+    // The probe ends before it reads anything, so the request may meet a closed pipe.
+    probe.process().write("snapshot\n");
+    probe.process().waitForBytesWritten(childAnswerBoundMilliseconds);
     QByteArray rest;
     EXPECT_EQ(probe.finish(&rest), quaymark::probe::exitNoMediaService);
     EXPECT_TRUE(rest.isEmpty());
