@@ -1,12 +1,12 @@
-// The Finder drawer's browsing as start-up wires it on the demo desktop, on one 1920 x 1080
-// screen, over a temporary home with rows of columns, driven by clicks on its widgets with the desktop's pointer where the
-// clicks land: a file clicked in the lower row with the preview on focuses its folder without the
-// drawer closing under the still pointer; the title bar's fold button folds as "Show Finder
-// Sidebar" does; titles too long for their column are elided, one that fits is whole; and
-// Downloads, whose files carry no date added, is grouped by their dates modified and says so. On a
-// real X server, with every click and key through XTest, the inspector follows the search's
+// The Finder drawer's browsing as start-up wires it, on a real X server under openbox, over a
+// temporary home with rows of columns, every click, pointer move and key through XTest: a file
+// clicked in the lower row with the preview on focuses its folder without the drawer closing under
+// the still pointer; the title bar's fold button folds as "Show Finder Sidebar" does; titles too
+// long for their column are elided, one that fits is whole; Downloads, whose files carry no date
+// added, is grouped by their dates modified and says so; and the inspector follows the search's
 // highlighted row as the user types into the clicked search field.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 #include "Support/ServerPointerMoves.hpp"
 
@@ -30,9 +30,11 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -134,14 +136,11 @@ protected:
         return platform::ScreenGeometry::toAppKit(QPointF(widget->mapToGlobal(at)), desktop->displays().primaryDisplay()->frame);
     }
     // Where the pointer goes once the drawer shows, before its first click.
-    virtual void enterDrawer(QWidget* view) { (void)view; }
-    // The desktop's pointer goes where the click lands, then the click.
-    virtual void click(QWidget* widget, QPoint at)
-    {
-        desktop->movePointer(appKit(widget, at));
-        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-        settle();
-    }
+    virtual void enterDrawer(QWidget* view) = 0;
+    // The pointer goes where the click lands, then the click.
+    virtual void click(QWidget* widget, QPoint at) = 0;
+    // The pointer goes to a point of the desktop's screens.
+    virtual void movePointer(QPointF appKitPoint) = 0;
     void clickRow(FinderDrawerTableView* list, int row) { click(list->viewport(), list->visualRowRect(row).center()); }
     static FinderDrawerFolderHeader* focusedHeader(FinderDrawerViewWidget* view)
     {
@@ -149,6 +148,20 @@ protected:
             if (candidate->isVisible() && candidate->variant() == FinderDrawerFolderHeader::TitleVariant::focusedNavigation)
                 return candidate;
         return nullptr;
+    }
+    // The focused folder's bar once it rests: a bar shown while the focus settles may give its
+    // place to another.
+    FinderDrawerFolderHeader* restingFocusedHeader(FinderDrawerViewWidget* view)
+    {
+        QPointer<FinderDrawerFolderHeader> last;
+        int unchanged = 0;
+        settleUntil([&] {
+            FinderDrawerFolderHeader* bar = focusedHeader(view);
+            unchanged = bar && bar == last ? unchanged + 1 : 0;
+            last = bar;
+            return unchanged >= 5;
+        });
+        return last;
     }
     static FinderDrawerFolderHeader* columnHeader(FinderDrawerViewWidget* view, const QString& title)
     {
@@ -188,7 +201,49 @@ protected:
     }
 };
 
-TEST_F(FinderDrawerBrowsingStartupTest, ALowerRowFileClickedWithThePreviewOnKeepsTheDrawerUnderTheStillPointer)
+// On a real X server under a window manager: the screens and the pointer are the server's, and
+// every click and key goes through XTest, the keys to the window the server gives the keyboard
+// to. Runs as FinderDrawerBrowsingOnX11 under Xvfb and openbox (skipped elsewhere).
+class FinderDrawerBrowsingOnX11 : public FinderDrawerBrowsingStartupTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as FinderDrawerBrowsingOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        FinderDrawerBrowsingStartupTest::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The hand that chose "Show Files" is in the drawer at once (a path from where the pointer
+    // rests would leave it outside for longer than the drawer's close delay).
+    void enterDrawer(QWidget* view) override
+    {
+        ASSERT_TRUE(quaymark::testing::moveServerPointer(user.keyboard(), view->window()->geometry().center()));
+        step();
+    }
+    // Once the widget rests where the server shows it, and the program had the release.
+    void click(QWidget* widget, QPoint at) override
+    {
+        const std::string name = widget->metaObject()->className();
+        EXPECT_TRUE(user.clickOn(widget, at)) << "the click reached the " << name;
+        settle();
+    }
+    void movePointer(QPointF appKitPoint) override
+    {
+        const QPointF at = platform::ScreenGeometry::toTopLeft(appKitPoint, desktop->displays().primaryDisplay()->frame);
+        user.moveAlong(at.toPoint());
+        settle();
+    }
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        settle();
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+};
+
+TEST_F(FinderDrawerBrowsingOnX11, ALowerRowFileClickedWithThePreviewOnKeepsTheDrawerUnderTheStillPointer)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
@@ -196,11 +251,11 @@ TEST_F(FinderDrawerBrowsingStartupTest, ALowerRowFileClickedWithThePreviewOnKeep
     // remembers the small folder's height.
     ASSERT_TRUE(openFromHome(view, QStringLiteral("Projects")));
     ASSERT_TRUE(settleUntil([&] { return view->entryNames().size() == 3; }));
-    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    FinderDrawerFolderHeader* bar = restingFocusedHeader(view);
     ASSERT_TRUE(bar && bar->previewToggle());
     click(bar->previewToggle(), bar->previewToggle()->rect().center());
-    ASSERT_TRUE(view->state().showsPreview.value());
-    bar = focusedHeader(view);
+    ASSERT_TRUE(settleUntil([&] { return view->state().showsPreview.value(); })) << "the clicked toggle turned the preview on";
+    bar = restingFocusedHeader(view);
     ASSERT_TRUE(bar && bar->homeButton());
     click(bar->homeButton(), bar->homeButton()->rect().center());
     ASSERT_TRUE(settleUntil([&] { return view->focusedTitle().isEmpty() && !view->columnTitles().isEmpty(); }));
@@ -244,12 +299,12 @@ TEST_F(FinderDrawerBrowsingStartupTest, ALowerRowFileClickedWithThePreviewOnKeep
     EXPECT_TRUE(isOpen()) << "closed under the still pointer";
 
     // Once the pointer leaves for elsewhere the drawer closes as ever.
-    desktop->movePointer(QPointF(focused.right() + 300, focused.top() - 20));
+    movePointer(QPointF(focused.right() + 300, focused.top() - 20));
     runFor(std::chrono::seconds(1));
     EXPECT_FALSE(isOpen());
 }
 
-TEST_F(FinderDrawerBrowsingStartupTest, TheFoldButtonFoldsTheDrawerAsShowFinderSidebarDoes)
+TEST_F(FinderDrawerBrowsingOnX11, TheFoldButtonFoldsTheDrawerAsShowFinderSidebarDoes)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
@@ -258,7 +313,20 @@ TEST_F(FinderDrawerBrowsingStartupTest, TheFoldButtonFoldsTheDrawerAsShowFinderS
 
 
     // "Show Finder Sidebar" from the title bar's actions menu.
-    view->headerTools()->actionsMenu()->findChild<QAction*>(QStringLiteral("finderShowSidebar"))->trigger();
+    QToolButton* actions = view->headerTools()->actionsButton();
+    ASSERT_TRUE(actions && actions->isVisible());
+    const QPointer<QMenu> menu = view->headerTools()->actionsMenu();
+    QAction* sidebar = menu->findChild<QAction*>(QStringLiteral("finderShowSidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    // The button's press runs its menu in a loop of its own: the hand chooses from there, once
+    // the menu shows.
+    bool chosen = false;
+    const QMetaObject::Connection shows = QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        QTimer::singleShot(0, menu, [&] { chosen = quaymark::testing::chooseInOpenMenu(user, menu, sidebar); });
+    });
+    user.clickOn(actions, actions->rect().center());
+    QObject::disconnect(shows);
+    ASSERT_TRUE(chosen) << "Show Finder Sidebar clicked in the actions menu";
     ASSERT_TRUE(settleUntil([&] { return !view->state().isLoading; }));
     const QRectF byMenu = settledFrame();
     ASSERT_EQ(view->state().presentation(), FinderDrawerView::Presentation::folded);
@@ -270,15 +338,16 @@ TEST_F(FinderDrawerBrowsingStartupTest, TheFoldButtonFoldsTheDrawerAsShowFinderS
     ASSERT_TRUE(settleUntil([&] { return !view->columnTitles().isEmpty(); }));
     ASSERT_EQ(settledFrame().width(), 584);
     click(view->foldButton(), view->foldButton()->rect().center());
-    ASSERT_TRUE(settleUntil([&] { return !view->state().isLoading; }));
+    ASSERT_TRUE(settleUntil([&] {
+        return view->state().presentation() == FinderDrawerView::Presentation::folded && !view->state().isLoading
+            && !finder().widthState.usesTiledLayout;
+    })) << "the clicked fold button folded the drawer";
     EXPECT_EQ(settledFrame(), byMenu) << "the same frame as the menu's";
-    EXPECT_EQ(view->state().presentation(), FinderDrawerView::Presentation::folded);
-    EXPECT_FALSE(finder().widthState.usesTiledLayout);
     runFor(std::chrono::seconds(3));
     EXPECT_TRUE(isOpen()) << "the still pointer keeps the drawer";
 }
 
-TEST_F(FinderDrawerBrowsingStartupTest, TitlesTooLongForTheirColumnAreElidedAndOneThatFitsIsWhole)
+TEST_F(FinderDrawerBrowsingOnX11, TitlesTooLongForTheirColumnAreElidedAndOneThatFitsIsWhole)
 {
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
@@ -304,14 +373,14 @@ TEST_F(FinderDrawerBrowsingStartupTest, TitlesTooLongForTheirColumnAreElidedAndO
 
     // A focused folder whose name fits its bar shows it whole.
     ASSERT_TRUE(openFromHome(view, QStringLiteral("My Folder")));
-    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    FinderDrawerFolderHeader* bar = restingFocusedHeader(view);
     ASSERT_NE(bar, nullptr);
     QLabel* label = bar->titleLabel();
     ASSERT_GT(label->contentsRect().width(), QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("My Folder")));
     EXPECT_EQ(drawnText(label), QStringLiteral("My Folder"));
 }
 
-TEST_F(FinderDrawerBrowsingStartupTest, DownloadsWithoutDatesAddedIsGroupedByDateModifiedAndSaysSo)
+TEST_F(FinderDrawerBrowsingOnX11, DownloadsWithoutDatesAddedIsGroupedByDateModifiedAndSaysSo)
 {
     // Two downloads of today, one of 40 days ago; the files record no date added.
     scheduler.manualClock().setWallTime(QDateTime::currentDateTime());
@@ -339,40 +408,6 @@ TEST_F(FinderDrawerBrowsingStartupTest, DownloadsWithoutDatesAddedIsGroupedByDat
     EXPECT_EQ(columnHeader(view, QStringLiteral("Documents"))->sortNote(), nullptr) << "no note where no date stands in";
 }
 
-// On a real X server under a window manager: the screens and the pointer are the server's, and
-// every click and key goes through XTest, the keys to the window the server gives the keyboard
-// to. Runs as FinderDrawerBrowsingOnX11 under Xvfb and openbox (skipped elsewhere).
-class FinderDrawerBrowsingOnX11 : public FinderDrawerBrowsingStartupTest {
-protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as FinderDrawerBrowsingOnX11 under Xvfb)";
-        ASSERT_TRUE(user.isConnected());
-        FinderDrawerBrowsingStartupTest::SetUp();
-    }
-    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
-    // The hand that chose "Show Files" is in the drawer at once (a path from where the pointer
-    // rests would leave it outside for longer than the drawer's close delay).
-    void enterDrawer(QWidget* view) override
-    {
-        ASSERT_TRUE(quaymark::testing::moveServerPointer(user.keyboard(), view->window()->geometry().center()));
-        step();
-    }
-    void click(QWidget* widget, QPoint at) override
-    {
-        user.moveAlong(widget->mapToGlobal(at));
-        user.click();
-        settle();
-    }
-    void step()
-    {
-        scheduler.advance(std::chrono::milliseconds(20));
-        settle();
-    }
-
-    quaymark::testing::X11StartupUser user{[this] { step(); }};
-};
 
 TEST_F(FinderDrawerBrowsingOnX11, TheInspectorFollowsTheSearchsHighlightedRowAsTheUserTypes)
 {
@@ -380,7 +415,7 @@ TEST_F(FinderDrawerBrowsingOnX11, TheInspectorFollowsTheSearchsHighlightedRowAsT
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(openFromHome(view, QStringLiteral("Projects")));
     ASSERT_TRUE(settleUntil([&] { return view->entryNames().size() == 3; }));
-    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    FinderDrawerFolderHeader* bar = restingFocusedHeader(view);
     ASSERT_TRUE(bar && bar->previewToggle());
     click(bar->previewToggle(), bar->previewToggle()->rect().center());
     ASSERT_TRUE(settleUntil([&] { return view->previewPane() && view->previewPane()->isVisible(); }));
