@@ -26,6 +26,7 @@
 #include "X11/X11DesktopEntries.hpp"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
@@ -481,7 +482,9 @@ TEST_F(X11ApplicationsOnX11, TheCardOfAWindowThatNamesNoProcessMinimisesAndClose
     // edge shows the panel.
     ASSERT_TRUE(runUntil(quaymark::testing::unchangedFor(20, [&] { return x11.activeWindow(); })));
     PanelController& panel = delegate->mainPanel()->panel();
-    ASSERT_TRUE(user.moveOnto(QPoint(0, 500)));
+    // No window of the program need lie at the edge: the pointer's place there is the server's.
+    user.moveAlong(QPoint(0, 500));
+    ASSERT_EQ(QCursor::pos(), QPoint(0, 500));
     ASSERT_TRUE(runUntil([&] { return panel.isShown(); })) << "the pointer at the edge shows the panel";
     HorizontalTileStrip* strip = showStrip();
     ASSERT_NE(strip, nullptr);
