@@ -65,7 +65,8 @@ public:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server with a window manager (runs as TranslucentWindowsOnX11)";
         const auto desktopConnection = platform::X11DesktopConnection::connect();
-        if (!desktopConnection || !desktopConnection->hasWindowManager())
+        // A busy machine may start the group's openbox after the program.
+        if (!desktopConnection || !quaymark::testing::processEventsUntil([&] { return desktopConnection->hasWindowManager(); }, 30000))
             GTEST_SKIP() << "no window manager runs (TranslucentWindowsOnX11 starts openbox)";
         ASSERT_TRUE(probe.isConnected());
         probe.paintRoot(desktopColour);
