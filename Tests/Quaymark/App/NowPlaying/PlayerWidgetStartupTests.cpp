@@ -25,9 +25,9 @@
 #include <QVariantAnimation>
 
 // The player widget of the started program on the demo desktop: it shows the Music session, and
-// its controls reach that session through the central state. Its buttons' clicks and the pointer's
-// coming onto the card and leaving it go through XTest on a real X server (PlayerWidgetStartupOnX11
-// under Xvfb and openbox).
+// its controls reach that session through the central state. Its buttons' clicks, the drag along
+// its progress row and the pointer's coming onto the card and leaving it go through XTest on a real
+// X server (PlayerWidgetStartupOnX11 under Xvfb and openbox).
 
 using namespace quaymark;
 
