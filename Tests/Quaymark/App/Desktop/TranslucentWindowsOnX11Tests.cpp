@@ -6,6 +6,8 @@
 // TranslucentWindowsOnX11 (skipped elsewhere), one start of the program per case.
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Models/AppUninstall/AppUninstallTarget.hpp"
@@ -32,7 +34,6 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QWindow>
 
 using namespace quaymark;
@@ -64,7 +65,8 @@ public:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server with a window manager (runs as TranslucentWindowsOnX11)";
         const auto desktopConnection = platform::X11DesktopConnection::connect();
-        if (!desktopConnection || !desktopConnection->hasWindowManager())
+        // A busy machine may start the group's openbox after the program.
+        if (!desktopConnection || !quaymark::testing::processEventsUntil([&] { return desktopConnection->hasWindowManager(); }, 30000))
             GTEST_SKIP() << "no window manager runs (TranslucentWindowsOnX11 starts openbox)";
         ASSERT_TRUE(probe.isConnected());
         probe.paintRoot(desktopColour);
@@ -218,6 +220,52 @@ namespace {
 // opaque window that must not show black.
 class DrawerPopupsTranslucentWindowsOnX11 : public TranslucentWindowsOnX11 {
 protected:
+    void SetUp() override
+    {
+        TranslucentWindowsOnX11::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(user.isConnected());
+    }
+    // A case that failed with a button held or a menu open leaves the next case none.
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        TranslucentWindowsOnX11::TearDown();
+    }
+    // The application drawer opened by a click on the panel's Apps shortcut (the panel shown by
+    // its hot key's action), without its animation; its view once its window shows.
+    ApplicationDrawerView* openApplicationDrawer()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ApplicationDrawerController& application = delegate->mainPanel()->hoverDrawers()->application();
+        application.drawer().animationsAllowed = [] { return false; };
+        if (!user.stepUntil([&] { return panel.isShown(); }) || !user.clickDrawerShortcut(DrawerShortcutKind::application))
+            return nullptr;
+        ApplicationDrawerView* view = nullptr;
+        quaymark::testing::processEventsUntil([&] {
+            scheduler.advance(std::chrono::milliseconds(50));
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+                    view = candidate;
+            return view && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
+        }, 60000);
+        return view && view->window()->windowHandle() && view->window()->windowHandle()->isExposed() ? view : nullptr;
+    }
+    // A right click through the server on the drawer's blank area below its grids: its menu.
+    QMenu* blankAreaMenu(ApplicationDrawerView& view)
+    {
+        QWidget* viewport = view.scrollView()->viewport();
+        return quaymark::testing::rightClickForMenu(user, viewport, QPoint(viewport->width() / 2, viewport->height() - 20));
+    }
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
     // The share of the window's pixels on screen that are black.
     static double blackShare(QWidget* window)
     {
@@ -231,38 +279,21 @@ protected:
                 black += near(image.pixelColor(x, y), Qt::black);
         return double(black) / double(qint64(image.width()) * image.height());
     }
-    static QWidget* shownWindow(const std::function<bool(QWidget*)>& is)
-    {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isExposed() && is(widget))
-                return widget;
-        return nullptr;
-    }
+
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
 };
 
 TEST_F(DrawerPopupsTranslucentWindowsOnX11, TheApplicationDrawersBlankAreaMenuShowsItsFaceNotBlack)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(QuaymarkWindowShape::isShaping()) << "no compositing manager runs";
-    ApplicationDrawerController& application = delegate->mainPanel()->hoverDrawers()->application();
-    application.drawer().animationsAllowed = [] { return false; };
-    application.show(QPointF(300, 600), false);
-    ApplicationDrawerView* view = nullptr;
-    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
-        scheduler.advance(std::chrono::milliseconds(50));
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
-                view = candidate;
-        return view && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
-    }, 60000));
-    QWidget* viewport = view->scrollView()->viewport();
+    ApplicationDrawerView* view = openApplicationDrawer();
+    ASSERT_NE(view, nullptr) << "the application drawer shows";
 
-    // A right press on the blank area: the drawer's menu, with its items readable on its ground.
-    const QPoint blank(viewport->width() / 2, viewport->height() - 20);
-    QTest::mousePress(viewport, Qt::RightButton, {}, blank);
-    QTest::mouseRelease(viewport, Qt::RightButton, {}, blank);
-    QWidget* menu = nullptr;
-    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = shownWindow([](QWidget* w) { return qobject_cast<QMenu*>(w); })); }));
+    // A right click on the blank area: the drawer's menu, with its items readable on its ground.
+    QMenu* menu = blankAreaMenu(*view);
+    ASSERT_NE(menu, nullptr) << "the right click opened the drawer's menu";
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return menu->windowHandle() && menu->windowHandle()->isExposed(); }));
     ASSERT_FALSE(menu->testAttribute(Qt::WA_TranslucentBackground));
     double share = 1;
     EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return (share = blackShare(menu)) < 0.2; }, 10000))
@@ -284,37 +315,22 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, WithoutACompositingManagerTheBlankAr
     ASSERT_TRUE(QuaymarkWindowShape::isShaping()) << "no compositing manager runs";
     const auto lightness = [](const QColor& colour) { return colour.isValid() ? qGray(colour.rgb()) : -1000; };
 
-    ApplicationDrawerController& application = delegate->mainPanel()->hoverDrawers()->application();
-    application.drawer().animationsAllowed = [] { return false; };
-    application.show(QPointF(300, 600), false);
-    ApplicationDrawerView* view = nullptr;
-    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] {
-        scheduler.advance(std::chrono::milliseconds(50));
-        for (QWidget* widget : QApplication::allWidgets())
-            if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
-                view = candidate;
-        return view && view->window()->windowHandle() && view->window()->windowHandle()->isExposed();
-    }, 60000));
-    QWidget* viewport = view->scrollView()->viewport();
-    const QPoint blank(viewport->width() / 2, viewport->height() - 20);
-    QTest::mousePress(viewport, Qt::RightButton, {}, blank);
-    QTest::mouseRelease(viewport, Qt::RightButton, {}, blank);
-    QWidget* menu = nullptr;
-    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return (menu = shownWindow([](QWidget* w) { return qobject_cast<QMenu*>(w); })); }));
+    ApplicationDrawerView* view = openApplicationDrawer();
+    ASSERT_NE(view, nullptr) << "the application drawer shows";
+    QMenu* menu = blankAreaMenu(*view);
+    ASSERT_NE(menu, nullptr) << "the right click opened the drawer's menu";
+    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return menu->windowHandle() && menu->windowHandle()->isExposed(); }));
     // The XTest pointer on its first item: the item is highlighted, its text standing out from
     // its ground as an item menu's does (not light on light).
-    auto* shownMenu = qobject_cast<QMenu*>(menu);
-    ASSERT_NE(shownMenu, nullptr);
     QAction* first = nullptr;
-    for (QAction* action : shownMenu->actions())
+    for (QAction* action : menu->actions())
         if (!action->isSeparator() && action->isEnabled() && !first)
             first = action;
     ASSERT_NE(first, nullptr);
-    quaymark::testing::XTestKeyboard pointer(qgetenv("DISPLAY"));
-    ASSERT_TRUE(pointer.isConnected());
-    const QRect item(menu->mapToGlobal(shownMenu->actionGeometry(first).topLeft()), shownMenu->actionGeometry(first).size());
-    pointer.movePointerAlong({item.center() + QPoint(0, 60), item.center()}, 10, [](QPoint) { QCoreApplication::processEvents(); });
-    ASSERT_TRUE(quaymark::testing::processEventsUntil([&] { return shownMenu->activeAction() == first; })) << "the pointer is on the item";
+    const QRect item(menu->mapToGlobal(menu->actionGeometry(first).topLeft()), menu->actionGeometry(first).size());
+    ASSERT_TRUE(user.moveOnto(item.center() + QPoint(0, 60)));
+    ASSERT_TRUE(user.moveOnto(item.center()));
+    ASSERT_TRUE(user.stepUntil([&] { return menu->activeAction() == first; })) << "the pointer is on the item";
     int contrast = 0;
     EXPECT_TRUE(quaymark::testing::processEventsUntil([&] {
         const QImage row = QGuiApplication::primaryScreen()->grabWindow(0, item.x(), item.y(), item.width(), item.height()).toImage();
@@ -335,7 +351,7 @@ TEST_F(DrawerPopupsTranslucentWindowsOnX11, WithoutACompositingManagerTheBlankAr
         return std::abs(lightness(menuEdge) - lightness(menuGround)) >= 12;
     }, 10000)) << "the menu's edge " << describe(menuEdge) << " on its ground " << describe(menuGround);
     menu->close();
-    application.hidePanel(true);
+    delegate->mainPanel()->hoverDrawers()->application().hidePanel(true);
 
     LaunchpadAppInfo app;
     app.id = QStringLiteral("bundle:com.example.harbour");

@@ -5,8 +5,12 @@
 // two entries run is named by its class, then by the entry that adds nothing to the program, and
 // a card draws the picture of a window whose pixels' fourth byte is 0 (drawn with core requests,
 // as xterm draws).
+// The cases that open an entry from the drawer or hover a card show the program's windows on the
+// run's own X11 desktop, where the pointer and keys reach them through XTest.
 // With QUAYMARK_SCREENSHOT_DIR set, x11-xlogo-card.png and x11-terminal-entry.png are saved there.
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Files/ProcFileProcessRecords.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
@@ -22,9 +26,11 @@
 #include "X11/X11DesktopEntries.hpp"
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,6 +45,10 @@ namespace {
 // The programs the program launches find the private desktop through $DISPLAY.
 class X11ApplicationsStartup : public X11DesktopStartup {
 protected:
+    explicit X11ApplicationsStartup(quaymark::testing::PrivateX11Desktop* shared = nullptr)
+        : X11DesktopStartup(shared)
+    {
+    }
     void SetUp() override
     {
         m_display = qgetenv("DISPLAY");
@@ -79,50 +89,6 @@ protected:
         return std::nullopt;
     }
 
-    ApplicationDrawerView* openDrawer()
-    {
-        ApplicationDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->application();
-        drawer.drawer().animationsAllowed = [] { return false; };
-        drawer.show(delegate->mainPanel()->panel().applicationDrawerAnchor(), false);
-        ApplicationDrawerView* found = nullptr;
-        runUntil([&] {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (auto* view = qobject_cast<ApplicationDrawerView*>(widget); view && view->isVisible())
-                    found = view;
-            return found != nullptr;
-        });
-        return found;
-    }
-    static ApplicationDrawerAppGridView* grid(ApplicationDrawerView& view, const QString& sectionID)
-    {
-        for (auto* candidate : view.findChildren<ApplicationDrawerAppGridView*>())
-            if (candidate->groupID == sectionID && candidate->isVisible())
-                return candidate;
-        return nullptr;
-    }
-    // Types the name in the drawer's search and clicks the first result, which must be it.
-    void openFromDrawer(const QString& name)
-    {
-        ApplicationLibraryService* library = delegate->applicationLibrary();
-        ASSERT_NE(library, nullptr);
-        ASSERT_TRUE(runUntil([&] {
-            return std::any_of(library->apps().cbegin(), library->apps().cend(),
-                               [&](const LaunchpadAppInfo& app) { return app.name == name; });
-        })) << "the library lists " << name.toStdString();
-        ApplicationDrawerView* view = openDrawer();
-        ASSERT_NE(view, nullptr);
-        view->searchField()->clear();
-        // Straight into the field: the program's windows are offscreen here, only its desktop is X.
-        QTest::keyClicks(view->searchField(), name);
-        ApplicationDrawerAppGridView* results = nullptr;
-        ASSERT_TRUE(runUntil([&] {
-            results = view->isIndexReady() ? grid(*view, ApplicationDrawerView::searchSectionID) : nullptr;
-            return results && !results->apps().isEmpty() && results->apps().first().app.name == name;
-        })) << "the search finds " << name.toStdString();
-        const QPoint centre = results->iconRect(results->rectForItem(0)).center().toPoint();
-        QTest::mousePress(results, Qt::LeftButton, {}, centre);
-        QTest::mouseRelease(results, Qt::LeftButton, {}, centre);
-    }
     // The screen of the private desktop, through ffmpeg's x11grab.
     void saveScreen(const QString& name, const QRect& area)
     {
@@ -147,9 +113,110 @@ private:
     bool m_hadDisplay = false;
 };
 
+// The program's windows on the run's own X11 desktop (X11ApplicationsOnX11AsNormalUser), where the
+// pointer's moves, clicks and keys reach them through XTest. Skipped elsewhere.
+class X11ApplicationsOnX11 : public X11ApplicationsStartup {
+protected:
+    X11ApplicationsOnX11()
+        : X11ApplicationsStartup(quaymark::testing::programDesktop())
+    {
+    }
+    void SetUp() override
+    {
+        if (!quaymark::testing::programDesktop() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs the run's own X11 desktop (runs as X11ApplicationsOnX11AsNormalUser)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer away from the panel (an earlier case of the group left it there).
+        user.keyboard().movePointer(1500, 900);
+        X11ApplicationsStartup::SetUp();
+    }
+    // A case that failed with a button held or a menu open leaves the next case none.
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        X11ApplicationsStartup::TearDown();
+    }
+    void step()
+    {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+    static ApplicationDrawerAppGridView* grid(ApplicationDrawerView& view, const QString& sectionID)
+    {
+        for (auto* candidate : view.findChildren<ApplicationDrawerAppGridView*>())
+            if (candidate->groupID == sectionID && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+    // The drawer as a click on the panel's Apps shortcut opens it (the panel shown by its hot key's
+    // action), once its window holds the keyboard and its search field the keys; none when not.
+    ApplicationDrawerView* clickAppsShortcut()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        const auto fails = [&](const char* why) -> ApplicationDrawerView* {
+            ADD_FAILURE() << why << " (the server's input focus: " << user.keyboard().inputFocus() << ")";
+            return nullptr;
+        };
+        if (!runUntil([&] { return panel.isShown(); }))
+            return fails("the panel did not show");
+        ApplicationDrawerController& application = delegate->mainPanel()->hoverDrawers()->application();
+        application.drawer().animationsAllowed = [] { return false; };
+        // A drawer still open from an earlier opening is used again (a click would close it).
+        if (!application.isPanelVisible() && !user.clickDrawerShortcut(DrawerShortcutKind::application))
+            return fails("the Apps shortcut did not come to rest on screen");
+        ApplicationDrawerView* view = nullptr;
+        runUntil([&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
+                    view = candidate;
+            return application.isPanelVisible() && view;
+        });
+        if (!view)
+            return fails("the click opened no drawer");
+        if (!user.holdsTheKeyboard(view->window()->windowHandle()))
+            return fails("the drawer did not take the keyboard");
+        if (!runUntil([&] { return view->searchField()->hasFocus(); }))
+            return fails("the search field did not take the focus");
+        return view;
+    }
+    // The drawer opened from the panel, the name typed in its search and its first result, which
+    // must be it, clicked.
+    void openFromDrawer(const QString& name)
+    {
+        ApplicationLibraryService* library = delegate->applicationLibrary();
+        ASSERT_NE(library, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            return std::any_of(library->apps().cbegin(), library->apps().cend(),
+                               [&](const LaunchpadAppInfo& app) { return app.name == name; });
+        })) << "the library lists " << name.toStdString();
+        ApplicationDrawerView* view = clickAppsShortcut();
+        ASSERT_NE(view, nullptr);
+        if (!view->searchField()->text().isEmpty()) {
+            user.chord({quaymark::testing::X11StartupUser::keysymControl, 'a'});
+            user.key(quaymark::testing::X11StartupUser::keysymBackSpace);
+        }
+        ASSERT_TRUE(runUntil([&] { return view->searchField()->text().isEmpty(); })) << "the search field emptied";
+        user.type(name);
+        ASSERT_TRUE(runUntil([&] { return view->searchField()->text() == name; }))
+            << "the search field reads " << view->searchField()->text().toStdString();
+        ApplicationDrawerAppGridView* results = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            results = view->isIndexReady() ? grid(*view, ApplicationDrawerView::searchSectionID) : nullptr;
+            return results && !results->apps().isEmpty() && results->apps().first().app.name == name;
+        })) << "the search finds " << name.toStdString();
+        const QPoint centre = results->iconRect(results->rectForItem(0)).center().toPoint();
+        ASSERT_TRUE(user.clickOn(results, centre)) << "the click reached the first result";
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+};
+
 // An entry written into the user's applications folder while the program runs: the drawer lists
 // it, opening it starts its program, and its window is known by the entry's name and icon.
-TEST_F(X11ApplicationsStartup, AnEntryInstalledWhileRunningOpensFromTheDrawerAndNamesItsWindow)
+TEST_F(X11ApplicationsOnX11, AnEntryInstalledWhileRunningOpensFromTheDrawerAndNamesItsWindow)
 {
     ASSERT_TRUE(runUntil([&] { return app(notes.pid()).has_value(); })) << listed().toStdString();
     ApplicationLibraryService* library = delegate->applicationLibrary();
@@ -320,7 +387,7 @@ TEST_F(X11ApplicationsStartup, ApplicationsRunningBeforeTheStartKeepTheKernelsLa
 
 // A Terminal=true entry opened from the drawer runs in the user's terminal (xterm here, through
 // x-terminal-emulator), in the entry's Path.
-class X11TerminalEntryStartup : public X11ApplicationsStartup {
+class X11TerminalEntryOnX11 : public X11ApplicationsOnX11 {
 protected:
     void beforeStart(const QDir& applications) override
     {
@@ -350,7 +417,7 @@ protected:
     QString marker;
 };
 
-TEST_F(X11TerminalEntryStartup, ATerminalEntryOpensFromTheDrawerInTheUsersTerminalInItsFolder)
+TEST_F(X11TerminalEntryOnX11, ATerminalEntryOpensFromTheDrawerInTheUsersTerminalInItsFolder)
 {
     const QStringList terminal = platform::x11_desktop_entries::terminalCommand(platform::X11DesktopEntryIndex(),
                                                                                  platform::x11_desktop_entries::searchFoldersFromEnvironment());
@@ -392,7 +459,7 @@ TEST_F(X11TerminalEntryStartup, ATerminalEntryOpensFromTheDrawerInTheUsersTermin
 
 // xlogo names no process (_NET_WM_PID): its window is still its application's, and its card's
 // lights minimise and close it.
-TEST_F(X11ApplicationsStartup, TheCardOfAWindowThatNamesNoProcessMinimisesAndClosesIt)
+TEST_F(X11ApplicationsOnX11, TheCardOfAWindowThatNamesNoProcessMinimisesAndClosesIt)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xlogo"));
     ASSERT_FALSE(program.isEmpty()) << "scripts/bootstrap installs x11-apps";
@@ -402,9 +469,25 @@ TEST_F(X11ApplicationsStartup, TheCardOfAWindowThatNamesNoProcessMinimisesAndClo
     xlogo.setProcessEnvironment(environment);
     xlogo.start(program, {QStringLiteral("-geometry"), QStringLiteral("240x240+500+120")});
     ASSERT_TRUE(xlogo.waitForStarted(20000));
+    // The run's desktop serves the next cases: xlogo ends with this one.
+    const auto endXlogo = qScopeGuard([&] {
+        if (xlogo.state() != QProcess::NotRunning) {
+            xlogo.kill();
+            xlogo.waitForFinished(10000);
+        }
+    });
     const qint32 pid = qint32(xlogo.processId());
     ASSERT_TRUE(runUntil([&] { return app(pid).has_value(); })) << "xlogo's window makes its application: " << listed().toStdString();
-    ASSERT_NE(showStrip(), nullptr);
+    // Once the window manager has given xlogo's window the focus, the pointer at the screen's left
+    // edge shows the panel.
+    ASSERT_TRUE(runUntil(quaymark::testing::unchangedFor(20, [&] { return x11.activeWindow(); })));
+    PanelController& panel = delegate->mainPanel()->panel();
+    // No window of the program need lie at the edge: the pointer's place there is the server's.
+    user.moveAlong(QPoint(0, 500));
+    ASSERT_EQ(QCursor::pos(), QPoint(0, 500));
+    ASSERT_TRUE(runUntil([&] { return panel.isShown(); })) << "the pointer at the edge shows the panel";
+    HorizontalTileStrip* strip = showStrip();
+    ASSERT_NE(strip, nullptr);
     WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
     previews.drawer().animationsAllowed = [] { return false; };
     ASSERT_NE(previews.session(), nullptr);
@@ -414,13 +497,16 @@ TEST_F(X11ApplicationsStartup, TheCardOfAWindowThatNamesNoProcessMinimisesAndClo
                 return snapshot;
         return std::nullopt;
     };
-    const QPointF pointer = platform.displays->pointerLocation();
-    previews.hover(*app(pid), true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
+    // The pointer resting on xlogo's tile opens its card.
+    int index = -1;
+    ASSERT_TRUE(runUntil([&] { return (index = int(strip->tileIDs().indexOf(app(pid)->id))) >= 0; }))
+        << "xlogo has its tile: " << strip->tileIDs().join(u',').toStdString();
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, strip, strip->tileFrame(index).center())) << "the pointer reached xlogo's tile";
     ASSERT_TRUE(runUntil([&] { return previews.isDrawerShowing() && card().has_value(); })) << "xlogo's window has its card";
     if (auto* drawer = dynamic_cast<QWidget*>(previews.drawer().panel()); drawer && !qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR").isEmpty()) {
         int turns = 0;
         runUntil([&] { return ++turns > 40; }); // the picture arrives and the hover shows the lights
-        QTest::mouseMove(drawer, drawer->rect().center());
+        EXPECT_TRUE(quaymark::testing::hoverOn(user, drawer, drawer->rect().center())) << "the pointer reached the card";
         runUntil([&] { return ++turns > 60; });
         drawer->grab().save(QDir(qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR")).filePath(QStringLiteral("x11-xlogo-card.png")));
     }
@@ -434,10 +520,6 @@ TEST_F(X11ApplicationsStartup, TheCardOfAWindowThatNamesNoProcessMinimisesAndClo
     EXPECT_TRUE(runUntil(minimised)) << "the yellow light minimises xlogo";
     previews.perform(WindowPreviewAction::close, shown);
     EXPECT_TRUE(runUntil([&] { return xlogo.state() == QProcess::NotRunning; })) << "the red light closes it";
-    if (xlogo.state() != QProcess::NotRunning) {
-        xlogo.kill();
-        xlogo.waitForFinished(10000);
-    }
 }
 
 // The test client's window is its background pixel, drawn by the server with core requests: a

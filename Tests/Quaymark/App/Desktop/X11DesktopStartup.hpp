@@ -19,6 +19,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+
+#include <optional>
 
 namespace quaymark {
 
@@ -26,6 +29,12 @@ inline const QString x11DemoDesktopFile = QStringLiteral(QUAYMARK_SOURCE_RESOURC
 
 class X11DesktopStartup : public DemoDesktopStartup {
 protected:
+    // On that desktop where one is given (the run's own, where the program's windows show), else
+    // on a desktop of the case's own.
+    explicit X11DesktopStartup(quaymark::testing::PrivateX11Desktop* shared = nullptr)
+        : x11(shared ? *shared : ownX11.emplace())
+    {
+    }
     void SetUp() override
     {
         if (x11.display().isEmpty())
@@ -64,6 +73,13 @@ protected:
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
+        // A desktop the next case uses too keeps none of this case's clients.
+        if (!ownX11)
+            for (const auto* client : {&notes, &painter})
+                if (client->process && client->process->state() != QProcess::NotRunning) {
+                    client->process->kill();
+                    client->process->waitForFinished(10000);
+                }
     }
 
     // What a test puts in place before the program starts (entries in the applications folder).
@@ -135,7 +151,8 @@ protected:
         return view && view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
     }
 
-    quaymark::testing::PrivateX11Desktop x11;
+    std::optional<quaymark::testing::PrivateX11Desktop> ownX11;
+    quaymark::testing::PrivateX11Desktop& x11;
     quaymark::testing::PrivateX11Desktop::Client notes;
     quaymark::testing::PrivateX11Desktop::Client painter;
     AppState* state = nullptr;

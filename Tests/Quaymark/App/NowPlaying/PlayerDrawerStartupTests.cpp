@@ -1,6 +1,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Simulated/Media/SimulatedMediaRemote.hpp"
@@ -20,12 +23,13 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
 #include <QThread>
 
 // The player drawer of the started program on the demo desktop: hovering the player stack opens
 // it beside the panel with the Music session under Current; its rows expand on hover and their
-// controls, the history and the blocked-source notice reach the central state.
+// controls, the history and the blocked-source notice reach the central state. The pointer's moves
+// and clicks of the cases that reach the rows and buttons go through XTest on a real X server
+// (PlayerDrawerStartupOnX11 under Xvfb and openbox).
 
 namespace quaymark {
 namespace {
@@ -40,6 +44,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -64,6 +69,8 @@ protected:
         DemoDesktopStartup::TearDown();
     }
 
+    // What the program's main adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     void settle(Duration by)
     {
         QCoreApplication::processEvents();
@@ -114,11 +121,6 @@ protected:
         env.prepareForContentActivation = [this] { ++preparations; };
         return env;
     }
-    static void click(QWidget* button)
-    {
-        ASSERT_NE(button, nullptr);
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    }
     NowPlayingInfo music() const { return state->drawerPlayerItems().value(0); }
     std::optional<qint32> pidOf(const QString& bundle) const
     {
@@ -132,56 +134,6 @@ protected:
     WindowPreviewDrawerController* previews = nullptr;
     int preparations = 0;
 };
-
-TEST_F(PlayerDrawerStartup, HoveringTheStackOpensTheDrawerWithMusicUnderCurrentAndItsRowReachesTheSession)
-{
-    PlayerStackDrawerSection* section = openDrawer();
-    ASSERT_NE(section, nullptr) << "drawer showing " << previews->isDrawerShowing();
-    EXPECT_EQ(previews->requestedAppID(), PlayerStackDrawer::pseudoAppID);
-    EXPECT_EQ(previews->placement().title(), QStringLiteral("Now Playing"));
-    // Beside the panel, as wide as the utility drawers.
-    EXPECT_DOUBLE_EQ(previews->drawer().frame().width(), 300);
-    EXPECT_DOUBLE_EQ(previews->drawer().frame().height(), PlayerStackDrawer::contentHeight(*state) + 52);
-    EXPECT_EQ(section->visibleTexts(), (QStringList{"Current", "History", "No history yet"}));
-    const QList<PlayerDrawerRow*> rows = section->currentRows();
-    ASSERT_EQ(rows.size(), 1);
-    PlayerDrawerRow* row = rows.first();
-    EXPECT_EQ(row->item().title, QStringLiteral("Harbour Lights"));
-    EXPECT_TRUE(row->isFront()) << "the stack's front card";
-    EXPECT_EQ(row->secondLine()->title(), QStringLiteral("The Quay Quartet"));
-
-    // Resting on the row expands it; its play button reaches the simulated session. (The desktop's
-    // pointer stays on the stack icon, which keeps the panel and its drawer.)
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(row, &enter);
-    QPointer<PlayerDrawerRow> alive(row);
-    QPointer<PlayerStackDrawerSection> sectionAlive(section);
-    settle(PlayerDrawerRow::expandDelay);
-    ASSERT_TRUE(sectionAlive) << "the drawer keeps its content";
-    ASSERT_TRUE(alive) << "the row stays while its item does; drawer showing " << previews->isDrawerShowing()
-                       << " section visible " << section->isVisible();
-    ASSERT_TRUE(row->isExpanded());
-    EXPECT_EQ(row->height(), 94);
-    EXPECT_EQ(row->playButtonHelpText(), QStringLiteral("Play"));
-    ASSERT_FALSE(session().isPlaying);
-    click(row->playButton());
-    ASSERT_TRUE(settleUntil([&] { return session().isPlaying && !state->pendingPlayerCommand(); }));
-    ASSERT_TRUE(settleUntil([&] {
-        const auto current = section->currentRows();
-        return !current.isEmpty() && current.first()->item().isPlaying;
-    }));
-    ASSERT_TRUE(previews->isDrawerShowing()) << "the pointer rests in the drawer";
-    ASSERT_EQ(section->currentRows().first(), row) << "the row keeps its state while its item stays";
-    EXPECT_TRUE(row->isExpanded());
-    EXPECT_EQ(row->playButtonHelpText(), QStringLiteral("Pause"));
-
-    // The control bar's next button reaches the session too.
-    const int commands = desktop->mediaRemote().commandCount();
-    click(row->controlBar()->commandButton(MediaCommand::nextTrack));
-    EXPECT_TRUE(settleUntil([&] { return desktop->mediaRemote().commandCount() > commands; }));
-    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty())
-        dynamic_cast<QWidget*>(previews->drawer().panel())->grab().save(folder + "/player-drawer-test.png");
-}
 
 TEST_F(PlayerDrawerStartup, ARowExpandsOnlyAfterRestingAndCollapsesShortlyAfterLeaving)
 {
@@ -227,12 +179,129 @@ TEST_F(PlayerDrawerStartup, ARowExpandsOnlyAfterRestingAndCollapsesShortlyAfterL
     EXPECT_FALSE(row.controlBar()->isVisibleTo(&row));
 }
 
-TEST_F(PlayerDrawerStartup, TheRowsControlsEachCallTheirOperation)
+TEST_F(PlayerDrawerStartup, ClosingTheDrawerForgetsTheBlockedSourceNotice)
+{
+    ASSERT_NE(openDrawer(), nullptr);
+    state->blockPlayerSource(music());
+    ASSERT_TRUE(state->lastBlockedPlayerSource().has_value());
+
+    previews->closeDrawer(false);
+    EXPECT_FALSE(state->lastBlockedPlayerSource().has_value()) << "the undo notice is not shown again at the next open";
+    EXPECT_TRUE(state->blockedPlayerSources().contains(QStringLiteral("app:com.apple.Music"))) << "the source stays blocked";
+}
+
+// On a real X server: the screens and the pointer are the server's, and the pointer's moves and
+// clicks go through XTest to where the server shows their target. Skipped elsewhere.
+class PlayerDrawerOnX11 : public PlayerDrawerStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as PlayerDrawerStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer away from the panel and the rows' windows (an earlier case of the group left it there).
+        user.keyboard().movePointer(1700, 900);
+        PlayerDrawerStartup::SetUp();
+    }
+    // A case that failed with the button held leaves the next case of the group none.
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        PlayerDrawerStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    void step()
+    {
+        settle(20ms);
+        QThread::msleep(2);
+    }
+    // The pointer rested on the stack icon through the server until the drawer shows the players' section.
+    PlayerStackDrawerSection* hoverStack()
+    {
+        PlayerWidgetView* stack = widget();
+        QWidget* icon = stack ? stack->stackIcon() : nullptr;
+        if (!icon || !quaymark::testing::hoverOn(user, icon, icon->rect().center()))
+            return nullptr;
+        PlayerStackDrawerSection* section = nullptr;
+        user.stepUntil([&] {
+            auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+            auto* content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+            section = content ? content->playersContent() : nullptr;
+            return previews->isDrawerShowing() && section && section->isVisible();
+        });
+        return section;
+    }
+    // A click through the server on the button's middle.
+    void click(QWidget* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(user.clickOn(button, button->rect().center())) << "the click reached " << button->metaObject()->className();
+    }
+    // A row or section shown as a window of its own there, away from the panel and its drawers.
+    static void showAlone(QWidget& widget, QPoint at = QPoint(1000, 150))
+    {
+        widget.move(at);
+        widget.show();
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { step(); }};
+};
+
+TEST_F(PlayerDrawerOnX11, HoveringTheStackOpensTheDrawerWithMusicUnderCurrentAndItsRowReachesTheSession)
+{
+    PlayerStackDrawerSection* section = hoverStack();
+    ASSERT_NE(section, nullptr) << "drawer showing " << previews->isDrawerShowing();
+    EXPECT_EQ(previews->requestedAppID(), PlayerStackDrawer::pseudoAppID);
+    EXPECT_EQ(previews->placement().title(), QStringLiteral("Now Playing"));
+    // Beside the panel, as wide as the utility drawers.
+    EXPECT_DOUBLE_EQ(previews->drawer().frame().width(), 300);
+    EXPECT_DOUBLE_EQ(previews->drawer().frame().height(), PlayerStackDrawer::contentHeight(*state) + 52);
+    EXPECT_EQ(section->visibleTexts(), (QStringList{"Current", "History", "No history yet"}));
+    const QList<PlayerDrawerRow*> rows = section->currentRows();
+    ASSERT_EQ(rows.size(), 1);
+    PlayerDrawerRow* row = rows.first();
+    EXPECT_EQ(row->item().title, QStringLiteral("Harbour Lights"));
+    EXPECT_TRUE(row->isFront()) << "the stack's front card";
+    EXPECT_EQ(row->secondLine()->title(), QStringLiteral("The Quay Quartet"));
+
+    // The pointer resting on the row expands it; its play button reaches the simulated session.
+    QPointer<PlayerDrawerRow> alive(row);
+    QPointer<PlayerStackDrawerSection> sectionAlive(section);
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, row, QPoint(row->width() / 2, row->height() / 2))) << "the pointer reached the row";
+    user.stepUntil([&] { return !alive || !sectionAlive || alive->isExpanded(); });
+    ASSERT_TRUE(sectionAlive) << "the drawer keeps its content";
+    ASSERT_TRUE(alive) << "the row stays while its item does; drawer showing " << previews->isDrawerShowing()
+                       << " section visible " << section->isVisible();
+    ASSERT_TRUE(row->isExpanded());
+    EXPECT_EQ(row->height(), 94);
+    EXPECT_EQ(row->playButtonHelpText(), QStringLiteral("Play"));
+    ASSERT_FALSE(session().isPlaying);
+    ASSERT_NO_FATAL_FAILURE(click(row->playButton()));
+    ASSERT_TRUE(settleUntil([&] { return session().isPlaying && !state->pendingPlayerCommand(); }));
+    ASSERT_TRUE(settleUntil([&] {
+        const auto current = section->currentRows();
+        return !current.isEmpty() && current.first()->item().isPlaying;
+    }));
+    ASSERT_TRUE(previews->isDrawerShowing()) << "the pointer rests in the drawer";
+    ASSERT_EQ(section->currentRows().first(), row) << "the row keeps its state while its item stays";
+    EXPECT_TRUE(row->isExpanded());
+    EXPECT_EQ(row->playButtonHelpText(), QStringLiteral("Pause"));
+
+    // The control bar's next button reaches the session too.
+    const int commands = desktop->mediaRemote().commandCount();
+    ASSERT_NO_FATAL_FAILURE(click(row->controlBar()->commandButton(MediaCommand::nextTrack)));
+    EXPECT_TRUE(settleUntil([&] { return desktop->mediaRemote().commandCount() > commands; }));
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty())
+        dynamic_cast<QWidget*>(previews->drawer().panel())->grab().save(folder + "/player-drawer-test.png");
+}
+
+TEST_F(PlayerDrawerOnX11, TheRowsControlsEachCallTheirOperation)
 {
     // A paused item: no bars; a front row keeps its accent tint without the pointer.
     PlayerDrawerRow paused(environment(), music(), true, 14);
     paused.resize(280, paused.height());
-    paused.show();
+    showAlone(paused);
     EXPECT_FALSE(paused.equalizer()->isVisibleTo(&paused));
     EXPECT_NE(paused.backgroundColor().alpha(), 0);
     ASSERT_TRUE(paused.progressFraction().has_value()) << "61 of 245 seconds";
@@ -243,7 +312,7 @@ TEST_F(PlayerDrawerStartup, TheRowsControlsEachCallTheirOperation)
     const std::optional<qint32> finderPid = pidOf(QStringLiteral("com.apple.finder"));
     ASSERT_TRUE(musicPid && finderPid);
     ASSERT_NE(desktop->frontmostPid(), musicPid);
-    click(paused.openButton());
+    ASSERT_NO_FATAL_FAILURE(click(paused.openButton()));
     EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == musicPid; }));
 
     // A remembered player: the panel is readied first, then its source reopens.
@@ -254,11 +323,10 @@ TEST_F(PlayerDrawerStartup, TheRowsControlsEachCallTheirOperation)
     remembered.isPlaying = false;
     PlayerRecentRow recent(environment(), remembered, 14);
     recent.resize(280, recent.height());
-    recent.show();
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(&recent, &enter);
+    showAlone(recent, QPoint(1000, 400));
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, &recent, recent.rect().center())) << "the pointer reached the row";
     EXPECT_TRUE(recent.artwork()->isDimmed()) << "the artwork darkens under a play glyph";
-    click(&recent);
+    ASSERT_NO_FATAL_FAILURE(click(&recent));
     EXPECT_EQ(preparations, 1);
     EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == musicPid; }));
     const int commands = desktop->mediaRemote().commandCount();
@@ -266,14 +334,14 @@ TEST_F(PlayerDrawerStartup, TheRowsControlsEachCallTheirOperation)
     EXPECT_EQ(desktop->mediaRemote().commandCount(), commands) << "reopening sends no media command";
 }
 
-TEST_F(PlayerDrawerStartup, HistoryClearsAndTheBlockedSourceNoticeUndoes)
+TEST_F(PlayerDrawerOnX11, HistoryClearsAndTheBlockedSourceNoticeUndoes)
 {
     std::optional<SettingsCategory> openedPage;
     int reconciles = 0;
     PlayerStackDrawerSection section(environment(),
                                      {[&] { ++reconciles; }, [&](SettingsCategory page) { openedPage = page; }});
     section.resize(280, 420);
-    section.show();
+    showAlone(section);
     const NowPlayingInfo item = music();
     ASSERT_EQ(section.content().current.size(), 1);
 
@@ -287,11 +355,11 @@ TEST_F(PlayerDrawerStartup, HistoryClearsAndTheBlockedSourceNoticeUndoes)
     EXPECT_EQ(section.noticeText()->text(), QStringLiteral("Blocked Music. In Settings:"));
     EXPECT_GT(reconciles, 0) << "the drawer follows the lists";
 
-    click(section.manageButton());
+    ASSERT_NO_FATAL_FAILURE(click(section.manageButton()));
     EXPECT_TRUE(state->revealsBlockedPlayerSources());
     EXPECT_EQ(openedPage, SettingsCategory::dock);
 
-    click(section.undoButton());
+    ASSERT_NO_FATAL_FAILURE(click(section.undoButton()));
     EXPECT_FALSE(state->blockedPlayerSources().contains(QStringLiteral("app:com.apple.Music")));
     ASSERT_TRUE(settleUntil([&] { return !state->drawerPlayerItems().isEmpty(); }));
     EXPECT_FALSE(section.notice()->isVisibleTo(&section));
@@ -308,21 +376,10 @@ TEST_F(PlayerDrawerStartup, HistoryClearsAndTheBlockedSourceNoticeUndoes)
     EXPECT_EQ(section.visibleTexts(), (QStringList{"Current", "Nothing playing", "History"}));
     ASSERT_EQ(section.historyRows().size(), 1);
     ASSERT_TRUE(section.clearHistoryButton()->isVisibleTo(&section));
-    click(section.clearHistoryButton());
+    ASSERT_NO_FATAL_FAILURE(click(section.clearHistoryButton()));
     EXPECT_TRUE(state->recentPlayerItems().isEmpty());
     EXPECT_TRUE(section.content().showsFullEmptyState);
     EXPECT_EQ(section.emptyState()->height(), 350);
-}
-
-TEST_F(PlayerDrawerStartup, ClosingTheDrawerForgetsTheBlockedSourceNotice)
-{
-    ASSERT_NE(openDrawer(), nullptr);
-    state->blockPlayerSource(music());
-    ASSERT_TRUE(state->lastBlockedPlayerSource().has_value());
-
-    previews->closeDrawer(false);
-    EXPECT_FALSE(state->lastBlockedPlayerSource().has_value()) << "the undo notice is not shown again at the next open";
-    EXPECT_TRUE(state->blockedPlayerSources().contains(QStringLiteral("app:com.apple.Music"))) << "the source stays blocked";
 }
 
 } // namespace

@@ -22,13 +22,12 @@
 
 #include <QPainter>
 #include <QScopeGuard>
-#include <QTest>
 #include <QVariantAnimation>
 
 // The player widget of the started program on the demo desktop: it shows the Music session, and
-// its controls reach that session through the central state. Its buttons' clicks and the pointer's
-// coming onto the card and leaving it go through XTest on a real X server (PlayerWidgetStartupOnX11
-// under Xvfb and openbox).
+// its controls reach that session through the central state. Its buttons' clicks, the drag along
+// its progress row and the pointer's coming onto the card and leaving it go through XTest on a real
+// X server (PlayerWidgetStartupOnX11 under Xvfb and openbox).
 
 using namespace quaymark;
 
@@ -107,41 +106,6 @@ TEST_F(PlayerWidgetStartup, ControlBarTextsAndTheBlockButtonFollowTheItem)
         EXPECT_DOUBLE_EQ(PlayerControlBar::iconSize(c.width), c.icon) << c.width;
         EXPECT_DOUBLE_EQ(PlayerControlBar::spacing(c.width), c.spacing) << c.width;
     }
-}
-
-TEST_F(PlayerWidgetStartup, DraggingTheProgressSeeksOnceOnRelease)
-{
-    // The thin track shows only on the folded card, and a pointer that comes onto the card through
-    // the window system unfolds it and hides the track: the press reaches the track directly.
-    PlayerSingleWidgetView* front = card();
-    const double duration = front->item().duration;
-    ASSERT_GT(duration, 0);
-    ProgressScrubber* track = front->progressScrubber();
-    ASSERT_GT(track->width(), 10);
-    const double startElapsed = session().elapsed;
-    const int y = track->height() / 2;
-
-    QTest::mousePress(track, Qt::LeftButton, {}, QPoint(track->width() / 4, y));
-    EXPECT_TRUE(front->isDraggingProgress());
-    EXPECT_TRUE(front->isExpanded()) << "a drag keeps the card expanded";
-    QMouseEvent move(QEvent::MouseMove, QPointF(track->width() * 3 / 4, y), track->mapToGlobal(QPointF(track->width() * 3 / 4, y)),
-                     Qt::NoButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(track, &move);
-    // Past the right end: the whole length.
-    QMouseEvent beyond(QEvent::MouseMove, QPointF(track->width() + 50, y), track->mapToGlobal(QPointF(track->width() + 50, y)),
-                       Qt::NoButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(track, &beyond);
-    EXPECT_DOUBLE_EQ(front->draggedElapsed(), duration);
-    settle([] { return true; });
-    EXPECT_EQ(session().elapsed, startElapsed) << "no seek while dragging";
-
-    EXPECT_TRUE(track->isVisible()) << "the expanded card keeps the dragged track";
-    const QPoint release(track->width() / 2, y);
-    const double expected = ProgressScrubber::valueAt(release.x(), track->width(), 0, duration);
-    QTest::mouseRelease(track, Qt::LeftButton, {}, release);
-    EXPECT_FALSE(front->isDraggingProgress());
-    EXPECT_DOUBLE_EQ(front->draggedElapsed(), expected);
-    ASSERT_TRUE(settle([&] { return std::abs(session().elapsed - expected) < 1.0; }));
 }
 
 // On a real X server: the screens and the pointer are the server's, the panel is shown, and the
@@ -276,6 +240,51 @@ TEST_F(PlayerWidgetOnX11, ControlBarButtonsReachTheSession)
     ASSERT_TRUE(settle([&] { return session().mode == platform::MediaSessionMode::listLoop; }));
     ASSERT_TRUE(settle([&] { return card()->item().playbackMode == PlayerPlaybackMode::listLoop; }));
     EXPECT_EQ(bar->modeButton()->contentOpacity(), 1.0) << "the session offers repeat modes";
+}
+
+// The pointer on the card unfolds it and reveals the full progress row: a drag along it through
+// the server keeps the card expanded and seeks once, on the release, to where it was let go.
+TEST_F(PlayerWidgetOnX11, DraggingTheProgressSeeksOnceOnRelease)
+{
+    PlayerSingleWidgetView* front = card();
+    const double duration = front->item().duration;
+    ASSERT_GT(duration, 0);
+    ASSERT_TRUE(hoverCard()) << "the pointer on the card unfolds it";
+    auto* track = front->cardContent()->findChild<ProgressScrubber*>(QStringLiteral("playerFullProgress"));
+    ASSERT_NE(track, nullptr);
+    // The revealed row rests in its window once the reveal ended.
+    const auto placed = [&] { return track->isVisible() ? std::optional(track->mapTo(track->window(), QPoint(0, 0))) : std::nullopt; };
+    ASSERT_TRUE(user.stepUntil([&, rests = quaymark::testing::unchangedFor(10, placed)]() mutable { return rests() && placed(); }))
+        << "the full progress row shows";
+    ASSERT_GT(track->width(), 10);
+    const double startElapsed = session().elapsed;
+    const int y = track->height() / 2;
+    const auto onScreen = [&](int x) { return user.onScreen(track, QPoint(x, y)); };
+
+    const auto pressAt = onScreen(track->width() / 4);
+    ASSERT_TRUE(pressAt && user.moveOnto(*pressAt)) << "the pointer reached the track";
+    user.keyboard().pressButton(1, true);
+    ASSERT_TRUE(user.stepUntil([&] { return front->isDraggingProgress(); })) << "the press on the track starts a drag";
+    EXPECT_TRUE(front->isExpanded()) << "a drag keeps the card expanded";
+    const auto along = onScreen(track->width() * 3 / 4);
+    ASSERT_TRUE(along && user.moveOnto(*along));
+    // Past the right end: the whole length.
+    const auto beyond = onScreen(track->width() + 50);
+    ASSERT_TRUE(beyond && user.moveOnto(*beyond));
+    EXPECT_TRUE(user.stepUntil([&] { return front->draggedElapsed() == duration; })) << "dragged to " << front->draggedElapsed();
+    settle([] { return true; });
+    EXPECT_EQ(session().elapsed, startElapsed) << "no seek while dragging";
+
+    EXPECT_TRUE(track->isVisible()) << "the expanded card keeps the dragged track";
+    const int releaseX = track->width() / 2;
+    const double expected = ProgressScrubber::valueAt(releaseX, track->width(), 0, duration);
+    const auto release = onScreen(releaseX);
+    ASSERT_TRUE(release && user.moveOnto(*release));
+    ASSERT_TRUE(user.stepUntil([&] { return front->draggedElapsed() == expected; })) << "dragged to " << front->draggedElapsed();
+    user.keyboard().pressButton(1, false);
+    ASSERT_TRUE(user.stepUntil([&] { return !front->isDraggingProgress(); })) << "the release ends the drag";
+    EXPECT_DOUBLE_EQ(front->draggedElapsed(), expected);
+    ASSERT_TRUE(settle([&] { return std::abs(session().elapsed - expected) < 1.0; }));
 }
 
 // The expanded card floats: its slot keeps the collapsed height, so the tiles stay where they are,
