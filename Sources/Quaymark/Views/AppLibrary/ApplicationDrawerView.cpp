@@ -685,7 +685,7 @@ void ApplicationDrawerView::resetSearchPromptIfNeeded(bool reopened)
     if (isSearchActive()) {
         focusSearchField();
         if (reopened)
-            DrawerSearchKeyboardNavigation::selectAllSearchText();
+            DrawerSearchKeyboardNavigation::selectAllSearchText(m_search->text());
         return;
     }
     m_search->setPromptHidden(false);

@@ -652,7 +652,7 @@ void SettingsDrawerView::resetSearchPromptIfNeeded(bool reopened)
     if (isSearchActive()) {
         focusSearchField();
         if (reopened)
-            DrawerSearchKeyboardNavigation::selectAllSearchText();
+            DrawerSearchKeyboardNavigation::selectAllSearchText(m_search->text());
         return;
     }
     m_search->setPromptHidden(false);
