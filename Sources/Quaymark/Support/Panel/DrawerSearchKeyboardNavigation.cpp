@@ -38,14 +38,14 @@ DrawerSearchEscapeOutcome DrawerSearchKeyboardNavigation::escapeOutcome(const QS
     return DrawerSearchEscapeOutcome::ranEscape;
 }
 
-void DrawerSearchKeyboardNavigation::selectAllSearchText()
+void DrawerSearchKeyboardNavigation::selectAllSearchText(const QString& query)
 {
     auto* app = QCoreApplication::instance();
     if (!app)
         return;
-    QMetaObject::invokeMethod(app, [app] {
-        QMetaObject::invokeMethod(app, [] {
-            if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+    QMetaObject::invokeMethod(app, [app, query] {
+        QMetaObject::invokeMethod(app, [query] {
+            if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && field->text() == query)
                 field->selectAll();
         }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);

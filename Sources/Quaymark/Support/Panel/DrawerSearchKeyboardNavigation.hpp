@@ -37,8 +37,9 @@ public:
     static bool submits(int count) { return count > 0; }
 
     // Selects the whole text of the focused line edit two turns of the event loop from now, so a
-    // reopened drawer's query is replaced by typing. Does nothing when no line edit has focus.
-    static void selectAllSearchText();
+    // reopened drawer's query is replaced by typing; only while it still holds `query` (keys typed
+    // meanwhile stay, unselected). Does nothing when no line edit has focus.
+    static void selectAllSearchText(const QString& query);
 };
 
 // Attaches the key handling to a line edit (the focused search field itself, so it sees the keys

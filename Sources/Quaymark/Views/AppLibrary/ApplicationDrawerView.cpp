@@ -321,7 +321,7 @@ void ApplicationDrawerView::drawerDidShow()
 {
     if (m_searchReset)
         m_searchReset->drawerDidShow();
-    resetSearchPromptIfNeeded();
+    resetSearchPromptIfNeeded(std::exchange(m_closedSinceShow, false));
     setShowingRunning(false);
     if (ApplicationLibraryService* library = m_environment.library) {
         if (!library->apps().isEmpty())
@@ -342,6 +342,7 @@ void ApplicationDrawerView::drawerDidShow()
 void ApplicationDrawerView::drawerDidClose()
 {
     m_isRecentExpanded = false;
+    m_closedSinceShow = true;
     if (!m_searchReset)
         return;
     m_searchReset->drawerDidClose([guarded = QPointer<ApplicationDrawerView>(this)] {
@@ -679,11 +680,12 @@ void ApplicationDrawerView::openStoreSearch(const QString& query)
     });
 }
 
-void ApplicationDrawerView::resetSearchPromptIfNeeded()
+void ApplicationDrawerView::resetSearchPromptIfNeeded(bool reopened)
 {
     if (isSearchActive()) {
         focusSearchField();
-        DrawerSearchKeyboardNavigation::selectAllSearchText();
+        if (reopened)
+            DrawerSearchKeyboardNavigation::selectAllSearchText(m_search->text());
         return;
     }
     m_search->setPromptHidden(false);

@@ -186,7 +186,9 @@ private:
     void escapeSearch();
     void closeDrawerAndPanel();
     void openStoreSearch(const QString& query);
-    void resetSearchPromptIfNeeded();
+    // A kept query is selected only when the drawer shows again after a close (typing then
+    // replaces it); a show of the drawer still on screen leaves what is being typed alone.
+    void resetSearchPromptIfNeeded(bool reopened);
     void focusSearchField();
     void beep() const;
     QDateTime now() const;
@@ -221,6 +223,7 @@ private:
     bool m_isShowingRunning = false;
     bool m_isRecentExpanded = false;
     bool m_didAppear = false;
+    bool m_closedSinceShow = true; // no show yet, or a close announced since the last
     ApplicationDrawerRuntimeState m_runtime; // the last running side built
     QList<qint32> m_runningPIDsAtLastShow;
     std::shared_ptr<const ApplicationSearchService::Index> m_searchIndex;

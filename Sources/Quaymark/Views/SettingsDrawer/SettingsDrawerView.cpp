@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quaymark {
 
@@ -646,11 +647,12 @@ void SettingsDrawerView::focusSearchField()
     QTimer::singleShot(0, this, [this] { m_search->setFocused(true); });
 }
 
-void SettingsDrawerView::resetSearchPromptIfNeeded()
+void SettingsDrawerView::resetSearchPromptIfNeeded(bool reopened)
 {
     if (isSearchActive()) {
         focusSearchField();
-        DrawerSearchKeyboardNavigation::selectAllSearchText();
+        if (reopened)
+            DrawerSearchKeyboardNavigation::selectAllSearchText(m_search->text());
         return;
     }
     m_search->setPromptHidden(false);
@@ -721,7 +723,7 @@ void SettingsDrawerView::drawerDidShow()
         switches->refresh(true);
     if (m_searchReset)
         m_searchReset->drawerDidShow();
-    resetSearchPromptIfNeeded();
+    resetSearchPromptIfNeeded(std::exchange(m_closedSinceShow, false));
     // The catalogue and the saved layout as they are now; the recent-use snapshot of this showing.
     reload();
 }
@@ -729,6 +731,7 @@ void SettingsDrawerView::drawerDidShow()
 void SettingsDrawerView::drawerDidClose()
 {
     finishDrags();
+    m_closedSinceShow = true;
     if (!m_searchReset)
         return;
     m_searchReset->drawerDidClose([guarded = QPointer<SettingsDrawerView>(this)] {

@@ -137,7 +137,9 @@ private:
     void activate(const SettingsDrawerItem& item);
     void openSystemSettingsSearch();
     void closeDrawer();
-    void resetSearchPromptIfNeeded();
+    // A kept query is selected only when the drawer shows again after a close (typing then
+    // replaces it); a show of the drawer still on screen leaves what is being typed alone.
+    void resetSearchPromptIfNeeded(bool reopened);
     void focusSearchField();
     void scrollToTop();
     void scrollToSelected();
@@ -174,6 +176,7 @@ private:
     std::optional<QString> m_hoveredGroupID;
     int m_scrollResetToken = 0;
     bool m_didAppear = false;
+    bool m_closedSinceShow = true; // no show yet, or a close announced since the last
 };
 
 } // namespace quaymark

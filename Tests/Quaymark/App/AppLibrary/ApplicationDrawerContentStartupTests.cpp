@@ -5,15 +5,19 @@
 // sets the icons' size, typed initials put the application first and a click on its
 // icon opens it and records the launch; the keys move the selection, open it and clear the search,
 // then close the drawer; a search wins over the running toggle until Escape clears it; a typed
-// search with no result offers the store's search; an alias finds its application; and a closed
-// drawer keeps its typed search five seconds or until a result was opened.
+// search with no result offers the store's search; an alias finds its application; a hover over
+// the shortcut while typing keeps every letter; and a closed drawer keeps its typed search five
+// seconds or until a result was opened.
 #include "Quaymark/App/AppLibrary/ApplicationDrawerContentStartup.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Qt/QtDisplays.hpp"
+#include "Support/UnchangedFor.hpp"
 
 #include <QCursor>
 #include <QScreen>
+
+#include <utility>
 
 namespace quaymark {
 namespace {
@@ -751,6 +755,36 @@ TEST_F(ApplicationDrawerContentOnX11, AShowRebuildsOnlyWhatChangedAndAnAliasRebu
     ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Calculator"); }));
     show();
     EXPECT_EQ(view->searchIndexBuildCount(), beforeAlias + 1) << "a show with nothing changed rebuilds nothing";
+}
+
+// The pointer goes from the drawer back onto the Apps shortcut while the user types: the hover
+// shows the open drawer again, and every letter typed before and after that show stays.
+TEST_F(ApplicationDrawerContentOnX11, AHoverOverTheShortcutWhileTypingKeepsEveryLetter)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = clickAppsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+    QLineEdit* field = view->searchField();
+    const QPoint onShortcut = QCursor::pos();
+    int shows = 0;
+    QObject observer;
+    NotificationCenter::shared().observe(ApplicationDrawerController::didShowNotification, &observer,
+                                         [&](const Notification&) { ++shows; });
+
+    user.moveAlong(field->mapToGlobal(field->rect().center()));
+    user.type(QStringLiteral("cal"));
+    ASSERT_TRUE(user.stepUntil([&] { return field->text() == QStringLiteral("cal"); })) << field->text().toStdString();
+    user.moveAlong(onShortcut);
+    ASSERT_TRUE(user.stepUntil([&] { return shows > 0; })) << "the pointer resting on the shortcut showed the drawer again";
+    ASSERT_TRUE(drawers->application().isPanelVisible());
+    // What that show set going has run once the field rests.
+    ASSERT_TRUE(user.stepUntil(quaymark::testing::unchangedFor(10, [&] { return std::pair(field->text(), field->selectedText()); })));
+    EXPECT_FALSE(field->hasSelectedText()) << "the show selected '" << field->selectedText().toStdString() << "'";
+    ASSERT_TRUE(user.holdsTheKeyboard(view->window()->windowHandle())) << "the drawer kept the keyboard: " << user.keyboard().inputFocus();
+    user.type(QStringLiteral("c"));
+    ASSERT_TRUE(runUntil([&] { return field->text() == QStringLiteral("calc"); })) << "the field holds " << field->text().toStdString();
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Calculator"); }));
 }
 
 TEST_F(ApplicationDrawerContentOnX11, AClosedDrawerKeepsItsSearchFiveSecondsOrUntilAResultWasUsed)

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <string>
+
 using namespace quaymark;
 
 namespace {
@@ -70,8 +72,20 @@ TEST(DrawerSearchKeyboardNavigationTest, SubmitsOnlyWithResults)
     EXPECT_FALSE(DrawerSearchKeyboardNavigation::submits(-1));
 }
 
-TEST(DrawerSearchKeyboardNavigationTest, SelectAllHappensTwoTurnsLaterOnTheFocusedField)
+// The field holds "finder" when the selection is asked for; `typed` comes before it is made.
+struct SelectAllCase {
+    const char* name;
+    const char* typed;
+    const char* selected; // what is selected two turns later
+};
+
+void PrintTo(const SelectAllCase& c, std::ostream* os) { *os << c.name; }
+
+class DrawerSearchSelectAllTest : public ::testing::TestWithParam<SelectAllCase> {};
+
+TEST_P(DrawerSearchSelectAllTest, SelectsTheFocusedFieldTwoTurnsLaterWhileItHoldsTheQuery)
 {
+    const SelectAllCase& c = GetParam();
     QLineEdit field;
     field.setText("finder");
     field.show();
@@ -81,12 +95,19 @@ TEST(DrawerSearchKeyboardNavigationTest, SelectAllHappensTwoTurnsLaterOnTheFocus
     ASSERT_EQ(QApplication::focusWidget(), &field);
     field.deselect();
 
-    DrawerSearchKeyboardNavigation::selectAllSearchText();
+    DrawerSearchKeyboardNavigation::selectAllSearchText(field.text());
+    field.insert(QString::fromLatin1(c.typed));
     EXPECT_FALSE(field.hasSelectedText());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     EXPECT_FALSE(field.hasSelectedText()) << "selected after one turn";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    EXPECT_EQ(field.selectedText(), "finder");
+    EXPECT_EQ(field.selectedText().toStdString(), c.selected);
+    EXPECT_EQ(field.text().toStdString(), std::string("finder") + c.typed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrawerSearchSelectAllTest,
+                         ::testing::Values(SelectAllCase{"NothingTypedSelectsTheQuery", "", "finder"},
+                                           SelectAllCase{"KeysTypedMeanwhileStayUnselected", "s", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

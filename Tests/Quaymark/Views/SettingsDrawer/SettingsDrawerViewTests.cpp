@@ -391,6 +391,24 @@ TEST_F(SettingsDrawerViewTest, AQueryLeftWithoutAResultSurvivesAQuickReopenButNo
     EXPECT_TRUE(view->searchText().isEmpty());
 }
 
+// A show of the drawer still on screen (the pointer back on its button) leaves the query being
+// typed as it is; a show after a close selects the kept query, so typing replaces it.
+TEST_F(SettingsDrawerViewTest, OnlyAShowAfterACloseSelectsTheKeptQuery)
+{
+    show();
+    type(QStringLiteral("disp"));
+    show();
+    EXPECT_FALSE(edit()->hasSelectedText()) << "selected: " << edit()->selectedText().toStdString();
+    type(QStringLiteral("l"));
+    EXPECT_EQ(view->searchText().toStdString(), "displ");
+
+    close();
+    show();
+    EXPECT_EQ(edit()->selectedText().toStdString(), "displ");
+    type(QStringLiteral("blu"));
+    EXPECT_EQ(view->searchText().toStdString(), "blu");
+}
+
 TEST_F(SettingsDrawerViewTest, APressBecomesAClickOnlyWhenReleasedWithinThreePoints)
 {
     struct Case {
