@@ -144,9 +144,9 @@ protected:
     }
     // A click through the server on the middle of the row `find` gives; whether the program had
     // the release there. The pointer first rests on the row: coming into the panel, it has the
-    // list read again, whose tab rows lie over the window rows until the list lays them out, so
-    // the hand waits until the widget under it stays the same. It finds the row anew and aims
-    // again (up to three times) when the rows moved or were built again meanwhile.
+    // list read again, which may lay its rows out anew under it (a tab row was met where the
+    // window row had been), so the hand waits until the widget under it stays the same. It finds
+    // the row anew and aims again (up to three times) when the rows moved or were built again.
     bool click(const std::function<QWidget*()>& find)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
