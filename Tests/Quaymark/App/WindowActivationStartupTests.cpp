@@ -1,5 +1,4 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
-#include "Quaymark/App/X11StartupHover.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
@@ -26,6 +25,7 @@
 #include <QScrollBar>
 
 #include <functional>
+#include <optional>
 
 // Windows and tabs brought forward in the started program on the demo desktop: a click on a
 // background browser window's row raises that window (un-minimised), and a tab of a browser read
@@ -143,12 +143,26 @@ protected:
         ASSERT_TRUE(shown.isShown());
     }
     // A click through the server on the middle of the row `find` gives; whether the program had
-    // the release there. The pointer first rests on the row: coming into the panel, it has the
-    // list read again, which may lay its rows out anew under it (a tab row was met where the
-    // window row had been), so the hand waits until the widget under it stays the same. It finds
-    // the row anew and aims again (up to three times) when the rows moved or were built again.
+    // the release there. The pointer first comes onto the row: the list may still lay its rows
+    // out anew under it (a tab row was met where the window row had been), so the hand waits
+    // until the widget under it stays the same. It finds the row anew and aims again (up to
+    // three times) when the rows moved or were built again.
     bool click(const std::function<QWidget*()>& find)
     {
+        // Into the panel first, at the list's top: the list reads the browsers again and builds
+        // their sections a frame at a time, the rows above growing. The hand aims once the row
+        // keeps its place in the list.
+        user.moveOnto(panel->mapToGlobal(QPoint(panel->width() / 2, 40)));
+        const auto place = [&] {
+            const QWidget* widget = find();
+            return widget ? widget->mapTo(list, QPoint()) : QPoint(-1, -1);
+        };
+        for (int i = 0, still = 0; i < 40 && still < 2; ++i) {
+            const QPoint before = place();
+            finishWork();
+            settle(250ms);
+            still = place() == before ? still + 1 : 0;
+        }
         for (int attempt = 0; attempt < 3; ++attempt) {
             QWidget* widget = nullptr;
             if (!user.stepUntil([&] { return (widget = find()) != nullptr; }))
@@ -161,7 +175,8 @@ protected:
                     QScrollBar* bar = scroll->verticalScrollBar();
                     bar->setValue(bar->value() + widget->mapTo(scroll->viewport(), QPoint()).y() - scroll->viewport()->height() / 3);
                 }
-            if (!quaymark::testing::hoverOn(user, widget, widget->rect().center()))
+            const std::optional<QPoint> at = user.onScreen(widget, widget->rect().center());
+            if (!at || !user.moveOnto(*at))
                 continue;
             user.stepUntil(quaymark::testing::unchangedFor(20, [] { return QApplication::widgetAt(QCursor::pos()); }));
             if (!user.stepUntil([&] { return (widget = find()) != nullptr; }))
