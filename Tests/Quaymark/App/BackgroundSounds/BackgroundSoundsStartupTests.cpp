@@ -1,8 +1,11 @@
 // The started program on the demo desktop opens the background sounds picker through its window
 // service: the demo's sounds show, downloaded ones without a badge; a click stores the sound in the
 // system's sound settings, where it reads back; a sound not downloaded sends the user to the
-// settings' background sounds pane and closes the picker.
+// settings' background sounds pane and closes the picker. The clicks go through XTest to where
+// the server shows the picker's cards and buttons, the pointer moved there along a path
+// (BackgroundSoundsStartupOnX11 under Xvfb and openbox; skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Foundation/SerialQueue.hpp"
@@ -12,18 +15,24 @@
 #include "Views/BackgroundSounds/BackgroundSoundsPickerView.hpp"
 #include "Views/BackgroundSounds/BackgroundSoundsPickerWindowService.hpp"
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTest>
+#include <QScreen>
 
 using namespace quaymark;
 
 namespace {
 
-class BackgroundSoundsStartup : public DemoDesktopStartup {
+class BackgroundSoundsOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as BackgroundSoundsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         loadDemoDesktop();
         QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened, &context,
                          [this](const QUrl& url, const QString&) { openedURLs.append(url); });
@@ -31,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        user.releaseButtonsAndMenus();
         SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
         DemoDesktopStartup::TearDown();
     }
@@ -47,11 +57,11 @@ protected:
         return view;
     }
 
-    static void clickCard(BackgroundSoundsPickerView* view, const QString& id)
+    void clickCard(BackgroundSoundsPickerView* view, const QString& id)
     {
         int updates = 0;
         const auto connection = QObject::connect(view, &BackgroundSoundsPickerView::updated, [&] { ++updates; });
-        QTest::mouseClick(view->card(id), Qt::LeftButton);
+        EXPECT_TRUE(user.clickOn(view->card(id), view->card(id)->rect().center())) << "the click reached the card";
         EXPECT_TRUE(waitUntil([&] { return updates > 0; }));
         QObject::disconnect(connection);
     }
@@ -65,9 +75,10 @@ protected:
 
     QObject context;
     QList<QUrl> openedURLs;
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(BackgroundSoundsStartup, ThePickerShowsTheDemoSoundsAndStoresTheChosenOne)
+TEST_F(BackgroundSoundsOnX11, ThePickerShowsTheDemoSoundsAndStoresTheChosenOne)
 {
     BackgroundSoundsPickerView* view = openPicker();
     ASSERT_NE(view, nullptr);
@@ -107,13 +118,15 @@ TEST_F(BackgroundSoundsStartup, ThePickerShowsTheDemoSoundsAndStoresTheChosenOne
     EXPECT_TRUE(reopened->card("Ocean")->isSelected());
 }
 
-TEST_F(BackgroundSoundsStartup, ASoundNotDownloadedOpensTheSettingsPaneAndClosesThePicker)
+TEST_F(BackgroundSoundsOnX11, ASoundNotDownloadedOpensTheSettingsPaneAndClosesThePicker)
 {
     BackgroundSoundsPickerView* view = openPicker();
     ASSERT_NE(view, nullptr);
     clickCard(view, "Babble");
     ASSERT_TRUE(view->showsDownloadPrompt());
-    view->downloadPrompt()->findChild<QPushButton*>(QStringLiteral("BackgroundSoundsPromptContinue"))->click();
+    auto* proceed = view->downloadPrompt()->findChild<QPushButton*>(QStringLiteral("BackgroundSoundsPromptContinue"));
+    ASSERT_NE(proceed, nullptr);
+    ASSERT_TRUE(user.clickOn(proceed, proceed->rect().center())) << "the click reached the prompt's button";
 
     ASSERT_TRUE(waitUntil([&] { return !openedURLs.isEmpty(); }));
     EXPECT_EQ(openedURLs.first(), QUrl("x-apple.systempreferences:com.apple.Accessibility-Settings.extension?AX_BACKGROUND_SOUNDS"));

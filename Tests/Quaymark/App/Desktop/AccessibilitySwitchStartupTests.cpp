@@ -1,9 +1,12 @@
 // The program started on a real X11 desktop whose session bus has AT-SPI's bus launcher, with the
 // session's accessibility off: the Permissions page's Accessibility row is that switch. It shows
 // off and says what it does, a click turns it on (the bus confirms), and a change made outside the
-// program is followed.
+// program is followed. The program's windows show on that desktop, where the click goes through
+// XTest, the pointer moved there along a path (AccessibilitySwitchStartupOnX11, the run's own
+// desktop started for it; skipped elsewhere).
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Foundation/SerialQueue.hpp"
@@ -19,25 +22,29 @@
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 
+#include <QGuiApplication>
 #include <QLabel>
-#include <QTest>
+#include <QScreen>
 
 using namespace quaymark;
 
 namespace {
 
-class AccessibilitySwitchStartup : public DemoDesktopStartup {
+class AccessibilitySwitchOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        if (x11.display().isEmpty())
-            GTEST_SKIP() << x11.skipReason().toStdString();
-        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(x11.display(), /*enabled*/ false);
+        if (!x11)
+            GTEST_SKIP() << "needs the run's own X11 desktop (runs as AccessibilitySwitchStartupOnX11)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from its edges.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        session = std::make_unique<quaymark::testing::PrivateAtspiSession>(x11->display(), /*enabled*/ false);
         if (!session->isUp())
             GTEST_SKIP() << session->skipReason().toStdString();
         ASSERT_EQ(session->isEnabled(), std::optional(false));
 
-        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11.display(), *session);
+        DesktopRequest request = quaymark::testing::atspiX11DesktopRequest(x11->display(), *session);
         auto loaded = quaymark::testing::loadProgramDesktop(request);
         ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
         ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11);
@@ -51,6 +58,7 @@ protected:
     }
     void TearDown() override
     {
+        user.releaseButtonsAndMenus();
         if (service && service->window())
             service->window()->close();
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(1));
@@ -74,6 +82,21 @@ protected:
         QWidget* found = row();
         return found ? found->findChild<SettingsDesignToggle*>(QStringLiteral("permissionToggle")) : nullptr;
     }
+    // A click through the server on the middle of the row's switch once it shows; the switch
+    // found anew and aimed at again (up to three times) when the page built its rows again.
+    bool clickToggle()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!user.stepUntil([&] { return toggle() && toggle()->isVisible(); })) {
+                qWarning("clickToggle: no switch shows (window %s)",
+                         service->window() && service->window()->isVisible() ? "shown" : "hidden");
+                return false;
+            }
+            if (user.clickOn(toggle(), toggle()->rect().center()))
+                return true;
+        }
+        return false;
+    }
     QString rowText() const
     {
         QStringList texts;
@@ -83,12 +106,18 @@ protected:
         return texts.join(u'\n');
     }
 
-    quaymark::testing::PrivateX11Desktop x11;
+    // The run's own desktop, where the program's windows show.
+    quaymark::testing::PrivateX11Desktop* const x11 = quaymark::testing::programDesktop();
+    // The user's steps move the program's clock as the case's own waits do.
+    quaymark::testing::X11StartupUser user{[this] {
+        scheduler.advance(std::chrono::milliseconds(50));
+        QCoreApplication::processEvents();
+    }};
     std::unique_ptr<quaymark::testing::PrivateAtspiSession> session;
     SettingsWindowService* service = nullptr;
 };
 
-TEST_F(AccessibilitySwitchStartup, TheRowIsTheSessionsSwitchTurnedOnOnlyByItsClick)
+TEST_F(AccessibilitySwitchOnX11, TheRowIsTheSessionsSwitchTurnedOnOnlyByItsClick)
 {
     service->open(SettingsCategory::permissions);
     ASSERT_TRUE(runUntil([&] { return toggle() != nullptr; })) << "the Permissions page shows no Accessibility row";
@@ -98,7 +127,7 @@ TEST_F(AccessibilitySwitchStartup, TheRowIsTheSessionsSwitchTurnedOnOnlyByItsCli
     // Opening the page turned nothing on.
     EXPECT_EQ(session->isEnabled(), std::optional(false));
 
-    QTest::mouseClick(toggle(), Qt::LeftButton);
+    ASSERT_TRUE(clickToggle()) << "the click reached the switch";
     ASSERT_TRUE(runUntil([&] { return session->isEnabled() == std::optional(true); })) << "the click did not turn the switch on";
     EXPECT_TRUE(runUntil([&] { return toggle() && toggle()->isOn(); })) << "the row never showed the switch on";
 

@@ -1,16 +1,20 @@
 // The started program reads Obsidian's notes through its real wiring. On the demo desktop the
 // demo vault written into the demo home is read for Obsidian once the user launched it, a note
 // opens through the simulated workspace, and the timeline lists its newest notes, a click on one
-// opening it. On a real X11 desktop a vault in a private home is listed for an Obsidian client
+// opening it (the pointer's rest and the click through XTest under Xvfb and openbox, as
+// ObsidianNotesTimelineStartupOnX11). On a real X11 desktop a vault in a private home is listed for an Obsidian client
 // and opening a note reaches the "x-scheme-handler/obsidian" entry the desktop names.
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/Notes/DemoObsidianVault.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Notes/Obsidian/ObsidianNoteService.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -21,6 +25,7 @@
 #include "Models/Browsers/BrowserTabShortcutTarget.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Stores/Notes/NotionTimelineFeed.hpp"
+#include "Support/Widgets/RetiredWidget.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Support/X11TestServer.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -31,8 +36,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
-#include <QTest>
 #include <QUrlQuery>
 
 #include <algorithm>
@@ -71,6 +77,7 @@ protected:
         clearTimelineStores();
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened, desktop.get(),
@@ -88,6 +95,14 @@ protected:
             }
             return false;
         }));
+    }
+    // What a subclass adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
+    // The pointer brought onto the newest note's row: the row told straight away here.
+    virtual void restOnRow()
+    {
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(row, &enter);
     }
     void TearDown() override
     {
@@ -109,9 +124,21 @@ protected:
     }
     QString vault() const { return DemoObsidianVault::vaultFolder(folders().demoHomeFolder()); }
     BrowserTabPreviewDrawerController& cards() { return delegate->mainPanel()->hoverDrawers()->browserTabPreview(); }
+    // The last panel's time list not taken out of its view: showing on a real screen, the panel
+    // builds its sections again.
+    void refreshTimeline()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* view = top->findChild<PanelView*>())
+                for (PanelTimelineView* candidate : view->findChildren<PanelTimelineView*>())
+                    if (!isRetired(candidate))
+                        timeline = candidate;
+    }
     // The time list's row of the newest demo note; the list may build its rows again meanwhile.
     bool findRow()
     {
+        if (followsRebuiltSections)
+            refreshTimeline();
         row = nullptr;
         for (QWidget* widget : timeline ? timeline->rows() : QList<QWidget*>()) {
             if (auto* note = qobject_cast<PanelTimelineNoteRow*>(widget); note && note->entryID() == harbourID)
@@ -137,8 +164,7 @@ protected:
         PanelListNavigator::shared().switchMode(PanelListNavigator::timeMode, 0);
         harbourID = PanelTimelineIDs::note(feed.entries().first().id);
         ASSERT_TRUE(runUntil([&] { return findRow(); })) << "the newest demo note is a row of the time list";
-        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
-        QApplication::sendEvent(row, &enter);
+        ASSERT_NO_FATAL_FAILURE(restOnRow());
         ASSERT_TRUE(runUntil([&] {
             const BrowserTabPreviewSessionModel* card = cards().session();
             return card && card->conversation() && card->conversation()->identity() == harbourID
@@ -147,11 +173,47 @@ protected:
     }
 
     PanelTimelineView* timeline = nullptr;
+    // Whether the row is looked for in the time list the panel has now.
+    bool followsRebuiltSections = false;
     PanelTimelineNoteRow* row = nullptr;
     QString harbourID;
 
     QList<std::pair<QUrl, QString>> opened;
     qint32 obsidianPid = 0;
+};
+
+class ObsidianNotesTimelineOnX11 : public ObsidianNotesStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ObsidianNotesTimelineStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        followsRebuiltSections = true;
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        ObsidianNotesStartup::SetUp();
+    }
+    void TearDown() override
+    {
+        user.releaseButtonsAndMenus();
+        ObsidianNotesStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The row aimed at once the list keeps the same one a while, found anew and aimed at again (up
+    // to three times) when the list built its rows again as the pointer came into the panel.
+    void restOnRow() override
+    {
+        bool rests = false;
+        for (int attempt = 0; attempt < 3 && !rests; ++attempt) {
+            auto kept = quaymark::testing::unchangedFor(10, [&] { return findRow() ? row : nullptr; });
+            rests = runUntil([&] { return kept() && findRow(); }) && quaymark::testing::hoverOn(user, row, row->rect().center());
+        }
+        ASSERT_TRUE(rests) << "the pointer did not come onto the note's row";
+    }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 TEST_F(ObsidianNotesStartup, TheDemoVaultIsReadForTheDemoObsidianAndANoteOpensInIt)
@@ -186,7 +248,7 @@ TEST_F(ObsidianNotesStartup, TheDemoVaultIsReadForTheDemoObsidianAndANoteOpensIn
               vault() + QStringLiteral("/Harbour Log.md"));
 }
 
-TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownAndAClickOpensOne)
+TEST_F(ObsidianNotesTimelineOnX11, TheTimelineListsTheNewestNotesWhileThePanelIsShownAndAClickOpensOne)
 {
     NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(true);
     ASSERT_NE(feed, nullptr);
@@ -196,10 +258,9 @@ TEST_F(ObsidianNotesStartup, TheTimelineListsTheNewestNotesWhileThePanelIsShownA
     ASSERT_TRUE(text.has_value()) << "the card reads the note from its file";
     EXPECT_TRUE(text->contains(QStringLiteral("east crane"))) << qPrintable(*text);
     ASSERT_TRUE(findRow());
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(row, &leave);
 
-    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    // The pointer resting on the row, the click there.
+    ASSERT_TRUE(user.clickOn(row, row->rect().center())) << "the click reached the note's row";
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(QUrlQuery(opened.first().first).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded),
               vault() + QStringLiteral("/Harbour Log.md"));

@@ -2,11 +2,16 @@
 // dock row beside the running applications, or in a grid of their own without them. A web
 // shortcut whose site is open in a browser tab carries the open light, a click on an application
 // shortcut activates the application, a click on the Trash shortcut opens the Trash drawer and
-// resting on it opens the drawer once the hover delay has passed.
+// resting on it opens the drawer once the hover delay has passed. The clicks and the rest on the
+// Trash go through XTest to where the server shows the buttons, the pointer moved there along a
+// path (ShortcutsWidgetStartupOnX11 under Xvfb and openbox; skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -28,7 +33,8 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
-#include <QTest>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 
 using namespace quaymark;
@@ -78,6 +84,7 @@ protected:
         QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
         sharedShowedRunningApps = shared.configuration().appSettings.showRunningApps;
         shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.showRunningApps = showRunningApps; });
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         PanelController& panel = delegate->mainPanel()->panel();
@@ -113,18 +120,45 @@ protected:
         }
         return done();
     }
-    static void click(ShortcutButton* button)
-    {
-        ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(button->isVisible());
-        QTest::mouseClick(button, Qt::LeftButton, {}, button->iconFrame().center().toPoint());
-    }
+    // What a subclass adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
 
     bool sharedShowedRunningApps = true;
     ShortcutItem appShortcut, folderShortcut, fileShortcut, webShortcut, mailShortcut;
     PanelView* view = nullptr;
     ShortcutsWidgetView* widget = nullptr;
     TrashDrawerController* trash = nullptr;
+};
+
+class ShortcutsWidgetOnX11 : public ShortcutsWidgetStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as ShortcutsWidgetStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+    }
+    // A skipped case started nothing and leaves the shared configuration alone.
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        user.releaseButtonsAndMenus();
+        ShortcutsWidgetStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // A click through the server on the middle of the button's icon.
+    void click(ShortcutButton* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        ASSERT_TRUE(user.clickOn(button, button->iconFrame().center().toPoint())) << "the click reached the button";
+    }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 TEST_F(ShortcutsWidgetStartup, TheDockRowHoldsTheShortcutButtonsInItsOneOrder)
@@ -162,7 +196,7 @@ TEST_F(ShortcutsWidgetStartup, TheDockRowHoldsTheShortcutButtonsInItsOneOrder)
     EXPECT_EQ(widget->button(mailShortcut.id), nullptr);
 }
 
-TEST_F(ShortcutsWidgetStartup, WithoutRunningAppsTheWidgetGridLaunchesAndOpensTheTrash)
+TEST_F(ShortcutsWidgetOnX11, WithoutRunningAppsTheWidgetGridLaunchesAndOpensTheTrash)
 {
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_FALSE(widget->isDockRowMode());
@@ -182,12 +216,14 @@ TEST_F(ShortcutsWidgetStartup, WithoutRunningAppsTheWidgetGridLaunchesAndOpensTh
 
     // Resting on the Trash opens its drawer after the hover delay, not before.
     ASSERT_FALSE(trash->isVisible());
-    widget->hover(*widget->shortcut(TrashShortcut::id), true, trashButton->globalCellFrame());
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, trashButton, trashButton->iconFrame().center().toPoint()))
+        << "the pointer did not come onto the Trash";
     settle(80ms);
     EXPECT_FALSE(trash->isVisible());
     ASSERT_TRUE(settleUntil([&] { return trash->isVisible(); }));
     EXPECT_TRUE(settleUntil([&] { return trashButton->look().open; })) << "the open drawer marks its shortcut";
-    widget->hover(*widget->shortcut(TrashShortcut::id), false, trashButton->globalCellFrame());
+    // The pointer goes away from the panel, to the screen's middle.
+    user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
     trash->close();
     ASSERT_TRUE(settleUntil([&] { return !trash->isVisible() && !trashButton->look().open; }));
 
@@ -199,7 +235,7 @@ TEST_F(ShortcutsWidgetStartup, WithoutRunningAppsTheWidgetGridLaunchesAndOpensTh
 // Coming on screen brings the built-in drawer shortcuts in line with their preferences (all on by
 // default), in front of the Trash; a click on one opens its drawer through the drawer shortcuts'
 // openers, and the drawer's events mark its button open.
-TEST_F(ShortcutsWidgetStartup, TheDrawerShortcutsComeWithTheWidgetAndOpenTheirDrawers)
+TEST_F(ShortcutsWidgetOnX11, TheDrawerShortcutsComeWithTheWidgetAndOpenTheirDrawers)
 {
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(settleUntil([&] { return widget->isVisible() && widget->width() > 0; }));

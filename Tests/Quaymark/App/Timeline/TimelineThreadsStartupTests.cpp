@@ -1,9 +1,15 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
+#include "Support/Widgets/RetiredWidget.hpp"
 #include "Views/Conversations/DivedSidebarRowsView.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/RunningAppsList/PanelTimelineView.hpp"
@@ -11,13 +17,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEnterEvent>
-#include <QTest>
+#include <QGuiApplication>
+#include <QScreen>
 
 // The started program on the demo desktop, in the list's time mode: the assistants' conversations
 // read from the demo home stand among the tabs as thread rows with their application's icon; the
 // remove button moves a thread to the recently closed page, and a click there brings it back to
-// the time page and opens it in its assistant.
+// the time page and opens it in its assistant. The pointer's rest on the row and the clicks go
+// through XTest to where the server shows them, the pointer moved there along a path
+// (TimelineThreadsStartupOnX11 under Xvfb and openbox; skipped elsewhere).
 
 namespace quaymark {
 namespace {
@@ -35,18 +43,22 @@ protected:
     {
         clearTimelineStores();
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
+        ASSERT_NO_FATAL_FAILURE(afterStart());
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* found = top->findChild<PanelView*>())
                 panel = found;
         ASSERT_NE(panel, nullptr);
-        timeline = panel->findChild<PanelTimelineView*>();
-        ASSERT_NE(timeline, nullptr);
+        ASSERT_NE(timeline(), nullptr);
         navigator = &PanelListNavigator::shared();
         QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened, desktop.get(),
                          [this](const QUrl& url, const QString&) { opened.append(url); });
     }
+    // What a subclass adds to the platform before the delegate starts, and does once it started.
+    virtual void beforeDelegate() {}
+    virtual void afterStart() {}
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
@@ -68,10 +80,20 @@ protected:
         // Reads off the main thread may still be on their way on a busy machine.
         return waitUntil(done, 30000);
     }
+    // The panel's time list: the one not taken out of its view when the panel built its sections
+    // again (showing on a real screen, it does).
+    PanelTimelineView* timeline() const
+    {
+        PanelTimelineView* found = nullptr;
+        for (PanelTimelineView* view : panel->findChildren<PanelTimelineView*>())
+            if (!found || (isRetired(found) && !isRetired(view)))
+                found = view;
+        return found;
+    }
     QList<DivedSidebarRowView*> threadRows(const QString& bundle) const
     {
         QList<DivedSidebarRowView*> rows;
-        for (QWidget* widget : timeline->rows())
+        for (QWidget* widget : timeline()->rows())
             if (auto* row = qobject_cast<DivedSidebarRowView*>(widget))
                 if (row->timeline() && row->timeline()->app.bundleIdentifier == bundle)
                     rows.append(row);
@@ -79,24 +101,53 @@ protected:
     }
     DivedSidebarRowView* threadRow(const QString& threadID) const
     {
-        for (QWidget* widget : timeline->rows())
+        for (QWidget* widget : timeline()->rows())
             if (auto* row = qobject_cast<DivedSidebarRowView*>(widget); row && row->row().thread.id == threadID)
                 return row;
         return nullptr;
     }
 
     PanelView* panel = nullptr;
-    PanelTimelineView* timeline = nullptr;
     PanelListNavigator* navigator = nullptr;
     QList<QUrl> opened;
 };
 
-TEST_F(TimelineThreadsStartup, ADemoThreadIsRemovedToTheClosedPageAndAClickThereRestoresAndOpensIt)
+class TimelineThreadsOnX11 : public TimelineThreadsStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TimelineThreadsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        TimelineThreadsStartup::SetUp();
+    }
+    void TearDown() override
+    {
+        user.releaseButtonsAndMenus();
+        TimelineThreadsStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The panel shown, so the server shows its rows where the hand reaches them.
+    void afterStart() override
+    {
+        PanelController& shown = delegate->mainPanel()->panel();
+        if (!shown.isShown())
+            shown.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return shown.isShown(); }));
+    }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
+TEST_F(TimelineThreadsOnX11, ADemoThreadIsRemovedToTheClosedPageAndAClickThereRestoresAndOpensIt)
 {
     const QString dived = QStringLiteral("com.openai.dived");
     navigator->switchMode(PanelListNavigator::timeMode, 0);
     ASSERT_TRUE(runUntil([&] {
-        return timeline->isActive() && !threadRows(dived).isEmpty() && !threadRows(QStringLiteral("com.deepseek.dsh")).isEmpty();
+        return timeline()->isActive() && !threadRows(dived).isEmpty() && !threadRows(QStringLiteral("com.deepseek.dsh")).isEmpty();
     })) << "the demo home's Dived and DSH threads are in the time list";
 
     DivedSidebarRowView* row = threadRows(dived).first();
@@ -108,11 +159,10 @@ TEST_F(TimelineThreadsStartup, ADemoThreadIsRemovedToTheClosedPageAndAClickThere
     EXPECT_FALSE(row->hasConnector());
 
     // Hovered, it offers the remove button; the thread goes to the recently closed page.
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), row->mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(row, &enter);
-    ASSERT_TRUE(row->showsRemoveButton());
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, row, row->rect().center())) << "the pointer did not come onto the row";
+    ASSERT_TRUE(user.stepUntil([&] { return row->showsRemoveButton(); })) << "the hovered row offers no remove button";
     const int pulse = navigator->closedPulse();
-    row->removeButton()->click();
+    ASSERT_TRUE(user.clickOn(row->removeButton(), row->removeButton()->rect().center())) << "the click reached the remove button";
     TimelineClosedItemStore* closed = TimelineClosedItemStore::shared();
     ASSERT_NE(closed, nullptr);
     ASSERT_TRUE(runUntil([&] { return threadRow(threadID) == nullptr; })) << "gone from the time page";
@@ -128,7 +178,7 @@ TEST_F(TimelineThreadsStartup, ADemoThreadIsRemovedToTheClosedPageAndAClickThere
     ASSERT_TRUE(closedRow->timeline()->isClosed);
     EXPECT_EQ(closedRow->removeButton(), nullptr);
 
-    QTest::mouseClick(closedRow, Qt::LeftButton, {}, closedRow->rect().center());
+    ASSERT_TRUE(user.clickOn(closedRow, closedRow->rect().center())) << "the click reached the closed thread's row";
     EXPECT_FALSE(navigator->isShowingClosed()) << "back on the time page";
     EXPECT_TRUE(closed->restoredAt(key).has_value());
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));

@@ -1,6 +1,7 @@
 #include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/RecordingPreviewSession.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -22,13 +23,13 @@
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
 #include "Support/ServerPointerMoves.hpp"
 
-#include <QTest>
-
 #include <QApplication>
 #include <QMouseEvent>
 #include <QThread>
 
-// Resting on a tile of the started panel opens the window previews of its application.
+// Resting on a tile of the started panel opens the window previews of its application. The empty
+// card's click goes through XTest to where the server shows it, the pointer moved there along a
+// path from the tile (WindowPreviewEmptyCardStartupOnX11 under Xvfb and openbox; skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -114,6 +115,25 @@ protected:
     RecordingPreviewSession session;
 };
 
+class WindowPreviewHoverOnX11 : public WindowPreviewHoverStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as WindowPreviewEmptyCardStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(hand.isConnected());
+        WindowPreviewHoverStartup::SetUp();
+    }
+    void TearDown() override
+    {
+        hand.releaseButtonsAndMenus();
+        WindowPreviewHoverStartup::TearDown();
+    }
+
+    // The hand's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser hand{[] { QCoreApplication::processEvents(); }};
+};
+
 TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
 {
     previews->setSession(&session);
@@ -162,7 +182,7 @@ TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
     EXPECT_TRUE(!card || !card->isVisible()) << "the previews took the hover";
 }
 
-TEST_F(WindowPreviewHoverStartup, AnApplicationWithoutWindowsShowsTheEmptyCardWhichBringsItForwardAndClosesTheDrawer)
+TEST_F(WindowPreviewHoverOnX11, AnApplicationWithoutWindowsShowsTheEmptyCardWhichBringsItForwardAndClosesTheDrawer)
 {
     int windowless = -1;
     for (int i = 0; i < strip->tileIDs().size(); ++i)
@@ -181,7 +201,7 @@ TEST_F(WindowPreviewHoverStartup, AnApplicationWithoutWindowsShowsTheEmptyCardWh
     })) << "drawer " << previews->isDrawerShowing() << " state " << (content ? content->stateText().toStdString() : "none");
     PreviewEmptyIconCard* empty = content->emptyCard();
     EXPECT_TRUE(content->cards().isEmpty());
-    QTest::mouseClick(empty, Qt::LeftButton, {}, empty->tileRect().center().toPoint());
+    ASSERT_TRUE(hand.clickOn(empty, empty->tileRect().center().toPoint())) << "the click reached the empty card";
     EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the empty card closes the drawer";
     EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(placed.pid); }))
         << "the application came forward";
