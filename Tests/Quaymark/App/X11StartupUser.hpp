@@ -4,6 +4,7 @@
 // keys pressed through XTest, so every key goes to the window the server gives the keyboard to.
 // The case's own step (its clock and events) runs after each move and each press.
 #include "Models/Shortcuts/DrawerShortcutKind.hpp"
+#include "Support/Style/OwnNativeWindow.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Support/ServerPointerMoves.hpp"
 #include "Support/UnchangedFor.hpp"
@@ -124,11 +125,12 @@ public:
     }
     // Where the server shows this point of the widget, once its window rests there (a window
     // manager may still place it, or its slide still run, after the program's own frame changed);
-    // nullopt when the window does not come to rest or is gone.
+    // nullopt when the window does not come to rest or is gone. Its native window as it is now:
+    // the toolkit may have made it again without telling the widget.
     std::optional<QPoint> onScreen(const QWidget* widget, QPoint point)
     {
         const QWidget* window = widget->window();
-        const auto origin = [&] { return m_keyboard.rootOrigin(quint32(window->winId())); };
+        const auto origin = [&] { return m_keyboard.rootOrigin(quint32(currentNativeWindow(window))); };
         if (!stepUntil(quaymark::testing::unchangedFor(10, origin)) || !origin())
             return std::nullopt;
         return *origin() + widget->mapTo(window, point);
@@ -215,7 +217,7 @@ public:
                 return std::nullopt;
             scrollIntoView();
             const QWidget* window = target->window();
-            const auto origin = m_keyboard.rootOrigin(quint32(window->winId()));
+            const auto origin = m_keyboard.rootOrigin(quint32(currentNativeWindow(window)));
             if (!origin || !window->windowHandle() || !window->windowHandle()->isExposed())
                 return std::nullopt;
             const QPoint at = *origin + target->mapTo(window, point);
@@ -224,7 +226,7 @@ public:
         auto rests = quaymark::testing::unchangedFor(10, shown);
         if (!stepUntil([&] { return rests() && shown(); })) {
             const QWidget* window = target ? target->window() : nullptr;
-            const auto origin = window ? m_keyboard.rootOrigin(quint32(window->winId())) : std::nullopt;
+            const auto origin = window ? m_keyboard.rootOrigin(quint32(currentNativeWindow(window))) : std::nullopt;
             const QPoint at = origin ? *origin + target->mapTo(window, point) : QPoint();
             QWidget* under = QApplication::widgetAt(at);
             qWarning("clickOn: the widget does not rest on the screen, or not on top there: %s, exposed %d, at %d,%d %s",

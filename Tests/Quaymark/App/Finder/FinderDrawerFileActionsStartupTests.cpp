@@ -1,8 +1,10 @@
 // The drawer's file actions as start-up installs them on the demo desktop, over a temporary home:
 // a duplicate lands beside its file, a trashed file reaches the home's freedesktop Trash with its
 // information file and comes back on undo, a new folder with two items keeps the drawer open, and
-// the "Move To" menu moves items to a recent target, and an item the Trash refuses shows why.
+// an item the Trash refuses shows why; on a real X server, the inspector's "Move To" asks for a
+// folder when it knows none and then offers it in its menu, which moves the file there.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
@@ -12,11 +14,17 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Support/Widgets/OpenMenus.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerTrashRefusalAlert.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QAbstractItemView>
 #include <QMenu>
 #include <QDir>
 #include <QMessageBox>
@@ -25,7 +33,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -258,42 +266,147 @@ TEST_F(FinderDrawerFileActionsStartupTest, TrashThenUndoPutsTheFileBack)
     EXPECT_FALSE(QFileInfo::exists(info)) << "the information file goes with the item";
 }
 
-TEST_F(FinderDrawerFileActionsStartupTest, MoveToARecentTargetMovesTheFileThere)
+// On a real X server, every click through XTest where the server shows its target
+// (FinderDrawerFileActionsStartupOnX11 under Xvfb): the files drawer unfolded, a file clicked and
+// the inspector's Move To clicked.
+class FinderDrawerMoveToOnX11 : public FinderDrawerOnX11Fixture {
+protected:
+    void prepareHome() override
+    {
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile file(home.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name);
+        }
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Archive")));
+    }
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(top))
+                dialog->reject();
+        FinderDrawerOnX11Fixture::TearDown();
+    }
+    // The file of that name clicked in the focused folder's list, the inspector shown by its
+    // toggle if it is off, and its Move To clicked; whether the clicks reached them.
+    bool clickMoveToFor(FinderDrawerViewWidget* view, const QString& name)
+    {
+        // A click on the file already selected would start its rename.
+        const bool selected = view->state().selectedItemIDs == QSet<QString>{home.filePath(name)};
+        // The list found anew when the program built it again (a listing that came in).
+        const auto row = [&]() -> QWidget* {
+            FinderDrawerTableView* list = view->entryList();
+            return list && view->entryNames().contains(name) ? list->viewport() : nullptr;
+        };
+        if (!selected && !anew(row, [&](QWidget* viewport) {
+                auto* list = qobject_cast<FinderDrawerTableView*>(viewport->parentWidget());
+                return list && click(viewport, list->visualRowRect(int(view->entryNames().indexOf(name))).center());
+            }))
+            return false;
+        FinderDrawerPreviewPane* pane = view->previewPane();
+        if (!pane)
+            return false;
+        if (!pane->isVisible() && (!click(view->previewToggle()) || !stepUntil([&] { return pane->isVisible(); })))
+            return false;
+        // The pane builds its rows again as the file's facts come in: the button found anew.
+        return click([&]() -> QWidget* {
+            auto* button = pane->findChild<QWidget*>(QStringLiteral("finderPreviewMoveTo"));
+            return button && button->isVisible() ? button : nullptr;
+        });
+    }
+    // The undo entry of a finished operation is recorded once its result reaches the main thread.
+    bool recordsUndoEntries(FinderDrawerFileActions& actions, qsizetype count)
+    {
+        return stepUntil([&] { return actions.undoHistory().undoStack().size() >= count; });
+    }
+    static bool appears(const QString& path)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!QFileInfo::exists(path) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return QFileInfo::exists(path);
+    }
+};
+
+TEST_F(FinderDrawerMoveToOnX11, MoveToARecentTargetMovesTheFileThere)
 {
+    auto* actions = drawers->finder().findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
     ASSERT_NE(actions, nullptr);
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Archive")));
-    const QUrl archive = QUrl::fromLocalFile(home.filePath(QStringLiteral("Archive")));
-    actions->move({}, archive);
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
+    const QString homeName = QFileInfo(home.path()).fileName();
+    FinderDrawerTableView* column = view->entryList(homeName);
+    ASSERT_NE(column, nullptr);
+    const int first = int(view->entryNames(homeName).indexOf(QStringLiteral("a.txt")));
+    ASSERT_GE(first, 0);
+    // The click focuses the home folder, whose list then holds its rows.
+    ASSERT_TRUE(click(column->viewport(), column->visualRowRect(first).center()));
+    ASSERT_TRUE(stepUntil([&] { return view->entryNames().contains(QStringLiteral("a.txt")); }));
+    // The program's clock held while the hand is out of the drawer: it stays open meanwhile.
+    stepTime = std::chrono::milliseconds(0);
+
+    // With no recent target, Move To asks for the folder: Archive chosen in the dialog.
+    ASSERT_TRUE(clickMoveToFor(view, QStringLiteral("a.txt")));
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(stepUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<QFileDialog*>(top); candidate && candidate->isVisible())
+                dialog = candidate;
+        return dialog != nullptr;
+    })) << "with no recent target the click asks for the folder";
+    const QPointer<QFileDialog> open(dialog);
+    // The dialog shows its folder as a list or as a table of details.
+    QAbstractItemView* folders = nullptr;
+    for (const char* name : {"listView", "treeView"})
+        if (auto* candidate = dialog->findChild<QAbstractItemView*>(QString::fromLatin1(name)); candidate && candidate->isVisible())
+            folders = candidate;
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_TRUE(folders && model);
+    const QString archivePath = home.filePath(QStringLiteral("Archive"));
+    // The dialog lists its folder off the main thread; a listing that lands after the choice takes
+    // it back: chosen again then, as a user would.
+    for (int attempt = 0; attempt < 3 && open && open->isVisible(); ++attempt) {
+        QModelIndex archive;
+        ASSERT_TRUE(stepUntil([&] {
+            archive = model->index(archivePath);
+            return archive.isValid() && folders->visualRect(archive).isValid();
+        })) << "the dialog lists Archive";
+        ASSERT_TRUE(user.clickOn(folders->viewport(), folders->visualRect(archive).center()));
+        QPushButton* accept = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Move"))
+                accept = button;
+        ASSERT_NE(accept, nullptr);
+        ASSERT_TRUE(stepUntil([&] { return accept->isEnabled(); }));
+        ASSERT_TRUE(user.clickOn(accept, accept->rect().center()));
+        stepUntil([&] { return !open || !open->isVisible(); });
+    }
+    ASSERT_TRUE(!open || !open->isVisible()) << "the Move button's click closed the dialog";
+    ASSERT_TRUE(appears(home.filePath(QStringLiteral("Archive/a.txt"))));
+    const QUrl archive = QUrl::fromLocalFile(archivePath);
     EXPECT_EQ(actions->recentMoveTargetURLs(), QList<QUrl>{archive});
     const std::optional<QByteArray> stored = QuaymarkRuntimeStore::shared().data(FinderDrawerRecentMoveTargets::key);
     ASSERT_TRUE(stored.has_value()) << "the target is kept in the runtime store";
     EXPECT_EQ(FinderDrawerRecentMoveTargets::decode(QString::fromUtf8(*stored)), QList<QUrl>{archive});
+    ASSERT_TRUE(recordsUndoEntries(*actions, 1));
 
-    actions->chooseMoveTarget({QUrl::fromLocalFile(home.filePath(QStringLiteral("b.txt")))});
-    QAction* target = nullptr;
-    QMenu* shownMenu = nullptr;
-    const QDeadlineTimer shown(30000);
-    while (!target && !shown.hasExpired()) {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
-                for (QAction* action : menu->actions())
-                    if (action->text() == QStringLiteral("Archive")) {
-                        target = action;
-                        shownMenu = menu;
-                    }
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_NE(target, nullptr) << "the menu offers the recent target";
-    // Clicked as the user clicks it, which also closes the menu.
-    QTest::mouseClick(shownMenu, Qt::LeftButton, {}, shownMenu->actionGeometry(target).center());
-    EXPECT_FALSE(OpenMenus::isAnyOpen());
+    // Now Move To offers the recent target: clicked as the user clicks it, which closes the menu.
+    ASSERT_TRUE(stepUntil([&] { return !view->entryNames().contains(QStringLiteral("a.txt")); })) << "the list was read again";
+    ASSERT_TRUE(clickMoveToFor(view, QStringLiteral("b.txt")));
+    QMenu* menu = shownMenu();
+    ASSERT_NE(menu, nullptr) << "the menu offers the recent target";
+    ASSERT_NE(menuAction(menu, QStringLiteral("Archive")), nullptr) << "the menu offers the recent target";
+    ASSERT_TRUE(choose(menu, QStringLiteral("Archive")));
+    EXPECT_TRUE(stepUntil([] { return !OpenMenus::isAnyOpen(); }));
 
     ASSERT_TRUE(appears(home.filePath(QStringLiteral("Archive/b.txt"))));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("b.txt"))));
-    ASSERT_TRUE(recordsUndoEntries(1));
+    ASSERT_TRUE(recordsUndoEntries(*actions, 2));
     EXPECT_EQ(actions->undoHistory().undoStack().last().operation, FinderDrawerUndoOperation::move);
 }
 
 } // namespace file_actions_startup_tests
 } // namespace quaymark
+

@@ -1,14 +1,15 @@
 // The tag editor as the program reaches it on the demo desktop: the Finder drawer's "New Tag" and
 // "Manage Tags" open the one editor window, counted once as a window over the drawer, and what the
-// user makes or deletes there lands in the configuration's custom tags.
-#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+// user makes or deletes there lands in the configuration's custom tags; a colour chosen with the
+// pointer in a file's tag menu lands in the file's attribute and its row's dot.
+#include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Files/ExtendedAttributes.hpp"
-#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 #include "Services/Finder/Tags/FinderDrawerCustomTagSettings.hpp"
 #include "Views/Finder/Tags/FinderDrawerTagEditorWindowService.hpp"
 
@@ -19,10 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 
 namespace quaymark {
@@ -101,7 +104,10 @@ bool tagStartupSettles(const std::function<bool()>& done)
     return done();
 }
 
-class FinderDrawerTagToggleStartupTest : public FinderDrawerStartupFixture {
+// The file's row clicked in the unfolded drawer, the inspector's Set Tags button clicked and the
+// colour chosen in its menu, every click through XTest where the server shows its target
+// (FinderDrawerTagEditorStartupOnX11 under Xvfb).
+class FinderDrawerTagToggleOnX11 : public FinderDrawerOnX11Fixture {
 protected:
     void prepareHome() override
     {
@@ -109,29 +115,24 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("report");
     }
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        FinderDrawerOnX11Fixture::TearDown();
+    }
 };
 
-TEST_F(FinderDrawerTagToggleStartupTest, AColourChosenFromTheTagMenuIsInTheAttributeAndShowsItsDot)
+TEST_F(FinderDrawerTagToggleOnX11, AColourChosenFromTheTagMenuIsInTheAttributeAndShowsItsDot)
 {
     const QString path = home.filePath(QStringLiteral("report.txt"));
     if (!platform::ExtendedAttributes::write(path, platform::ExtendedAttributes::tagsName, "Probe"))
         GTEST_SKIP() << "the temporary home's file system keeps no user attributes";
     ASSERT_TRUE(platform::ExtendedAttributes::remove(path, platform::ExtendedAttributes::tagsName) == 0);
-    FinderDrawerController& finder = drawers->finder();
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    ASSERT_NO_FATAL_FAILURE(showFiles());
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
-    ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
-    // The unfold's animation runs its 1.3 s.
-    scheduler.advance(std::chrono::milliseconds(1400));
-    settle();
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr) << "the click on the unfold button unfolded the drawer";
     const QString homeName = QFileInfo(home.path()).fileName();
     ASSERT_EQ(view->entryNames(homeName), QStringList({"report.txt"}));
-    auto* actions = finder.findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
-    ASSERT_NE(actions, nullptr);
     FinderDrawerView* state = FinderDrawerTagEditorWiring::drawerState();
     ASSERT_EQ(state, &view->state());
     const auto listed = [&]() -> std::optional<FinderDrawerFileItem> {
@@ -142,16 +143,23 @@ TEST_F(FinderDrawerTagToggleStartupTest, AColourChosenFromTheTagMenuIsInTheAttri
     };
     ASSERT_TRUE(listed().has_value());
 
-    actions->showTagMenu(FinderDrawerPreviewItem{.name = QStringLiteral("report.txt"), .url = QUrl::fromLocalFile(path)}, {});
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr) << "the tag menu is up";
-    QAction* red = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == QStringLiteral("Red"))
-            red = action;
-    ASSERT_NE(red, nullptr);
-    red->trigger();
-    menu->close();
+    FinderDrawerPreviewPane* pane = view->previewPane();
+    ASSERT_NE(pane, nullptr) << "start-up gives the drawer its inspector";
+    FinderDrawerTableView* list = view->entryList(homeName);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(click(list->viewport(), list->visualRowRect(0).center()));
+    ASSERT_TRUE(stepUntil([&] { return view->previewToggle()->isVisible(); })) << "the click on the file focused its folder";
+    ASSERT_TRUE(click(view->previewToggle()));
+    ASSERT_TRUE(stepUntil([&] { return pane->isVisible(); })) << "the toggle's click showed the pane";
+    // The pane builds its name row again as the file's facts come in: the button found anew.
+    ASSERT_TRUE(click([&]() -> QWidget* {
+        auto* button = pane->findChild<QWidget*>(QStringLiteral("finderPreviewSetTagsButton"));
+        return button && button->isVisible() ? button : nullptr;
+    })) << "a click on the file shows its Set Tags button";
+    QMenu* menu = shownMenu();
+    ASSERT_NE(menu, nullptr) << "the button's click opened the tag menu";
+    ASSERT_TRUE(choose(menu, QStringLiteral("Red")));
+    EXPECT_TRUE(stepUntil([] { return QApplication::activePopupWidget() == nullptr; })) << "the choice closed the menu";
 
     EXPECT_TRUE(tagStartupSettles([&] {
         return platform::ExtendedAttributes::read(path, platform::ExtendedAttributes::tagsName) == QByteArray("Red");
@@ -164,7 +172,8 @@ TEST_F(FinderDrawerTagToggleStartupTest, AColourChosenFromTheTagMenuIsInTheAttri
     const QString id = listed()->id;
     EXPECT_TRUE(tagStartupSettles([&] {
         settle();
-        FinderDrawerTableView* table = view->entryList(homeName);
+        // The file's click focused its folder: its rows are the focused list's.
+        FinderDrawerTableView* table = view->entryList();
         return table && table->labelNumbers(id) == QList<int>{6};
     })) << "the row shows the red dot";
 }

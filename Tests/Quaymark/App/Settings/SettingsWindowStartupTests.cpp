@@ -131,7 +131,32 @@ TEST_F(SettingsWindowStartup, ClosingTheWindowEndsAWaitingPermissionFlowAndGives
     EXPECT_FALSE(ran);
 }
 
-TEST_F(SettingsWindowStartup, TheSimulatedSystemSettingsShowsAPrivacyPaneWhoseSwitchGrants)
+// On a real X server, the stand-in pane's switch clicked through XTest where the server shows it
+// (SimulatedSettingsPaneStartupOnX11 under Xvfb; skipped elsewhere).
+class SimulatedSettingsPaneOnX11 : public SettingsWindowStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as SimulatedSettingsPaneStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        SettingsWindowStartup::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        SettingsWindowStartup::TearDown();
+    }
+
+    quaymark::testing::X11StartupUser user{[this] {
+        scheduler.advance(20ms);
+        QCoreApplication::processEvents();
+    }};
+};
+
+TEST_F(SimulatedSettingsPaneOnX11, TheSimulatedSystemSettingsShowsAPrivacyPaneWhoseSwitchGrants)
 {
     desktop->setPermission(platform::PrivacyPermission::ScreenRecording, platform::PermissionStatus::Denied);
     std::shared_ptr<platform::SettingsPanes> panes = platform.settingsPanes;
@@ -156,8 +181,8 @@ TEST_F(SettingsWindowStartup, TheSimulatedSystemSettingsShowsAPrivacyPaneWhoseSw
     const QList<SettingsDesignToggle*> switches = window->permissionSwitches();
     ASSERT_EQ(switches.size(), 1);
     EXPECT_FALSE(switches.front()->isOn());
-    QTest::mouseClick(switches.front(), Qt::LeftButton);
-    EXPECT_TRUE(switches.front()->isOn());
+    ASSERT_TRUE(user.clickOn(switches.front(), switches.front()->rect().center())) << "the click reached the switch";
+    EXPECT_TRUE(user.stepUntil([&] { return switches.front()->isOn(); })) << "the click turned the switch on";
     EXPECT_EQ(platform.permissions->status(platform::PrivacyPermission::ScreenRecording), platform::PermissionStatus::Allowed);
     EXPECT_EQ(desktop->settingsPanes().openedPanes().last(), id);
 }

@@ -1,11 +1,13 @@
 // The started program's settings drawer: a click on its drawer shortcut opens it beside the panel
 // with its content, its showing starts the recent-use session over the runtime store, and another
-// drawer opening closes it and ends the session. Its content shows the seven categories of the
-// demo desktop's tiles, a click on a quick-switch tile flips the switch and a right press opens the
-// tile's menu with "Move To". On a real X server, typing into the drawer the panel's shortcut
-// opened filters the tiles and the keys open a result's pane. On a dark desktop under a toolkit
-// that draws light, the quick drawers' titles and search prompts read on their dark backgrounds.
+// drawer opening closes it and ends the session. On a real X server, the drawer the panel's
+// shortcut opened shows the seven categories of the demo desktop's tiles, a click on a
+// quick-switch tile flips the switch and a right click opens the tile's menu with "Move To", and
+// typing into it filters the tiles and the keys open a result's pane. On a dark desktop under a
+// toolkit that draws light, the quick drawers' titles and search prompts read on their dark
+// backgrounds.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Shortcuts/ShortcutsWiring.hpp"
@@ -32,15 +34,14 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 
-#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScopeGuard>
-#include <QTest>
 #include <QThread>
 
 using namespace quaymark;
@@ -141,71 +142,6 @@ TEST_F(SettingsDrawerStartup, ItsShortcutOpensTheDrawerWhichAnnouncesItselfToThe
     EXPECT_FALSE(history->session().isActive);
 }
 
-TEST_F(SettingsDrawerStartup, ItsContentShowsTheCategoriesFlipsASwitchAndOffersMoveTo)
-{
-    SettingsDrawerView* view = openDrawer();
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(settleUntil([&] { return !view->groups().isEmpty(); }));
-    int categories = 0;
-    for (const SettingsDrawerGroup& group : view->groups())
-        categories += group.isAutomatic ? 0 : 1;
-    EXPECT_EQ(categories, 7) << "the demo desktop offers a tile of every category";
-    EXPECT_EQ(view->grid().columnCount, SettingsDrawerView::gridLayout(SettingsDrawerMetrics::availableWidth(view->width())).columnCount);
-
-    // A click on the dark-mode tile flips the simulated switch.
-    VeroVavoroService* switches = VeroVavoroService::shared();
-    ASSERT_NE(switches, nullptr);
-    const auto isDarkMode = [](const SettingsDrawerItem& item) {
-        return item.action && item.action->veroVavoro == VeroVavoroKind::darkMode;
-    };
-    ASSERT_TRUE(settleUntil([&] {
-        SettingsDrawerTile* tile = tileWhere(*view, isDarkMode);
-        return tile && !tile->state().isDisabled;
-    })) << "the switch's state is read when the drawer shows";
-    SettingsDrawerTile* darkMode = tileWhere(*view, isDarkMode);
-    const bool wasOn = switches->state(VeroVavoroKind::darkMode).isOn;
-    ASSERT_TRUE(darkMode->state().switchState.has_value());
-    EXPECT_EQ(darkMode->state().switchState->isOn, wasOn);
-    const QPoint centre = darkMode->rect().center();
-    sendMouseEvent(darkMode, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
-    sendMouseEvent(darkMode, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
-    EXPECT_TRUE(settleUntil([&] {
-        const VeroVavoroState state = switches->state(VeroVavoroKind::darkMode);
-        return state.isOn != wasOn && !state.isBusy;
-    }));
-    EXPECT_TRUE(settleUntil([&] {
-        SettingsDrawerTile* tile = tileWhere(*view, isDarkMode);
-        return tile && tile->state().switchState && tile->state().switchState->isOn != wasOn;
-    })) << "the tile follows the switch";
-    EXPECT_TRUE(drawers->settings().isVisible()) << "a quick switch keeps the drawer open";
-
-    // A right press on a tile opens its menu; "Move To" lists the seven categories.
-    SettingsDrawerTile* sound = tileWhere(*view, [](const SettingsDrawerItem& item) { return item.id == QStringLiteral("sound"); });
-    ASSERT_NE(sound, nullptr);
-    view->scrollArea()->ensureWidgetVisible(sound, 0, 0);
-    QCoreApplication::processEvents();
-    // As the window system sends a right click: the press, then the context-menu event.
-    const QPoint at = sound->rect().center();
-    QTest::mousePress(sound, Qt::RightButton, Qt::NoModifier, at);
-    QContextMenuEvent context(QContextMenuEvent::Mouse, at, sound->mapToGlobal(at));
-    QApplication::sendEvent(sound, &context);
-    ASSERT_TRUE(settleUntil([&] { return sound->openMenu() != nullptr; }));
-    QMenu* menu = sound->openMenu();
-    QMenu* moveTo = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->menu() && action->text() == QStringLiteral("Move To"))
-            moveTo = action->menu();
-    ASSERT_NE(moveTo, nullptr);
-    int enabled = 0;
-    for (QAction* entry : moveTo->actions())
-        enabled += entry->isEnabled() ? 1 : 0;
-    EXPECT_EQ(moveTo->actions().size(), 7);
-    EXPECT_EQ(enabled, 6) << "its own category is the disabled entry";
-    EXPECT_TRUE(menu->actions().front()->isEnabled());
-    EXPECT_EQ(menu->actions().front()->text(), SettingsDrawerActions::contextMenuPrimaryTitle(sound->item()));
-    menu->close();
-}
-
 // On a real X server: the screens and the pointer are the server's, the drawer is opened by a
 // click on the panel's Quick Settings shortcut, and every key goes through XTest to the window the
 // server gives the keyboard to. Runs as SettingsDrawerStartupOnX11 under Xvfb and openbox (skipped
@@ -239,6 +175,100 @@ protected:
         QCoreApplication::processEvents();
     }};
 };
+
+// The drawer opened by a click on the panel's shortcut, its tiles clicked and right-clicked
+// through XTest where the server shows them (SettingsDrawerTilesStartupOnX11 under Xvfb and
+// openbox).
+class SettingsDrawerTilesOnX11 : public SettingsDrawerOnX11 {
+protected:
+    // The shown tile `test` picks once the drawer has stopped building its tiles again (a state
+    // read may replace them); none when it does not.
+    SettingsDrawerTile* restingTile(SettingsDrawerView& view, const std::function<bool(const SettingsDrawerItem&)>& test)
+    {
+        const auto shown = [&]() -> SettingsDrawerTile* {
+            SettingsDrawerTile* tile = tileWhere(view, test);
+            return tile && tile->isVisible() ? tile : nullptr;
+        };
+        auto rests = quaymark::testing::unchangedFor(10, shown);
+        return user.stepUntil([&] { return rests() && shown(); }) ? shown() : nullptr;
+    }
+    // A click (the left button unless another is named) on the tile `test` picks, found anew
+    // when the drawer built it again before the hand got there; whether the program had it.
+    bool clickTile(SettingsDrawerView& view, const std::function<bool(const SettingsDrawerItem&)>& test)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            SettingsDrawerTile* tile = restingTile(view, test);
+            if (tile && user.clickOn(tile, tile->rect().center()))
+                return true;
+        }
+        return false;
+    }
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        SettingsDrawerOnX11::TearDown();
+    }
+};
+
+TEST_F(SettingsDrawerTilesOnX11, ItsContentShowsTheCategoriesFlipsASwitchAndOffersMoveTo)
+{
+    SettingsDrawerView* view = clickSettingsShortcut();
+    ASSERT_NE(view, nullptr) << "the click opened the drawer with the keys in its search field: " << user.keyboard().inputFocus();
+    ASSERT_TRUE(settleUntil([&] { return !view->groups().isEmpty(); }));
+    int categories = 0;
+    for (const SettingsDrawerGroup& group : view->groups())
+        categories += group.isAutomatic ? 0 : 1;
+    EXPECT_EQ(categories, 7) << "the demo desktop offers a tile of every category";
+    EXPECT_EQ(view->grid().columnCount, SettingsDrawerView::gridLayout(SettingsDrawerMetrics::availableWidth(view->width())).columnCount);
+
+    // A click on the dark-mode tile flips the simulated switch.
+    VeroVavoroService* switches = VeroVavoroService::shared();
+    ASSERT_NE(switches, nullptr);
+    const auto isDarkMode = [](const SettingsDrawerItem& item) {
+        return item.action && item.action->veroVavoro == VeroVavoroKind::darkMode;
+    };
+    ASSERT_TRUE(settleUntil([&] {
+        SettingsDrawerTile* tile = tileWhere(*view, isDarkMode);
+        return tile && !tile->state().isDisabled;
+    })) << "the switch's state is read when the drawer shows";
+    SettingsDrawerTile* darkMode = restingTile(*view, isDarkMode);
+    ASSERT_NE(darkMode, nullptr);
+    const bool wasOn = switches->state(VeroVavoroKind::darkMode).isOn;
+    ASSERT_TRUE(darkMode->state().switchState.has_value());
+    EXPECT_EQ(darkMode->state().switchState->isOn, wasOn);
+    ASSERT_TRUE(clickTile(*view, isDarkMode)) << "the click reached the tile";
+    EXPECT_TRUE(settleUntil([&] {
+        const VeroVavoroState state = switches->state(VeroVavoroKind::darkMode);
+        return state.isOn != wasOn && !state.isBusy;
+    }));
+    EXPECT_TRUE(settleUntil([&] {
+        SettingsDrawerTile* tile = tileWhere(*view, isDarkMode);
+        return tile && tile->state().switchState && tile->state().switchState->isOn != wasOn;
+    })) << "the tile follows the switch";
+    EXPECT_TRUE(drawers->settings().isVisible()) << "a quick switch keeps the drawer open";
+
+    // A right press on a tile opens its menu; "Move To" lists the seven categories.
+    SettingsDrawerTile* sound = restingTile(*view, [](const SettingsDrawerItem& item) { return item.id == QStringLiteral("sound"); });
+    ASSERT_NE(sound, nullptr);
+    // The click scrolls the tile into view first.
+    const QPointer<QMenu> menu = quaymark::testing::rightClickForMenu(user, sound, sound->rect().center());
+    ASSERT_TRUE(menu) << "the right click opened a menu";
+    EXPECT_EQ(menu.data(), sound->openMenu()) << "the tile's own menu";
+    QMenu* moveTo = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->menu() && action->text() == QStringLiteral("Move To"))
+            moveTo = action->menu();
+    ASSERT_NE(moveTo, nullptr);
+    int enabled = 0;
+    for (QAction* entry : moveTo->actions())
+        enabled += entry->isEnabled() ? 1 : 0;
+    EXPECT_EQ(moveTo->actions().size(), 7);
+    EXPECT_EQ(enabled, 6) << "its own category is the disabled entry";
+    EXPECT_TRUE(menu->actions().front()->isEnabled());
+    EXPECT_EQ(menu->actions().front()->text(), SettingsDrawerActions::contextMenuPrimaryTitle(sound->item()));
+    menu->close();
+}
 
 TEST_F(SettingsDrawerOnX11, TypingFiltersTheTilesAndTheKeysOpenAResultsPane)
 {
