@@ -54,6 +54,8 @@ void PanelPreviewReporter::follow(QWidget* window)
         removeObservers();
         m_window = window;
         addObservers();
+        const QWindow* handle = window ? window->windowHandle() : nullptr;
+        m_awaitsExposure = window && window->isVisible() && !(handle && handle->isExposed());
     }
     // One turn later, as for every change: a window being built and shown is judged once shown.
     later(&PanelPreviewReporter::updatePreviewVisibility);
@@ -64,6 +66,7 @@ void PanelPreviewReporter::addObservers()
     if (!m_window)
         return;
     m_window->installEventFilter(this);
+    watchHandle();
     m_applicationState = connect(qApp, &QGuiApplication::applicationStateChanged, this,
                                  [this] { later(&PanelPreviewReporter::updatePreviewVisibility); });
 }
@@ -72,16 +75,43 @@ void PanelPreviewReporter::removeObservers()
 {
     if (m_window)
         m_window->removeEventFilter(this);
+    if (m_handle)
+        m_handle->removeEventFilter(this);
+    m_handle = nullptr;
     disconnect(m_applicationState);
+}
+
+void PanelPreviewReporter::watchHandle()
+{
+    QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
+    if (handle == m_handle)
+        return;
+    if (m_handle)
+        m_handle->removeEventFilter(this);
+    m_handle = handle;
+    if (handle)
+        handle->installEventFilter(this);
 }
 
 bool PanelPreviewReporter::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_handle && event->type() == QEvent::Expose) {
+        later(&PanelPreviewReporter::updatePreviewVisibility);
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_window) {
         switch (event->type()) {
-        case QEvent::ActivationChange: // became or stopped being key and main
         case QEvent::Show:
+            // The platform window exists once shown; the window system exposes it later.
+            watchHandle();
+            m_awaitsExposure = !(m_handle && m_handle->isExposed());
+            later(&PanelPreviewReporter::updatePreviewVisibility);
+            break;
         case QEvent::Hide:
+            m_awaitsExposure = false;
+            later(&PanelPreviewReporter::updatePreviewVisibility);
+            break;
+        case QEvent::ActivationChange: // became or stopped being key and main
             later(&PanelPreviewReporter::updatePreviewVisibility);
             break;
         case QEvent::WindowStateChange:
@@ -119,6 +149,13 @@ void PanelPreviewReporter::updatePreviewVisibility()
 {
     if (!m_sink)
         return;
+    if (m_awaitsExposure) {
+        // Shown, but not on the screen yet: it is judged when the window system exposes it.
+        const QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
+        if (m_window && m_window->isVisible() && !m_window->isMinimized() && !(handle && handle->isExposed()))
+            return;
+        m_awaitsExposure = false;
+    }
     const bool active = PanelPreviewActivity::isActive(PanelPreviewActivity::read(m_window));
     m_sink(active, active ? QuaymarkWindowStyle::displayOf(m_window) : std::nullopt);
 }

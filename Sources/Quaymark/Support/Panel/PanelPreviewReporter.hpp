@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -35,7 +36,8 @@ PanelPreviewWindowFacts read(const QWidget* window);
 // of the window's activation, visibility and minimising and of the application's activation it
 // reports, one turn later, whether the window is an active preview (with its screen) or not.
 // Minimising and closing report inactive; going away reports inactive unless the window is still
-// visible. Main thread.
+// visible. A window shown but not yet put on the screen by the window system is judged once it is
+// (its exposure), not before. Main thread.
 class PanelPreviewReporter final : public QObject {
     Q_OBJECT
 public:
@@ -57,8 +59,13 @@ private:
     void removeObservers();
     void later(void (PanelPreviewReporter::*step)());
     void reportInactive();
+    // Watches the window's platform window for its exposure, once it has one.
+    void watchHandle();
 
     QPointer<QWidget> m_window;
+    QPointer<QWindow> m_handle;
+    // Shown, and not yet exposed since.
+    bool m_awaitsExposure = false;
     Sink m_sink;
     QMetaObject::Connection m_applicationState;
 };

@@ -240,10 +240,13 @@ double BusySpinnerView::angleAt(Duration now) const
 void BusySpinnerView::frame(Duration now)
 {
     m_angle = angleAt(now);
-    if (stepOf(m_angle) == m_shownStep)
+    const int step = stepOf(m_angle);
+    if (step == m_shownStep)
         return;
-    switch (m_direct.paint(stepOf(m_angle), [this](QPainter& painter) { paintRing(painter, false); })) {
+    switch (m_direct.paint(step, [this](QPainter& painter) { paintRing(painter, false); })) {
     case BackingStoreFrame::Result::drawn:
+        // A frame kept from an earlier turn is put in without being drawn again.
+        m_shownStep = step;
         return;
     case BackingStoreFrame::Result::outOfSight:
         // No frames while out of sight: the regular paint that shows it again brings them back.

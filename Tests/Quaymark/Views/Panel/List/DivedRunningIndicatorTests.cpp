@@ -301,6 +301,30 @@ TEST(BusySpinnerView, FramesGoStraightIntoTheWindowsStoreWithTheSamePixelsAsARep
     EXPECT_EQ(afterChange, scene.storePixels());
 }
 
+TEST(BusySpinnerView, EveryFrameOfLaterTurnsReachesTheStoreThoughItsImageWasKept)
+{
+    ManualScheduler scheduler;
+    SpinnerOnRow scene(scheduler);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.window));
+    QCoreApplication::processEvents();
+
+    // Three turns: from the second on, every frame is one kept from the turn before.
+    constexpr int frames = 3 * BusySpinnerView::kFrameSteps;
+    QImage before = scene.storePixels();
+    QList<int> unchanged;
+    for (int frame = 1; frame <= frames; ++frame) {
+        scheduler.advance(BusySpinnerView::kFrameInterval);
+        QCoreApplication::processEvents();
+        const QImage now = scene.storePixels();
+        if (now == before)
+            unchanged.append(frame);
+        before = now;
+    }
+    EXPECT_EQ(scene.spinner->directFrames(), frames) << "one frame at each tick";
+    EXPECT_TRUE(unchanged.isEmpty()) << "the ring stood still at " << unchanged.size() << " frames, the first "
+                                     << unchanged.value(0);
+}
+
 TEST(BusySpinnerView, FramesRepaintTheRegularWayWhereTheStoreCannotBeTrusted)
 {
     ManualScheduler scheduler;
