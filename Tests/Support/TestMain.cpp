@@ -72,6 +72,12 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         ::testing::InitGoogleMock(&argc, argv);
         status = RUN_ALL_TESTS();
+        // A filter that names no case is a group that tests nothing: a renamed case left behind.
+        const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+        if (status == 0 && run.test_to_run_count() == 0 && ::testing::GTEST_FLAG(filter) != "*") {
+            std::fprintf(stderr, "the filter %s names no case\n", ::testing::GTEST_FLAG(filter).c_str());
+            status = 1;
+        }
         // Jobs a test left on the worker pool end before the process's statics they use go.
         quaymark::SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
     }

@@ -10,6 +10,8 @@
 #include "Support/UnchangedFor.hpp"
 #include "Support/X11TestServer.hpp"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
@@ -53,8 +55,13 @@ public:
 
     // From where the pointer is, in 8-pixel steps: after each, the events until the server has the
     // pointer there (a busy machine slows the test, never the hand), then one step of the case.
+    // A point on no screen is one the pointer never reaches: the case fails there, at once.
     void moveAlong(QPoint to)
     {
+        if (!QGuiApplication::screenAt(to)) {
+            ADD_FAILURE() << "the pointer cannot go to " << to.x() << "," << to.y() << ": no screen shows that point";
+            return;
+        }
         m_keyboard.movePointerAlong({QCursor::pos(), to}, 8, [&](QPoint at) {
             const QDeadlineTimer deadline(30000);
             while (QCursor::pos() != at && !deadline.hasExpired()) {

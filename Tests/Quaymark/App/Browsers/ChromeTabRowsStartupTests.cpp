@@ -16,14 +16,15 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QTest>
+#include <QPointer>
 
 #include <algorithm>
 
 // Chrome's tabs in the started program's list on the demo desktop: the tabs the central state's
 // refresh reads show under their window's row, and a click on one makes it the browser's active tab.
 // On a real X server the click on a tab through XTest where the server shows its row, the pointer
-// moved there along a path (ChromeTabRowsStartupOnX11 under Xvfb; skipped elsewhere).
+// moved there along a path; a click on the row of a tab closed meanwhile leaves the list as it was
+// (ChromeTabRowsStartupOnX11 under Xvfb; skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -220,28 +221,36 @@ TEST_F(ChromeTabRowsOnX11, TabRowsShowUnderTheirWindowAndAClickMakesThatTabActiv
         EXPECT_EQ(RunningAppListRow::isActiveTabRow(rows[i]), i == clicked) << "the list marks the new active tab";
 }
 
-// The click goes straight into the row: under Xvfb this row lies past the bottom of the panel's
-// window, out of the pointer's reach, and a pointer coming into the panel has the list read again,
-// which learns of the closing before a click reaches the stale row.
-TEST_F(ChromeTabRowsStartup, ATabThatClosedMeanwhileLeavesTheListAsItWas)
+// The pointer comes into the panel first (coming in has the list read again) and rests there
+// until the reads are done; the tab then closes in the browser, and the click on its row, still
+// shown, reaches a tab that is gone.
+TEST_F(ChromeTabRowsOnX11, ATabThatClosedMeanwhileLeavesTheListAsItWas)
 {
     const QList<QWidget*> rows = frontWindowRows(readTabRows());
-    const qsizetype gone = frontIndexOf(QStringLiteral("14"));
+    const qsizetype gone = frontIndexOf(QStringLiteral("13"));
     ASSERT_GE(gone, 0);
     ASSERT_EQ(rows.size(), front().tabs.size());
+    ASSERT_FALSE(front().tabs[gone].isActive);
     const auto* browserWindow = desktop->browserWindowFor(frontWindow);
     ASSERT_NE(browserWindow, nullptr);
     const QString activeBefore = browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id;
-    ASSERT_TRUE(desktop->closeTab(512, QStringLiteral("14")));
+    ASSERT_TRUE(user.moveOnto(panel->window()->geometry().center())) << "the pointer came into the panel";
+    for (int i = 0; i < 3; ++i) {
+        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+        settle(200ms);
+    }
+    const QPointer<QWidget> stale = rows[gone];
+    ASSERT_TRUE(stale && stale->isVisible()) << "the tab's row is shown";
+    ASSERT_TRUE(desktop->closeTab(512, QStringLiteral("13")));
 
-    QTest::mouseClick(rows[gone], Qt::LeftButton, Qt::NoModifier, rows[gone]->rect().center());
+    ASSERT_TRUE(click(stale, stale->rect().center())) << "the click reached the closed tab's row";
     SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
     // The row shows the switch at once; the failed switch then reads Chrome again, which brings the
     // real list back.
     const auto listsGoneTab = [&] {
         for (const ChromeTabInfo& tab : front().tabs)
-            if (tab.chromeTabID == QStringLiteral("14"))
+            if (tab.chromeTabID == QStringLiteral("13"))
                 return true;
         return false;
     };
@@ -254,5 +263,5 @@ TEST_F(ChromeTabRowsStartup, ATabThatClosedMeanwhileLeavesTheListAsItWas)
     browserWindow = desktop->browserWindowFor(frontWindow);
     EXPECT_EQ(browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id, activeBefore);
     for (const ChromeTabInfo& tab : front().tabs)
-        EXPECT_FALSE(tab.chromeTabID == QStringLiteral("14") && tab.isActive) << "the gone tab is never marked active";
+        EXPECT_FALSE(tab.chromeTabID == QStringLiteral("13") && tab.isActive) << "the gone tab is never marked active";
 }
