@@ -112,6 +112,13 @@ std::optional<QString> PanelListScrollSpy::pinnedGroup(const QList<HeaderTop>& t
 
 void PanelListScrollSpy::refresh()
 {
+    // Told at once of the scroll bar's moves: a list got too short for the followed offset has its
+    // offset clamped, which is no one's scroll, even when the list grows back before the check.
+    if (m_followedGroupID && !m_scrolling) {
+        const double offset = scrollOffset();
+        if (offset < m_followedOffset && offset >= scrollMaximum())
+            m_followedOffset = offset;
+    }
     // Measured a turn later, once the layout passes that move the header have run.
     if (m_followedGroupID && !m_scrolling && !m_followQueued) {
         m_followQueued = true;

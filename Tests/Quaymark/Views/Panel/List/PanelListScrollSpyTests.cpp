@@ -174,6 +174,30 @@ TEST_F(PanelListScrollSpyTest, TheGroupScrolledToStaysAtTheTopAsRowsAboveItComeA
     EXPECT_EQ(spy.followedGroupID(), std::nullopt);
 }
 
+// Notes loading rebuild the groups above: for a moment the list is too short for its offset, and
+// the scroll bar clamps it; the rows come back, and more, before the spy's next turn.
+TEST_F(PanelListScrollSpyTest, TheGroupScrolledToIsKeptWhenTheListShrankAndGrewAgainInOneTurn)
+{
+    spy.scrollTo(QStringLiteral("a:3"));
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 400);
+    QWidget* firstRows = column->itemAt(column->indexOf(headers.value(QStringLiteral("a:1"))) + 1)->widget();
+
+    const auto layOut = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    firstRows->hide();
+    layOut();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 230) << "clamped to the shorter list";
+    firstRows->show();
+    addGroup(QStringLiteral("n:1"), 0);
+    layOut();
+    settle();
+    EXPECT_EQ(spy.headerTop(QStringLiteral("a:3")), 600);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 600) << "the list ends at the group chosen";
+    EXPECT_EQ(spy.followedGroupID(), QStringLiteral("a:3"));
+}
+
 TEST_F(PanelListScrollSpyTest, ARequestForAHeaderNotBuiltYetWaitsForItsAnchor)
 {
     spy.scrollTo(QStringLiteral("w:9"));
