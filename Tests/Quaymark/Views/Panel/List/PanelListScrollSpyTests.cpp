@@ -198,6 +198,30 @@ TEST_F(PanelListScrollSpyTest, TheGroupScrolledToIsKeptWhenTheListShrankAndGrewA
     EXPECT_EQ(spy.followedGroupID(), QStringLiteral("a:3"));
 }
 
+// An application's group header stands inside the application's row; the list's row motion
+// slides that row to a new place, moving the header in the list but not in its row.
+TEST_F(PanelListScrollSpyTest, TheGroupScrolledToIsKeptWhileTheRowItStandsInSlides)
+{
+    auto* row = new QWidget(document);
+    row->setFixedHeight(200);
+    auto* rowHeader = new QLabel(QStringLiteral("r:1"), row);
+    rowHeader->setGeometry(0, 0, 240, 30);
+    new PanelGroupHeaderAnchor(QStringLiteral("r:1"), rowHeader, &spy);
+    column->insertWidget(2, row);
+    settle();
+    spy.scrollTo(QStringLiteral("r:1"));
+    settle();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 200);
+    ASSERT_EQ(spy.followedGroupID(), QStringLiteral("r:1"));
+
+    // On its way, outside any layout pass; the list's height stays.
+    row->move(row->x(), row->y() + 150);
+    settle();
+    EXPECT_EQ(spy.headerTop(QStringLiteral("r:1")), 350);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 350) << "the list keeps the header at the top";
+    EXPECT_EQ(spy.followedGroupID(), QStringLiteral("r:1"));
+}
+
 TEST_F(PanelListScrollSpyTest, ARequestForAHeaderNotBuiltYetWaitsForItsAnchor)
 {
     spy.scrollTo(QStringLiteral("w:9"));
