@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -451,11 +453,24 @@ void DivedSidebarRowView::setHighlighted(bool highlighted)
         parentWidget()->update();
 }
 
+void DivedSidebarRowView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = event->globalPosition();
+    LocalHoverRow::mousePressEvent(event);
+}
+
 void DivedSidebarRowView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+    const std::optional<QPointF> pressedAt = event->button() == Qt::LeftButton ? std::exchange(m_pressedAt, std::nullopt)
+                                                                                : std::nullopt;
+    const bool heldStill = pressedAt
+                        && (event->globalPosition() - *pressedAt).manhattanLength() < QApplication::startDragDistance();
+    if (event->button() == Qt::LeftButton && (rect().contains(event->position().toPoint()) || heldStill) && onClick) {
         event->accept();
-        onClick();
+        // A copy: the click may retire this row and its callback with it.
+        const std::function<void()> click = onClick;
+        click();
         return;
     }
     LocalHoverRow::mouseReleaseEvent(event);
@@ -599,6 +614,22 @@ DivedSidebarRowView* DivedSidebarRowsView::makeRow(const DivedSidebarRow& row)
 }
 
 void DivedSidebarRowsView::rebuild()
+{
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    const QPointer<DivedSidebarRowsView> alive(this);
+    m_rebuilding = true;
+    do {
+        m_rebuildAgain = false;
+        buildRows();
+    } while (alive && m_rebuildAgain);
+    if (alive)
+        m_rebuilding = false;
+}
+
+void DivedSidebarRowsView::buildRows()
 {
     if (!m_state)
         return;

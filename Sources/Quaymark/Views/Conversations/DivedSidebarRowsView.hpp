@@ -116,6 +116,9 @@ public:
     std::function<void()> onRemove;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    // A click when released over the row, or where it was pressed: a row that slid or was laid
+    // out anew under a pointer held still takes the click it was pressed for.
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
@@ -134,6 +137,7 @@ private:
     bool m_current = false;
     bool m_currentKnown = false;
     bool m_highlighted = false;
+    std::optional<QPointF> m_pressedAt; // screen point of the left press
     std::unique_ptr<Animator> m_currentFade;
 };
 
@@ -168,7 +172,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // A rebuild asked for while one runs (a retired row's hover leaving changes the state) runs
+    // after it, once the rows are in order.
     void rebuild();
+    void buildRows();
     void fadeIn(const QList<DivedSidebarRowView*>& rows);
     // Grows or shrinks from the height it had to the rows' new height over the same 0.2 s.
     void resizeSmoothly(int fromHeight);
@@ -191,6 +198,8 @@ private:
     // The ids of the threads shown per group, as of the last build.
     QHash<QString, QStringList> m_visibleThreadIDs;
     bool m_built = false;
+    bool m_rebuilding = false;
+    bool m_rebuildAgain = false;
     std::unique_ptr<Animator> m_threadsFade;
     std::unique_ptr<Animator> m_heightChange;
     QList<QPointer<DivedSidebarRowView>> m_fading;

@@ -86,14 +86,25 @@ protected:
         }
         return done();
     }
-    // A click through the server on that point of the widget; whether the program had the release
-    // there. The hand aims again (up to three times) when the rows moved under it as it came into
-    // the panel: no button is pressed until the widget is under the pointer.
-    bool click(QWidget* widget, QPoint at)
+    // A click through the server on that point of the row, found anew for each aim (the list may
+    // make its rows again); whether the program had the release there. The hand aims once the
+    // list's rows have rested a while (a row sliding to its place moves between the aim and the
+    // press), and again (up to three times) when the rows moved under it as it came into the
+    // panel: no button is pressed until the row is under the pointer.
+    bool click(const std::function<QWidget*()>& find, const std::function<QPoint(const QWidget&)>& at)
     {
-        for (int attempt = 0; attempt < 3; ++attempt)
-            if (user.clickOn(widget, at))
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            QWidget* row = nullptr;
+            int resting = 0;
+            if (!user.stepUntil([&] {
+                    resting = list->isContentMoving() ? 0 : resting + 1;
+                    row = find();
+                    return row && resting >= 10;
+                }))
+                return false;
+            if (user.clickOn(row, at(*row)))
                 return true;
+        }
         return false;
     }
     DivedSidebarRowsView* rowsOf(const QString& bundle) const
@@ -143,7 +154,9 @@ TEST_F(ConversationRowsOnX11, TheAssistantsDemoConversationsAreRowsUnderTheirApp
     ASSERT_NE(checklist, nullptr);
     EXPECT_EQ(checklist->trailingMark(), DivedSidebarRules::TrailingMark::unreadDot);
 
-    ASSERT_TRUE(click(checklist, checklist->rect().center())) << "the click reached the thread row";
+    ASSERT_TRUE(click([&] { return rowsOf(dived) ? rowsOf(dived)->threadRow(QStringLiteral("thread-release-checklist")) : nullptr; },
+                      [](const QWidget& row) { return row.rect().center(); }))
+        << "the click reached the thread row";
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened.first(), QUrl(QStringLiteral("dived://threads/thread-release-checklist")));
     EXPECT_EQ(list->conversationState()->selectedThreadID(), std::optional<QString>(QStringLiteral("thread-release-checklist")));
@@ -162,7 +175,13 @@ TEST_F(ConversationRowsOnX11, ClickingAFolderProjectHeaderCollapsesItAndTheChoic
     const int threadRowsBefore = int(std::count_if(rowsOf(dived)->rows().begin(), rowsOf(dived)->rows().end(),
                                                    [](const DivedSidebarRow& r) { return r.kind == DivedSidebarRow::Kind::thread; }));
 
-    ASSERT_TRUE(click(header, QPoint(20, header->height() / 2))) << "the click reached the header";
+    const auto findHeader = [&]() -> QWidget* {
+        for (DivedSidebarRowView* view : rowsOf(dived) ? rowsOf(dived)->rowViews() : QList<DivedSidebarRowView*>())
+            if (view->row().kind == DivedSidebarRow::Kind::projectHeader && view->row().project.id == projectID)
+                return view;
+        return nullptr;
+    };
+    ASSERT_TRUE(click(findHeader, [](const QWidget& row) { return QPoint(20, row.height() / 2); })) << "the click reached the header";
     ASSERT_TRUE(runUntil([&] {
         const auto& rows = rowsOf(dived)->rows();
         return std::count_if(rows.begin(), rows.end(), [](const DivedSidebarRow& r) { return r.kind == DivedSidebarRow::Kind::thread; })

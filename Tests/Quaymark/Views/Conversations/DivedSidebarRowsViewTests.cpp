@@ -3,9 +3,11 @@
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/Widgets/RetiredWidget.hpp"
 #include "Support/ReduceMotionEnvironment.hpp"
 
 #include <QGraphicsOpacityEffect>
+#include <QLayout>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +129,81 @@ TEST_F(DivedSidebarRowsViewTest, AThreadClickOpensItInItsAssistantAndMakesItCurr
     EXPECT_FALSE(view->threadRow(QStringLiteral("t1"))->isCurrent());
     view->setCurrentContext(9u, {app});
     EXPECT_FALSE(view->threadRow(QStringLiteral("t2"))->isCurrent());
+}
+
+// The press and the release of one click, each where the pointer is on the screen; between them
+// the row may slide (the list moving under it) while the hand holds still or moves off.
+TEST_F(DivedSidebarRowsViewTest, AThreadRowPressedOpensWhenReleasedOverItOrWhereItWasPressed)
+{
+    struct Case {
+        const char* name;
+        QPoint rowShift;  // how far the row slid between press and release
+        QPoint handShift; // how far the pointer went between press and release
+        bool opens;
+    };
+    const Case cases[] = {
+        {"still row, still hand", {0, 0}, {0, 0}, true},
+        {"row slid by its height under a still hand", {0, 30}, {0, 0}, true},
+        {"row slid a little under a still hand", {0, 14}, {0, 0}, true},
+        {"hand moved within the row", {0, 0}, {40, 0}, true},
+        {"hand moved off the row", {0, 0}, {0, 40}, false},
+        {"row slid and the hand moved off it", {0, 30}, {0, -40}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openedThreads.clear();
+        view->setProjects({project}, 14, RunningChildListDensity::comfortable);
+        DivedSidebarRowView* row = view->threadRow(QStringLiteral("t2"));
+        ASSERT_NE(row, nullptr);
+        const QPoint pressed = row->mapToGlobal(row->rect().center());
+        QTest::mousePress(row, Qt::LeftButton, {}, row->mapFromGlobal(pressed));
+        row->move(row->pos() + c.rowShift);
+        const QPoint released = pressed + c.handShift;
+        QTest::mouseRelease(row, Qt::LeftButton, {}, row->mapFromGlobal(released));
+        EXPECT_EQ(openedThreads, c.opens ? QStringList{QStringLiteral("t2")} : QStringList());
+        // The rows take their places again for the next case.
+        view->layout()->invalidate();
+        view->layout()->activate();
+    }
+}
+
+// A row retired by a rebuild leaves the pointer's hover; the drawer then lets go of that row's card,
+// which changes the state again while the rows are being made.
+TEST_F(DivedSidebarRowsViewTest, AChangeDuringARebuildRebuildsAfterItWithOneRowViewPerRow)
+{
+    DivedSidebarRowActions actions;
+    actions.openThread = [this](const DivedSidebarThreadInfo& thread, ConversationPreviewKind) { openedThreads << thread.id; };
+    DivedSidebarViewState* shared = state.get();
+    actions.onConversationHover = [shared](const ConversationPreview& preview, bool hovering, const std::optional<QRectF>&) {
+        shared->setPreviewHighlightID(hovering ? std::optional<QString>(preview.identity()) : std::nullopt);
+    };
+    view->setActions(actions);
+    DivedSidebarRowView* hovered = view->threadRow(QStringLiteral("t1"));
+    ASSERT_NE(hovered, nullptr);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(hovered, &enter);
+    ASSERT_EQ(state->previewHighlightID(), std::optional<QString>(QStringLiteral("thread:t1")));
+
+    // The group changed: every row of it is made anew, the hovered one among them.
+    project.threads[1].title = QStringLiteral("Renamed");
+    view->setProjects({project}, 14, RunningChildListDensity::comfortable);
+    EXPECT_EQ(state->previewHighlightID(), std::nullopt) << "the retired row's hover left";
+
+    const QList<DivedSidebarRowView*> shown = view->rowViews();
+    ASSERT_EQ(shown.size(), view->rows().size());
+    QList<DivedSidebarRowView*> live;
+    for (auto* child : view->findChildren<DivedSidebarRowView*>(Qt::FindDirectChildrenOnly))
+        if (!isRetired(child))
+            live << child;
+    EXPECT_EQ(live.size(), view->rows().size()) << "no row view made twice";
+    for (int position = 0; position < shown.size(); ++position) {
+        EXPECT_FALSE(isRetired(shown[position])) << position;
+        EXPECT_TRUE(shown[position]->isVisible()) << position;
+        EXPECT_EQ(view->layout()->indexOf(shown[position]), position) << "in its place in the column";
+    }
+    EXPECT_EQ(view->threadRow(QStringLiteral("t1"))->titleText(), QStringLiteral("Renamed"));
+    QTest::mouseClick(view->threadRow(QStringLiteral("t1")), Qt::LeftButton);
+    EXPECT_EQ(openedThreads, QStringList{QStringLiteral("t1")});
 }
 
 TEST_F(DivedSidebarRowsViewTest, TheNewTaskButtonWorksOnlyUnderThePointerAndHoverReportsTheThreadCard)

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -112,6 +113,13 @@ std::optional<QString> PanelListScrollSpy::pinnedGroup(const QList<HeaderTop>& t
 
 void PanelListScrollSpy::refresh()
 {
+    // Told at once of the scroll bar's moves: a list got too short for the followed offset has its
+    // offset clamped, which is no one's scroll, even when the list grows back before the check.
+    if (m_followedGroupID && !m_scrolling) {
+        const double offset = scrollOffset();
+        if (offset < m_followedOffset && offset >= scrollMaximum())
+            m_followedOffset = offset;
+    }
     // Measured a turn later, once the layout passes that move the header have run.
     if (m_followedGroupID && !m_scrolling && !m_followQueued) {
         m_followQueued = true;
@@ -231,10 +239,17 @@ PanelGroupHeaderAnchor::PanelGroupHeaderAnchor(QString groupID, QWidget* header,
 
 bool PanelGroupHeaderAnchor::event(QEvent* event)
 {
-    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget()) {
         parentWidget()->removeEventFilter(this);
+        for (const QPointer<QWidget>& holder : std::as_const(m_holders))
+            if (holder)
+                holder->removeEventFilter(this);
+        m_holders.clear();
+    }
     if (event->type() == QEvent::ParentChange)
         follow();
+    if (event->type() == QEvent::Show)
+        watchHolders();
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         announce();
     return QWidget::event(event);
@@ -247,6 +262,9 @@ bool PanelGroupHeaderAnchor::eventFilter(QObject* watched, QEvent* event)
     // The header laid out anew: its place may have changed.
     if (watched == parentWidget() && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         announce();
+    // A widget the header stands in moved: the header moved in the list.
+    else if (watched != parentWidget() && event->type() == QEvent::Move)
+        announce();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -256,6 +274,24 @@ void PanelGroupHeaderAnchor::follow()
         header->installEventFilter(this);
         setGeometry(header->rect());
         lower();
+    }
+    watchHolders();
+}
+
+void PanelGroupHeaderAnchor::watchHolders()
+{
+    const QWidget* clip = m_spy ? m_spy->clipView() : nullptr;
+    QWidget* header = parentWidget();
+    for (QWidget* up = header ? header->parentWidget() : nullptr; up && !up->isWindow(); up = up->parentWidget()) {
+        // The list's document moves with every scroll, which moves no header in the list.
+        if (up == clip || (clip && up->parentWidget() == clip))
+            break;
+        const bool watched = std::any_of(m_holders.cbegin(), m_holders.cend(),
+                                         [up](const QPointer<QWidget>& holder) { return holder == up; });
+        if (watched)
+            continue;
+        up->installEventFilter(this);
+        m_holders.append(up);
     }
 }
 

@@ -94,7 +94,8 @@ private:
 };
 
 // The invisible background of a group header: it covers the header, takes no pointer input and
-// registers itself with the scroll spy whenever it is shown, laid out anew or given another parent.
+// registers itself with the scroll spy whenever it is shown, laid out anew, given another parent,
+// or moved in the list with a widget it stands in (a row sliding to its place).
 class PanelGroupHeaderAnchor : public QWidget {
     Q_OBJECT
 public:
@@ -108,10 +109,13 @@ protected:
 
 private:
     void follow();
+    // The widgets between the header and the list's document, watched for their moves.
+    void watchHolders();
     void announce();
 
     QString m_groupID;
     QPointer<PanelListScrollSpy> m_spy;
+    QList<QPointer<QWidget>> m_holders;
 };
 
 } // namespace quaymark

@@ -174,6 +174,54 @@ TEST_F(PanelListScrollSpyTest, TheGroupScrolledToStaysAtTheTopAsRowsAboveItComeA
     EXPECT_EQ(spy.followedGroupID(), std::nullopt);
 }
 
+// Notes loading rebuild the groups above: for a moment the list is too short for its offset, and
+// the scroll bar clamps it; the rows come back, and more, before the spy's next turn.
+TEST_F(PanelListScrollSpyTest, TheGroupScrolledToIsKeptWhenTheListShrankAndGrewAgainInOneTurn)
+{
+    spy.scrollTo(QStringLiteral("a:3"));
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 400);
+    QWidget* firstRows = column->itemAt(column->indexOf(headers.value(QStringLiteral("a:1"))) + 1)->widget();
+
+    const auto layOut = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    firstRows->hide();
+    layOut();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 230) << "clamped to the shorter list";
+    firstRows->show();
+    addGroup(QStringLiteral("n:1"), 0);
+    layOut();
+    settle();
+    EXPECT_EQ(spy.headerTop(QStringLiteral("a:3")), 600);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 600) << "the list ends at the group chosen";
+    EXPECT_EQ(spy.followedGroupID(), QStringLiteral("a:3"));
+}
+
+// An application's group header stands inside the application's row; the list's row motion
+// slides that row to a new place, moving the header in the list but not in its row.
+TEST_F(PanelListScrollSpyTest, TheGroupScrolledToIsKeptWhileTheRowItStandsInSlides)
+{
+    auto* row = new QWidget(document);
+    row->setFixedHeight(200);
+    auto* rowHeader = new QLabel(QStringLiteral("r:1"), row);
+    rowHeader->setGeometry(0, 0, 240, 30);
+    new PanelGroupHeaderAnchor(QStringLiteral("r:1"), rowHeader, &spy);
+    column->insertWidget(2, row);
+    settle();
+    spy.scrollTo(QStringLiteral("r:1"));
+    settle();
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 200);
+    ASSERT_EQ(spy.followedGroupID(), QStringLiteral("r:1"));
+
+    // On its way, outside any layout pass; the list's height stays.
+    row->move(row->x(), row->y() + 150);
+    settle();
+    EXPECT_EQ(spy.headerTop(QStringLiteral("r:1")), 350);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 350) << "the list keeps the header at the top";
+    EXPECT_EQ(spy.followedGroupID(), QStringLiteral("r:1"));
+}
+
 TEST_F(PanelListScrollSpyTest, ARequestForAHeaderNotBuiltYetWaitsForItsAnchor)
 {
     spy.scrollTo(QStringLiteral("w:9"));
