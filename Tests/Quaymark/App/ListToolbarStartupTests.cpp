@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -266,14 +267,25 @@ TEST_F(ListToolbarOnX11, ARightClickOnASegmentOpensItsGroupsApplicationMenu)
     for (auto* segment : segments)
         EXPECT_NE(WindowRowContextMenuHostView::of(*segment), nullptr) << "every segment has its menu's hit area";
 
-    VerticalListBarSegment* segment = segments.first();
-    WindowRowContextMenuHostView* host = WindowRowContextMenuHostView::of(*segment);
-    ASSERT_NE(host, nullptr);
-    const std::optional<QPoint> centre = user.onScreen(segment, segment->rect().center());
+    // The tray may build its segments anew as notes still load: the hand aims at the first
+    // segment once the tray's segments rest, and again (twice at most) when they were built anew
+    // on its way.
+    QPointer<VerticalListBarSegment> segment;
+    std::optional<QPoint> centre;
+    bool underThePointer = false;
+    for (int attempt = 0; attempt < 3 && !underThePointer; ++attempt) {
+        auto rests = quaymark::testing::unchangedFor(10, [&] { return toolbar->traySegments(); });
+        user.stepUntil([&] { return rests(); });
+        segment = toolbar->traySegments().value(0);
+        centre = segment ? user.onScreen(segment, segment->rect().center()) : std::nullopt;
+        if (!centre || !user.moveOnto(*centre) || !segment)
+            continue;
+        QWidget* under = QApplication::widgetAt(*centre);
+        underThePointer = under == segment || segment->isAncestorOf(under);
+    }
     ASSERT_TRUE(centre) << "the panel rests on the screen";
-    ASSERT_TRUE(user.moveOnto(*centre)) << "the program got the server's pointer event on the segment";
-    QWidget* under = QApplication::widgetAt(*centre);
-    ASSERT_TRUE(under == segment || segment->isAncestorOf(under)) << "the segment is under the pointer";
+    ASSERT_TRUE(underThePointer) << "the segment is under the pointer";
+    ASSERT_NE(WindowRowContextMenuHostView::of(*segment), nullptr);
     user.keyboard().pressButton(3, true);
     // The tray may build its segments anew as notes still load: the menu is that of the segment
     // under the pointer then, whichever it is.
