@@ -8,6 +8,7 @@
 // search with no result offers the store's search; an alias finds its application; a hover over
 // the shortcut while typing keeps every letter; and a closed drawer keeps its typed search five
 // seconds or until a result was opened.
+#include "Quaymark/App/AppLibrary/ApplicationDrawerFromThePanel.hpp"
 #include "Quaymark/App/AppLibrary/ApplicationDrawerContentStartup.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
@@ -380,32 +381,8 @@ protected:
     // once its window holds the keyboard and its search field the keys; none when not.
     ApplicationDrawerView* clickAppsShortcut()
     {
-        PanelController& panel = delegate->mainPanel()->panel();
-        if (!panel.isShown())
-            panel.toggleFromKeyboardShortcut();
-        const auto fails = [&](const char* why) -> ApplicationDrawerView* {
-            ADD_FAILURE() << why << " (the server's input focus: " << user.keyboard().inputFocus() << ")";
-            return nullptr;
-        };
-        if (!runUntil([&] { return panel.isShown(); }))
-            return fails("the panel did not show");
-        if (!user.clickDrawerShortcut(DrawerShortcutKind::application))
-            return fails("the Apps shortcut did not come to rest on screen");
-        ApplicationDrawerController& application = drawers->application();
-        ApplicationDrawerView* view = nullptr;
-        runUntil([&] {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
-                    view = candidate;
-            return application.isPanelVisible() && view;
-        });
-        if (!view)
-            return fails("the click opened no drawer");
-        if (!user.holdsTheKeyboard(view->window()->windowHandle()))
-            return fails("the drawer did not take the keyboard");
-        if (!runUntil([&] { return view->searchField()->hasFocus(); }))
-            return fails("the search field did not take the focus");
-        return view;
+        return quaymark::testing::applicationDrawerFromThePanel(user, delegate->mainPanel()->panel(), drawers->application(),
+                                                                [this](const std::function<bool()>& done) { return runUntil(done); });
     }
 
     quaymark::testing::X11StartupUser user{[this] { step(); }};

@@ -8,6 +8,7 @@
 // The cases that open an entry from the drawer or hover a card show the program's windows on the
 // run's own X11 desktop, where the pointer and keys reach them through XTest.
 // With QUAYMARK_SCREENSHOT_DIR set, x11-xlogo-card.png and x11-terminal-entry.png are saved there.
+#include "Quaymark/App/AppLibrary/ApplicationDrawerFromThePanel.hpp"
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
 #include "Quaymark/App/X11StartupHover.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
@@ -153,34 +154,10 @@ protected:
     // action), once its window holds the keyboard and its search field the keys; none when not.
     ApplicationDrawerView* clickAppsShortcut()
     {
-        PanelController& panel = delegate->mainPanel()->panel();
-        if (!panel.isShown())
-            panel.toggleFromKeyboardShortcut();
-        const auto fails = [&](const char* why) -> ApplicationDrawerView* {
-            ADD_FAILURE() << why << " (the server's input focus: " << user.keyboard().inputFocus() << ")";
-            return nullptr;
-        };
-        if (!runUntil([&] { return panel.isShown(); }))
-            return fails("the panel did not show");
         ApplicationDrawerController& application = delegate->mainPanel()->hoverDrawers()->application();
         application.drawer().animationsAllowed = [] { return false; };
-        // A drawer still open from an earlier opening is used again (a click would close it).
-        if (!application.isPanelVisible() && !user.clickDrawerShortcut(DrawerShortcutKind::application))
-            return fails("the Apps shortcut did not come to rest on screen");
-        ApplicationDrawerView* view = nullptr;
-        runUntil([&] {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (auto* candidate = qobject_cast<ApplicationDrawerView*>(widget); candidate && candidate->isVisible())
-                    view = candidate;
-            return application.isPanelVisible() && view;
-        });
-        if (!view)
-            return fails("the click opened no drawer");
-        if (!user.holdsTheKeyboard(view->window()->windowHandle()))
-            return fails("the drawer did not take the keyboard");
-        if (!runUntil([&] { return view->searchField()->hasFocus(); }))
-            return fails("the search field did not take the focus");
-        return view;
+        return quaymark::testing::applicationDrawerFromThePanel(user, delegate->mainPanel()->panel(), application,
+                                                                [this](const std::function<bool()>& done) { return runUntil(done); });
     }
     // The drawer opened from the panel, the name typed in its search and its first result, which
     // must be it, clicked.
