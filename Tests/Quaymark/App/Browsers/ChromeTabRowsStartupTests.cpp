@@ -154,6 +154,21 @@ protected:
         settle(200ms);
         ASSERT_TRUE(shown.isShown());
     }
+    // The pointer comes into the panel (coming in has the list read again) and rests there until
+    // the reads are done and the row keeps its place on the screen.
+    void restInThePanelUntilStill(QWidget* row)
+    {
+        ASSERT_TRUE(user.moveOnto(panel->window()->geometry().center())) << "the pointer came into the panel";
+        for (int i = 0; i < 3; ++i) {
+            SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
+            settle(200ms);
+        }
+        const QPointer<QWidget> watched = row;
+        auto still = quaymark::testing::unchangedFor(10, [&] {
+            return watched && watched->isVisible() ? QRect(watched->mapToGlobal(QPoint()), watched->size()) : QRect();
+        });
+        ASSERT_TRUE(user.stepUntil([&] { return still(); })) << "the row kept moving";
+    }
     // A click through the server on that point of the widget; whether the program had the release
     // there. The hand aims again (up to three times) when the rows moved under it as it came into
     // the panel: no button is pressed until the widget is under the pointer.
@@ -200,6 +215,10 @@ TEST_F(ChromeTabRowsOnX11, TabRowsShowUnderTheirWindowAndAClickMakesThatTabActiv
     ASSERT_GE(clicked, 0);
     ASSERT_FALSE(before.tabs[clicked].isActive);
     ASSERT_TRUE(desktop->raiseWindow(2102));
+    ASSERT_NO_FATAL_FAILURE(restInThePanelUntilStill(rows[clicked]));
+    // The rows as they stand now: the reads may have made them anew.
+    rows = frontWindowRows(tabRows());
+    ASSERT_EQ(rows.size(), before.tabs.size());
     ASSERT_TRUE(click(rows[clicked], rows[clicked]->rect().center())) << "the click reached the tab's row";
     SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
     QCoreApplication::processEvents();
@@ -234,12 +253,8 @@ TEST_F(ChromeTabRowsOnX11, ATabThatClosedMeanwhileLeavesTheListAsItWas)
     const auto* browserWindow = desktop->browserWindowFor(frontWindow);
     ASSERT_NE(browserWindow, nullptr);
     const QString activeBefore = browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id;
-    ASSERT_TRUE(user.moveOnto(panel->window()->geometry().center())) << "the pointer came into the panel";
-    for (int i = 0; i < 3; ++i) {
-        SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        settle(200ms);
-    }
-    const QPointer<QWidget> stale = rows[gone];
+    ASSERT_NO_FATAL_FAILURE(restInThePanelUntilStill(rows[gone]));
+    const QPointer<QWidget> stale = frontWindowRows(tabRows()).value(gone);
     ASSERT_TRUE(stale && stale->isVisible()) << "the tab's row is shown";
     ASSERT_TRUE(desktop->closeTab(512, QStringLiteral("13")));
 
