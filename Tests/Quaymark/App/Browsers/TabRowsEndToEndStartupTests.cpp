@@ -1,4 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 #include "Support/ServerPointerMoves.hpp"
 
@@ -22,14 +23,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
-#include <QEnterEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTest>
 #include <QThread>
 
 // The tab rows of the started program on the demo desktop, driven as a user drives them: the close
@@ -196,26 +195,6 @@ protected:
         return true;
     }
 
-    static void hover(QWidget* row)
-    {
-        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-        QApplication::sendEvent(row, &enter);
-    }
-    static void click(QWidget* widget, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(widget, button, modifiers, widget->rect().center());
-    }
-    // Right-clicks the row; the menu the panel popped up.
-    ChromeTabActionRetainingMenu* openMenu(BrowserTabRow* row)
-    {
-        closeMenus();
-        click(row, {}, Qt::RightButton);
-        QCoreApplication::processEvents();
-        auto* menu = qobject_cast<ChromeTabActionRetainingMenu*>(QApplication::activePopupWidget());
-        if (menu)
-            menus << menu;
-        return menu;
-    }
     void closeMenus()
     {
         for (const QPointer<QMenu>& menu : std::as_const(menus))
@@ -261,6 +240,173 @@ protected:
     QList<QPointer<QMenu>> menus;
 };
 
+// Right-clicks on the started program's panel, sent to its window as the system sends them (a
+// press, the context-menu event Qt makes of it, a release): each opens exactly one menu.
+
+
+// Counts the menus that come on screen.
+class ShownMenuCounter : public QObject {
+public:
+    ShownMenuCounter() { qApp->installEventFilter(this); }
+    ~ShownMenuCounter() override { qApp->removeEventFilter(this); }
+    QList<QPointer<QMenu>> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isWindow())
+                shown.append(menu);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class PanelMenusStartup : public TabRowsEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TabRowsEndToEnd::SetUp());
+        // The app mode, where the rows stand under their applications.
+        PanelListNavigator::shared().switchMode(PanelListNavigator::appMode, 0);
+        ASSERT_TRUE(ticksUntil([&] {
+            return firstRow<BrowserTabRow>() && firstRow<BrowserTabRow>()->isVisible() && conversationRow()
+                && conversationRow()->isVisible() && panel->window()->isVisible();
+        }));
+    }
+    void TearDown() override
+    {
+        closeAllMenus();
+        TabRowsEndToEnd::TearDown();
+    }
+    template <typename Row>
+    Row* firstRow() const
+    {
+        for (const QString& id : list->rowIDs())
+            if (RunningAppListRow* row = list->row(id))
+                for (QWidget* widget : row->chromeTabRows() + row->genericTabRows())
+                    if (auto* found = qobject_cast<Row*>(widget))
+                        return found;
+        return nullptr;
+    }
+    QWidget* windowRow() const
+    {
+        for (const QString& id : list->rowIDs())
+            if (RunningAppListRow* row = list->row(id); row && !row->windowRows().isEmpty())
+                return row->windowRows().first();
+        return nullptr;
+    }
+    QWidget* conversationRow() const
+    {
+        for (const QString& id : list->rowIDs())
+            if (RunningAppListRow* row = list->row(id))
+                if (DivedSidebarRowsView* rows = row->conversationRows(); rows && !rows->rowViews().isEmpty())
+                    return rows->rowViews().first();
+        return nullptr;
+    }
+    void closeAllMenus()
+    {
+        while (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+        QCoreApplication::processEvents();
+    }
+    // The centre of `widget` in the panel window, after scrolling the list to it.
+    QPoint inWindow(QWidget* widget, QPoint local = {}) const
+    {
+        if (panel->listSection() && panel->listSection()->widget()->isAncestorOf(widget))
+            panel->listSection()->ensureWidgetVisible(widget, 0, 40);
+        QCoreApplication::processEvents();
+        return widget->mapTo(panel->window(), local.isNull() ? widget->rect().center() : local);
+    }
+};
+
+// On a real X server: the screens and the pointer are the server's; the pointer, the buttons and
+// the keys go through XTest, the keys to where the server sends them (an open menu grabs them).
+// Runs as TabRowsStartupOnX11 under Xvfb (skipped elsewhere).
+class PanelMenusOnX11 : public PanelMenusStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TabRowsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        PanelMenusStartup::SetUp();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The right click through the server; the menus it showed once the program had its release.
+    int menusOfRightClick(QPoint at)
+    {
+        closeAllMenus();
+        ShownMenuCounter counter;
+        user.moveAlong(panel->window()->mapToGlobal(at));
+        quaymark::testing::ServerButtonReleases releases;
+        user.click(3);
+        EXPECT_TRUE(user.stepUntil([&] { return releases.count > 0 && !counter.shown.isEmpty(); }))
+            << "the right click reached the program and showed a menu";
+        int open = 0;
+        for (const QPointer<QMenu>& menu : std::as_const(counter.shown))
+            open += menu && menu->isVisible() ? 1 : 0;
+        EXPECT_EQ(open, counter.shown.size()) << "every menu shown is still open";
+        return int(counter.shown.size());
+    }
+
+    quaymark::testing::X11StartupUser user{[this] { tick(Duration(std::chrono::milliseconds(20))); }};
+};
+
+// The tab rows' cases on the X server: the hover, the clicks and the menus' entries through XTest.
+class TabRowsOnX11 : public PanelMenusOnX11 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PanelMenusOnX11::SetUp());
+        if (IsSkipped())
+            return;
+        // The rows made again for the app mode, every tab's row back.
+        for (const QString& bundle : {chromeBundle, edgeBundle, diaBundle})
+            ASSERT_TRUE(ticksUntil([&] { return rowsMatchBrowser(bundle); }, 30))
+                << bundle.toStdString() << ": rows " << rowTitles(bundle).join(", ").toStdString();
+    }
+    void TearDown() override
+    {
+        user.keyboard().release(quaymark::testing::X11StartupUser::keysymControl);
+        user.keyboard().release(quaymark::testing::X11StartupUser::keysymShift);
+        user.releaseButtonsAndMenus();
+        PanelMenusOnX11::TearDown();
+    }
+    // The pointer onto the row where the server shows it; whether the row then showed its close button.
+    bool hover(BrowserTabRow* row)
+    {
+        const QPointer<BrowserTabRow> guarded(row);
+        inWindow(row);
+        const auto at = user.onScreen(row, row->rect().center());
+        if (!at || !user.moveOnto(*at))
+            return false;
+        return user.stepUntil([&] { return guarded && guarded->isHovering() && guarded->closeButton() && guarded->closeButton()->isVisible(); });
+    }
+    // A left click on the widget through the server, with that modifier key held.
+    bool clickWith(QWidget* widget, quint32 modifier)
+    {
+        inWindow(widget);
+        user.keyboard().press(modifier);
+        const bool clicked = user.clickOn(widget, widget->rect().center());
+        user.keyboard().release(modifier);
+        tick(Duration(std::chrono::milliseconds(20)));
+        return clicked;
+    }
+    // Right-clicks the row through the server, scrolled clear of the list's group headers; the menu
+    // the panel popped up.
+    ChromeTabActionRetainingMenu* openMenu(BrowserTabRow* row)
+    {
+        closeMenus();
+        inWindow(row);
+        auto* menu = qobject_cast<ChromeTabActionRetainingMenu*>(quaymark::testing::rightClickForMenu(user, row, row->rect().center()).data());
+        if (menu)
+            menus << menu;
+        return menu;
+    }
+    // The entry chosen with the pointer in the open menu or its submenu; whether the menus closed.
+    bool choose(QMenu* menu, QAction* chosen) { return quaymark::testing::chooseInOpenMenu(user, menu, chosen); }
+};
+
 struct RowCloseCase {
     const char* name;
     QString bundle;
@@ -270,7 +416,7 @@ struct RowCloseCase {
 
 } // namespace
 
-TEST_F(TabRowsEndToEnd, TheCloseButtonOfARowClosesItsTabInTheBrowserAndTheRowGoes)
+TEST_F(TabRowsOnX11, TheCloseButtonOfARowClosesItsTabInTheBrowserAndTheRowGoes)
 {
     const QList<RowCloseCase> cases = {
         {"chrome", chromeBundle, 2102, QStringLiteral("Lo-fi beats to code to")},
@@ -284,9 +430,8 @@ TEST_F(TabRowsEndToEnd, TheCloseButtonOfARowClosesItsTabInTheBrowserAndTheRowGoe
         BrowserTabRow* row = rowTitled(c.bundle, c.title);
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->closeButton(), nullptr) << "the close button shows only while hovered";
-        hover(row);
-        ASSERT_NE(row->closeButton(), nullptr);
-        click(row->closeButton());
+        ASSERT_TRUE(hover(row)) << "the pointer on the row shows its close button";
+        ASSERT_TRUE(user.clickOn(row->closeButton(), row->closeButton()->rect().center()));
 
         EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.window) == expected; }))
             << browserTitles(c.window).join(", ").toStdString();
@@ -459,7 +604,7 @@ struct BatchCase {
 
 } // namespace
 
-TEST_F(TabRowsEndToEnd, ARightClickOpensTheMenuOfTheTabsKind)
+TEST_F(TabRowsOnX11, ARightClickOpensTheMenuOfTheTabsKind)
 {
     const QStringList single = {QStringLiteral("New Tab Below"), QStringLiteral("Duplicate"), QStringLiteral("Share"),
                                 QStringLiteral("Add to"), QStringLiteral("Open in Private Window"),
@@ -490,7 +635,7 @@ TEST_F(TabRowsEndToEnd, ARightClickOpensTheMenuOfTheTabsKind)
     }
 }
 
-TEST_F(TabRowsEndToEnd, DuplicateInATabsMenuOpensACopyInTheBrowserAndItsRowShows)
+TEST_F(TabRowsOnX11, DuplicateInATabsMenuOpensACopyInTheBrowserAndItsRowShows)
 {
     const QList<DuplicateCase> cases = {
         {"chrome", chromeBundle, 2102, QStringLiteral("Weather — Hamburg")},
@@ -510,7 +655,7 @@ TEST_F(TabRowsEndToEnd, DuplicateInATabsMenuOpensACopyInTheBrowserAndItsRowShows
         ASSERT_NE(menu, nullptr);
         QAction* duplicate = entry(menu, QStringLiteral("Duplicate"));
         ASSERT_NE(duplicate, nullptr);
-        duplicate->trigger();
+        EXPECT_TRUE(choose(menu, duplicate));
         closeMenus();
 
         EXPECT_TRUE(ticksUntil([&] { return browserURLs(c.window).count(url) == 2; }))
@@ -522,7 +667,7 @@ TEST_F(TabRowsEndToEnd, DuplicateInATabsMenuOpensACopyInTheBrowserAndItsRowShows
     }
 }
 
-TEST_F(TabRowsEndToEnd, ASelectionOfRowsGetsTheMenuForSeveralTabsWhoseCloseClosesThemAll)
+TEST_F(TabRowsOnX11, ASelectionOfRowsGetsTheMenuForSeveralTabsWhoseCloseClosesThemAll)
 {
     const QList<BatchCase> cases = {
         {"chrome", chromeBundle, 2104,
@@ -540,8 +685,8 @@ TEST_F(TabRowsEndToEnd, ASelectionOfRowsGetsTheMenuForSeveralTabsWhoseCloseClose
             rows << rowTitled(c.bundle, title);
             ASSERT_NE(rows.back(), nullptr);
         }
-        click(rows.front(), Qt::ControlModifier);
-        click(rows.back(), Qt::ShiftModifier);
+        ASSERT_TRUE(clickWith(rows.front(), quaymark::testing::X11StartupUser::keysymControl));
+        ASSERT_TRUE(clickWith(rows.back(), quaymark::testing::X11StartupUser::keysymShift));
         ChromeTabActionRetainingMenu* menu = openMenu(rows[1]);
         ASSERT_NE(menu, nullptr);
         const QString count = QString::number(c.titles.size());
@@ -550,7 +695,7 @@ TEST_F(TabRowsEndToEnd, ASelectionOfRowsGetsTheMenuForSeveralTabsWhoseCloseClose
         QAction* closeAll = entry(menu, QStringLiteral("Close %1 Tabs").arg(count));
         ASSERT_NE(closeAll, nullptr);
         EXPECT_EQ(closeAll->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_W)) << "Command-W, Control here";
-        closeAll->trigger();
+        EXPECT_TRUE(choose(menu, closeAll));
         closeMenus();
 
         EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.window) == remaining; }))
@@ -588,7 +733,7 @@ std::optional<ShortcutItem> shortcutFor(const QList<ShortcutItem>& shortcuts, co
 
 } // namespace
 
-TEST_F(TabRowsEndToEnd, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRemovesIt)
+TEST_F(TabRowsOnX11, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRemovesIt)
 {
     const QString common = QStringLiteral("Common Shortcuts");
     const QString pinned = QStringLiteral("Quick Apps-Pinned");
@@ -631,7 +776,7 @@ TEST_F(TabRowsEndToEnd, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRem
             QAction* chosen = entry(submenu, c.option);
             EXPECT_NE(chosen, nullptr);
             if (chosen)
-                chosen->trigger();
+                EXPECT_TRUE(choose(menu, chosen));
             closeMenus();
         };
         const auto saved = [&] {
@@ -723,7 +868,7 @@ TEST_F(TabRowsEndToEnd, ClosingThePreviewTargetsClosesTheirTabsOneAfterAnotherAn
     EXPECT_EQ(desktop->beepCount(), beeps) << "the gone tab is skipped silently";
 }
 
-TEST_F(TabRowsEndToEnd, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddingASecond)
+TEST_F(TabRowsOnX11, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddingASecond)
 {
     const QString title = QStringLiteral("SQLite: The WAL file");
     const qsizetype at = browserTitles(2101).indexOf(title);
@@ -739,7 +884,7 @@ TEST_F(TabRowsEndToEnd, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddin
         ASSERT_TRUE(addTo && addTo->menu());
         QAction* chosen = entry(addTo->menu(), option);
         ASSERT_NE(chosen, nullptr);
-        chosen->trigger();
+        EXPECT_TRUE(this->choose(menu, chosen));
         closeMenus();
     };
 
@@ -758,119 +903,6 @@ TEST_F(TabRowsEndToEnd, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddin
     EXPECT_TRUE(stored.uncommonShortcutIDs.contains(id));
     EXPECT_EQ(stored.appSettings.shortcuts.size(), before + 1);
 }
-
-// Right-clicks on the started program's panel, sent to its window as the system sends them (a
-// press, the context-menu event Qt makes of it, a release): each opens exactly one menu.
-
-namespace {
-
-// Counts the menus that come on screen.
-class ShownMenuCounter : public QObject {
-public:
-    ShownMenuCounter() { qApp->installEventFilter(this); }
-    ~ShownMenuCounter() override { qApp->removeEventFilter(this); }
-    QList<QPointer<QMenu>> shown;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isWindow())
-                shown.append(menu);
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-class PanelMenusStartup : public TabRowsEndToEnd {
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(TabRowsEndToEnd::SetUp());
-        // The app mode, where the rows stand under their applications.
-        PanelListNavigator::shared().switchMode(PanelListNavigator::appMode, 0);
-        ASSERT_TRUE(ticksUntil([&] {
-            return firstRow<BrowserTabRow>() && firstRow<BrowserTabRow>()->isVisible() && conversationRow()
-                && conversationRow()->isVisible() && panel->window()->isVisible();
-        }));
-    }
-    void TearDown() override
-    {
-        closeAllMenus();
-        TabRowsEndToEnd::TearDown();
-    }
-    template <typename Row>
-    Row* firstRow() const
-    {
-        for (const QString& id : list->rowIDs())
-            if (RunningAppListRow* row = list->row(id))
-                for (QWidget* widget : row->chromeTabRows() + row->genericTabRows())
-                    if (auto* found = qobject_cast<Row*>(widget))
-                        return found;
-        return nullptr;
-    }
-    QWidget* windowRow() const
-    {
-        for (const QString& id : list->rowIDs())
-            if (RunningAppListRow* row = list->row(id); row && !row->windowRows().isEmpty())
-                return row->windowRows().first();
-        return nullptr;
-    }
-    QWidget* conversationRow() const
-    {
-        for (const QString& id : list->rowIDs())
-            if (RunningAppListRow* row = list->row(id))
-                if (DivedSidebarRowsView* rows = row->conversationRows(); rows && !rows->rowViews().isEmpty())
-                    return rows->rowViews().first();
-        return nullptr;
-    }
-    void closeAllMenus()
-    {
-        while (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-            menu->close();
-        QCoreApplication::processEvents();
-    }
-    // The centre of `widget` in the panel window, after scrolling the list to it.
-    QPoint inWindow(QWidget* widget, QPoint local = {}) const
-    {
-        if (panel->listSection() && panel->listSection()->widget()->isAncestorOf(widget))
-            panel->listSection()->ensureWidgetVisible(widget, 0, 40);
-        QCoreApplication::processEvents();
-        return widget->mapTo(panel->window(), local.isNull() ? widget->rect().center() : local);
-    }
-};
-
-// On a real X server: the screens and the pointer are the server's; the pointer, the buttons and
-// the keys go through XTest, the keys to where the server sends them (an open menu grabs them).
-// Runs as TabRowsStartupOnX11 under Xvfb (skipped elsewhere).
-class PanelMenusOnX11 : public PanelMenusStartup {
-protected:
-    void SetUp() override
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as TabRowsStartupOnX11 under Xvfb)";
-        ASSERT_TRUE(user.isConnected());
-        PanelMenusStartup::SetUp();
-    }
-    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
-    // The right click through the server; the menus it showed once the program had its release.
-    int menusOfRightClick(QPoint at)
-    {
-        closeAllMenus();
-        ShownMenuCounter counter;
-        user.moveAlong(panel->window()->mapToGlobal(at));
-        quaymark::testing::ServerButtonReleases releases;
-        user.click(3);
-        EXPECT_TRUE(user.stepUntil([&] { return releases.count > 0 && !counter.shown.isEmpty(); }))
-            << "the right click reached the program and showed a menu";
-        int open = 0;
-        for (const QPointer<QMenu>& menu : std::as_const(counter.shown))
-            open += menu && menu->isVisible() ? 1 : 0;
-        EXPECT_EQ(open, counter.shown.size()) << "every menu shown is still open";
-        return int(counter.shown.size());
-    }
-
-    quaymark::testing::X11StartupUser user{[this] { tick(Duration(std::chrono::milliseconds(20))); }};
-};
 
 TEST_F(PanelMenusOnX11, ARightClickAnywhereInThePanelOpensOneMenu)
 {
@@ -927,4 +959,3 @@ TEST_F(PanelMenusOnX11, ATabRowLeftWhileItsMenuWasOpenDropsItsHover)
     EXPECT_FALSE(row->closeButton() && row->closeButton()->isVisible()) << "the close button goes with the hover";
 }
 
-} // namespace
