@@ -26,10 +26,10 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
 #include <QThread>
+#include <QTimer>
 
 // The tab rows of the started program on the demo desktop, driven as a user drives them: the close
 // button, a drag onto another window's rows, the context menus and their quick-link entries; and
@@ -443,25 +443,6 @@ TEST_F(TabRowsOnX11, TheCloseButtonOfARowClosesItsTabInTheBrowserAndTheRowGoes)
 
 namespace {
 
-bool sendDrag(QWidget* target, QEvent::Type type, QPointF position, const QString& text)
-{
-    QMimeData data;
-    data.setText(text);
-    if (type == QEvent::DragEnter) {
-        QDragEnterEvent enter(position.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        return enter.isAccepted() && enter.dropAction() == Qt::MoveAction;
-    }
-    if (type == QEvent::DragMove) {
-        QDragMoveEvent move(position.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &move);
-        return move.isAccepted();
-    }
-    QDropEvent drop(position, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
-
 BrowserTabListView* listOf(QWidget* row)
 {
     for (QWidget* parent = row ? row->parentWidget() : nullptr; parent; parent = parent->parentWidget())
@@ -497,23 +478,23 @@ void PrintTo(const RowDragCase& c, std::ostream* os)
 
 } // namespace
 
-class TabRowDragsEndToEnd : public TabRowsEndToEnd, public ::testing::WithParamInterface<RowDragCase> {
+class TabRowDragsOnX11 : public TabRowsOnX11, public ::testing::WithParamInterface<RowDragCase> {
 protected:
     void SetUp() override
     {
         waitsForBrowserExecutor = GetParam().bundle == edgeBundle;
-        TabRowsEndToEnd::SetUp();
+        TabRowsOnX11::SetUp();
     }
 };
 
 INSTANTIATE_TEST_SUITE_P(
-    Browsers, TabRowDragsEndToEnd,
+    Browsers, TabRowDragsOnX11,
     ::testing::Values(
         RowDragCase{"chrome", chromeBundle, 2101, QStringLiteral("Qt 6.4 — QWidget Class"), 2102, QStringLiteral("Lo-fi beats to code to"), 1},
         RowDragCase{"edge", edgeBundle, 3102, QStringLiteral("News — Technology"), 3101, QStringLiteral("Quarterly planning — Docs"), 1}),
     [](const ::testing::TestParamInfo<RowDragCase>& info) { return std::string(info.param.name); });
 
-TEST_P(TabRowDragsEndToEnd, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineShowed)
+TEST_P(TabRowDragsOnX11, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineShowed)
 {
     const RowDragCase& c = GetParam();
     {
@@ -530,27 +511,49 @@ TEST_P(TabRowDragsEndToEnd, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineSh
         ASSERT_TRUE(fromAfter.removeOne(c.dragged));
         const QStringList toBefore = browserTitles(c.to);
 
-        std::optional<int> line;
         QString payload;
-        QPointer<BrowserTabRow> guardedTarget(target);
         dragSource->setDragRunner([&](QDrag& drag) {
             payload = drag.mimeData()->text();
-            const QPointF upper(6, guardedTarget->rowHeight() / 2.0 - 3);
-            if (!sendDrag(guardedTarget, QEvent::DragEnter, upper, payload)
-                || !sendDrag(guardedTarget, QEvent::DragMove, upper, payload))
-                return Qt::IgnoreAction;
-            if (destination)
-                line = shownSlot(destination);
-            return sendDrag(guardedTarget, QEvent::Drop, upper, payload) ? Qt::MoveAction : Qt::IgnoreAction;
+            return drag.exec(Qt::MoveAction);
         });
-        const QPoint start = source->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), source->mapToGlobal(QPointF(start)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(source, &press);
-        const QPoint far = start + QPoint(0, QApplication::startDragDistance() + 2);
-        QMouseEvent move(QEvent::MouseMove, QPointF(far), source->mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(source, &move);
+        // Both rows where the server shows them: the dragged one's centre, the upper half of the other.
+        inWindow(source);
+        inWindow(target);
+        const auto from = user.onScreen(source, source->rect().center());
+        const auto to = user.onScreen(target, QPoint(6, int(target->rowHeight() / 2.0 - 3)));
+        ASSERT_TRUE(from && to);
+        QWidget* under = QApplication::widgetAt(*from);
+        ASSERT_TRUE(under && (under == source || source->isAncestorOf(under)));
+        const QPointer<BrowserTabDragSource> guardedSource(dragSource);
+        ASSERT_TRUE(user.moveOnto(*from));
+        user.keyboard().pressButton(1, true);
+        // The drag's own loop runs once the pointer moves: a timer moves it on to the other row,
+        // holds it there until the line shows (or some 200 moves went by), then lets go.
+        std::optional<int> line;
+        constexpr int steps = 16;
+        int step = 0;
+        bool released = false;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (released)
+                return;
+            if (step < steps) {
+                ++step;
+                const QPoint at = *from + (*to - *from) * step / steps;
+                user.keyboard().movePointer(at.x(), at.y());
+                return;
+            }
+            if (destination && !line)
+                line = shownSlot(destination);
+            if (line || ++step > steps + 200) {
+                user.keyboard().pressButton(1, false);
+                released = true;
+            }
+        });
+        driver.start();
+        EXPECT_TRUE(user.stepUntil([&] { return released && !(guardedSource && guardedSource->isDragging()); })) << "the drag ended with the release";
+        driver.stop();
 
         EXPECT_FALSE(payload.isEmpty()) << "the drag ran";
         ASSERT_TRUE(line.has_value()) << "a line showed while the tab hovered the row";
