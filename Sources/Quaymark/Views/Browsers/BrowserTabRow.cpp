@@ -26,6 +26,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 
 namespace quaymark {
 
@@ -96,7 +97,11 @@ void BrowserTabRow::init()
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(m_rowHeight);
     onHover = [this](bool hovering) {
-        refresh();
+        // Hidden with its window, which may be going away: no new child widgets until events run.
+        if (!hovering && !isVisible())
+            QTimer::singleShot(0, this, [this] { refresh(); });
+        else
+            refresh();
         if (m_host)
             m_host->hoverChanged(*this, hovering);
     };

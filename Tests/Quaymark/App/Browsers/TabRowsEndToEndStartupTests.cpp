@@ -1,4 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 #include "Support/ServerPointerMoves.hpp"
 
@@ -22,15 +23,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QDrag>
-#include <QEnterEvent>
 #include <QCursor>
 #include <QMenu>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 // The tab rows of the started program on the demo desktop, driven as a user drives them: the close
 // button, a drag onto another window's rows, the context menus and their quick-link entries; and
@@ -196,26 +195,6 @@ protected:
         return true;
     }
 
-    static void hover(QWidget* row)
-    {
-        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
-        QApplication::sendEvent(row, &enter);
-    }
-    static void click(QWidget* widget, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(widget, button, modifiers, widget->rect().center());
-    }
-    // Right-clicks the row; the menu the panel popped up.
-    ChromeTabActionRetainingMenu* openMenu(BrowserTabRow* row)
-    {
-        closeMenus();
-        click(row, {}, Qt::RightButton);
-        QCoreApplication::processEvents();
-        auto* menu = qobject_cast<ChromeTabActionRetainingMenu*>(QApplication::activePopupWidget());
-        if (menu)
-            menus << menu;
-        return menu;
-    }
     void closeMenus()
     {
         for (const QPointer<QMenu>& menu : std::as_const(menus))
@@ -261,508 +240,9 @@ protected:
     QList<QPointer<QMenu>> menus;
 };
 
-struct RowCloseCase {
-    const char* name;
-    QString bundle;
-    quint32 window;
-    QString title;
-};
-
-} // namespace
-
-TEST_F(TabRowsEndToEnd, TheCloseButtonOfARowClosesItsTabInTheBrowserAndTheRowGoes)
-{
-    const QList<RowCloseCase> cases = {
-        {"chrome", chromeBundle, 2102, QStringLiteral("Lo-fi beats to code to")},
-        {"edge", edgeBundle, 3102, QStringLiteral("Recipes: Shakshuka")},
-        {"dia", diaBundle, 10101, QStringLiteral("Design review notes")},
-    };
-    for (const RowCloseCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        QStringList expected = browserTitles(c.window);
-        ASSERT_TRUE(expected.removeOne(c.title));
-        BrowserTabRow* row = rowTitled(c.bundle, c.title);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->closeButton(), nullptr) << "the close button shows only while hovered";
-        hover(row);
-        ASSERT_NE(row->closeButton(), nullptr);
-        click(row->closeButton());
-
-        EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.window) == expected; }))
-            << browserTitles(c.window).join(", ").toStdString();
-        EXPECT_TRUE(ticksUntil([&] { return rowTitled(c.bundle, c.title) == nullptr && windowRowsMatchBrowser(c.bundle, c.window); }))
-            << rowTitlesIn(c.bundle, c.window).join(", ").toStdString();
-        EXPECT_TRUE(rowsMatchBrowser(c.bundle)) << "the other windows' rows stay";
-    }
-}
-
-namespace {
-
-bool sendDrag(QWidget* target, QEvent::Type type, QPointF position, const QString& text)
-{
-    QMimeData data;
-    data.setText(text);
-    if (type == QEvent::DragEnter) {
-        QDragEnterEvent enter(position.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &enter);
-        return enter.isAccepted() && enter.dropAction() == Qt::MoveAction;
-    }
-    if (type == QEvent::DragMove) {
-        QDragMoveEvent move(position.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(target, &move);
-        return move.isAccepted();
-    }
-    QDropEvent drop(position, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-    return drop.isAccepted();
-}
-
-BrowserTabListView* listOf(QWidget* row)
-{
-    for (QWidget* parent = row ? row->parentWidget() : nullptr; parent; parent = parent->parentWidget())
-        if (auto* found = qobject_cast<BrowserTabListView*>(parent))
-            return found;
-    return nullptr;
-}
-
-// The slot whose line shows in `list`; none when no line shows there.
-std::optional<int> shownSlot(BrowserTabListView* list)
-{
-    std::optional<int> found;
-    for (auto* line : list->findChildren<BrowserTabInsertionIndicator*>())
-        if (line->isShowing())
-            found = line->slotIndex();
-    return found;
-}
-
-struct RowDragCase {
-    const char* name;
-    QString bundle;
-    quint32 from;
-    QString dragged;
-    quint32 to;
-    QString target; // dropped on the upper half of this tab's row
-    int slot;       // the line above that row
-};
-
-void PrintTo(const RowDragCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-} // namespace
-
-class TabRowDragsEndToEnd : public TabRowsEndToEnd, public ::testing::WithParamInterface<RowDragCase> {
-protected:
-    void SetUp() override
-    {
-        waitsForBrowserExecutor = GetParam().bundle == edgeBundle;
-        TabRowsEndToEnd::SetUp();
-    }
-};
-
-INSTANTIATE_TEST_SUITE_P(
-    Browsers, TabRowDragsEndToEnd,
-    ::testing::Values(
-        RowDragCase{"chrome", chromeBundle, 2101, QStringLiteral("Qt 6.4 — QWidget Class"), 2102, QStringLiteral("Lo-fi beats to code to"), 1},
-        RowDragCase{"edge", edgeBundle, 3102, QStringLiteral("News — Technology"), 3101, QStringLiteral("Quarterly planning — Docs"), 1}),
-    [](const ::testing::TestParamInfo<RowDragCase>& info) { return std::string(info.param.name); });
-
-TEST_P(TabRowDragsEndToEnd, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineShowed)
-{
-    const RowDragCase& c = GetParam();
-    {
-        BrowserTabRow* source = rowTitled(c.bundle, c.dragged);
-        BrowserTabRow* target = rowTitled(c.bundle, c.target);
-        ASSERT_TRUE(source && target);
-        // The list may be made anew once the move shows; it is read only during the drag.
-        QPointer<BrowserTabListView> destination = listOf(target);
-        ASSERT_NE(destination, nullptr);
-        ASSERT_NE(destination, listOf(source));
-        auto* dragSource = source->findChild<BrowserTabDragSource*>();
-        ASSERT_NE(dragSource, nullptr);
-        QStringList fromAfter = browserTitles(c.from);
-        ASSERT_TRUE(fromAfter.removeOne(c.dragged));
-        const QStringList toBefore = browserTitles(c.to);
-
-        std::optional<int> line;
-        QString payload;
-        QPointer<BrowserTabRow> guardedTarget(target);
-        dragSource->setDragRunner([&](QDrag& drag) {
-            payload = drag.mimeData()->text();
-            const QPointF upper(6, guardedTarget->rowHeight() / 2.0 - 3);
-            if (!sendDrag(guardedTarget, QEvent::DragEnter, upper, payload)
-                || !sendDrag(guardedTarget, QEvent::DragMove, upper, payload))
-                return Qt::IgnoreAction;
-            if (destination)
-                line = shownSlot(destination);
-            return sendDrag(guardedTarget, QEvent::Drop, upper, payload) ? Qt::MoveAction : Qt::IgnoreAction;
-        });
-        const QPoint start = source->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(start), source->mapToGlobal(QPointF(start)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(source, &press);
-        const QPoint far = start + QPoint(0, QApplication::startDragDistance() + 2);
-        QMouseEvent move(QEvent::MouseMove, QPointF(far), source->mapToGlobal(QPointF(far)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(source, &move);
-
-        EXPECT_FALSE(payload.isEmpty()) << "the drag ran";
-        ASSERT_TRUE(line.has_value()) << "a line showed while the tab hovered the row";
-        EXPECT_EQ(*line, c.slot);
-        QStringList toAfter = toBefore;
-        toAfter.insert(*line, c.dragged);
-        EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.to) == toAfter && !state->isBrowserTabMoveInProgress(); }, 60))
-            << browserTitles(c.to).join(", ").toStdString() << edgeScripts().toStdString();
-        EXPECT_EQ(browserTitles(c.from), fromAfter);
-        EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.to) && windowRowsMatchBrowser(c.bundle, c.from); }, 60))
-            << rowTitlesIn(c.bundle, c.to).join(", ").toStdString();
-        EXPECT_EQ(rowTitlesIn(c.bundle, c.to).size(), toAfter.size());
-        // The moved tab's row sits in the destination's list, where no line shows any more.
-        BrowserTabRow* moved = rowTitled(c.bundle, c.dragged);
-        ASSERT_NE(moved, nullptr);
-        ASSERT_NE(moved->chromeIdentity() ? moved->chromeIdentity()->systemWindow.id : moved->genericIdentity()->systemWindow.id, c.from);
-        BrowserTabListView* landed = listOf(moved);
-        ASSERT_NE(landed, nullptr);
-        EXPECT_EQ(landed->rows().indexOf(moved), *line);
-        EXPECT_FALSE(shownSlot(landed).has_value()) << "the line goes with the drop";
-    }
-}
-
-namespace {
-
-const QString back = QStringLiteral("Back");
-const QString forward = QStringLiteral("Forward");
-const QString reopen = QStringLiteral("Reopen Closed Tab");
-const QString closeTab = QStringLiteral("Close Tab");
-
-struct MenuCase {
-    const char* name;
-    QString bundle;
-    QString title;
-    QStringList entries;
-};
-
-struct DuplicateCase {
-    const char* name;
-    QString bundle;
-    quint32 window;
-    QString title;
-};
-
-struct BatchCase {
-    const char* name;
-    QString bundle;
-    quint32 window;
-    QStringList titles; // Control-click the first, Shift-click the last, right-click the middle one
-};
-
-} // namespace
-
-TEST_F(TabRowsEndToEnd, ARightClickOpensTheMenuOfTheTabsKind)
-{
-    const QStringList single = {QStringLiteral("New Tab Below"), QStringLiteral("Duplicate"), QStringLiteral("Share"),
-                                QStringLiteral("Add to"), QStringLiteral("Open in Private Window"),
-                                QStringLiteral("Open with Another Browser"), QStringLiteral("Reload"), back, forward, reopen, closeTab};
-    QStringList privateTab = single;
-    privateTab.removeOne(QStringLiteral("Open in Private Window"));
-    const QList<MenuCase> cases = {
-        {"chrome", chromeBundle, QStringLiteral("QCoro — Coroutines for Qt"), single},
-        {"chrome incognito", chromeBundle, QStringLiteral("Gift ideas"), privateTab},
-        {"edge", edgeBundle, QStringLiteral("Team Calendar"), single},
-        {"dia", diaBundle, QStringLiteral("Inbox — Harbour Mail"), single},
-        {"dia private", diaBundle, QStringLiteral("Gift ideas for Sam"), privateTab},
-    };
-    for (const MenuCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        BrowserTabRow* row = rowTitled(c.bundle, c.title);
-        ASSERT_NE(row, nullptr);
-        ChromeTabActionRetainingMenu* menu = openMenu(row);
-        ASSERT_NE(menu, nullptr) << "the menu popped up";
-        EXPECT_EQ(entryTitles(menu), c.entries);
-        EXPECT_TRUE(menu->title().startsWith(c.title));
-        for (const QString& submenu : {QStringLiteral("Share"), QStringLiteral("Add to"), QStringLiteral("Open with Another Browser")}) {
-            QAction* item = entry(menu, submenu);
-            ASSERT_NE(item, nullptr);
-            EXPECT_NE(item->menu(), nullptr) << submenu.toStdString();
-        }
-        closeMenus();
-    }
-}
-
-TEST_F(TabRowsEndToEnd, DuplicateInATabsMenuOpensACopyInTheBrowserAndItsRowShows)
-{
-    const QList<DuplicateCase> cases = {
-        {"chrome", chromeBundle, 2102, QStringLiteral("Weather — Hamburg")},
-        {"edge", edgeBundle, 3102, QStringLiteral("Maps — Harbour")},
-        {"dia", diaBundle, 10102, QStringLiteral("Ferry timetable")},
-    };
-    for (const DuplicateCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QStringList titles = browserTitles(c.window);
-        const QStringList urls = browserURLs(c.window);
-        const qsizetype at = titles.indexOf(c.title);
-        ASSERT_GE(at, 0);
-        const QString url = urls[at];
-        BrowserTabRow* row = rowTitled(c.bundle, c.title);
-        ASSERT_NE(row, nullptr);
-        ChromeTabActionRetainingMenu* menu = openMenu(row);
-        ASSERT_NE(menu, nullptr);
-        QAction* duplicate = entry(menu, QStringLiteral("Duplicate"));
-        ASSERT_NE(duplicate, nullptr);
-        duplicate->trigger();
-        closeMenus();
-
-        EXPECT_TRUE(ticksUntil([&] { return browserURLs(c.window).count(url) == 2; }))
-            << browserURLs(c.window).join(", ").toStdString();
-        EXPECT_EQ(browserURLs(c.window).size(), urls.size() + 1) << "one copy, nothing else";
-        EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.window); }))
-            << rowTitlesIn(c.bundle, c.window).join(", ").toStdString();
-        EXPECT_EQ(rowTitlesIn(c.bundle, c.window).size(), urls.size() + 1);
-    }
-}
-
-TEST_F(TabRowsEndToEnd, ASelectionOfRowsGetsTheMenuForSeveralTabsWhoseCloseClosesThemAll)
-{
-    const QList<BatchCase> cases = {
-        {"chrome", chromeBundle, 2104,
-         {QStringLiteral("Release notes — Quaymark 0.9"), QStringLiteral("Pull request #214 · Tab snapshot"), QStringLiteral("CI — build #1893")}},
-        {"edge", edgeBundle, 3103,
-         {QStringLiteral("Expenses — November"), QStringLiteral("Travel policy"), QStringLiteral("Train tickets Hamburg–Berlin")}},
-    };
-    for (const BatchCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        QStringList remaining = browserTitles(c.window);
-        for (const QString& title : c.titles)
-            ASSERT_TRUE(remaining.removeOne(title));
-        QList<BrowserTabRow*> rows;
-        for (const QString& title : c.titles) {
-            rows << rowTitled(c.bundle, title);
-            ASSERT_NE(rows.back(), nullptr);
-        }
-        click(rows.front(), Qt::ControlModifier);
-        click(rows.back(), Qt::ShiftModifier);
-        ChromeTabActionRetainingMenu* menu = openMenu(rows[1]);
-        ASSERT_NE(menu, nullptr);
-        const QString count = QString::number(c.titles.size());
-        EXPECT_EQ(entryTitles(menu), QStringList({QStringLiteral("Close %1 Tabs").arg(count), QStringLiteral("Duplicate %1 Tabs").arg(count),
-                                                  QStringLiteral("Open with Another Browser"), QStringLiteral("Reload %1 Tabs").arg(count)}));
-        QAction* closeAll = entry(menu, QStringLiteral("Close %1 Tabs").arg(count));
-        ASSERT_NE(closeAll, nullptr);
-        EXPECT_EQ(closeAll->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_W)) << "Command-W, Control here";
-        closeAll->trigger();
-        closeMenus();
-
-        EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.window) == remaining; }))
-            << browserTitles(c.window).join(", ").toStdString();
-        EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.window); }))
-            << rowTitlesIn(c.bundle, c.window).join(", ").toStdString();
-        for (const QString& title : c.titles)
-            EXPECT_EQ(rowTitled(c.bundle, title), nullptr) << title.toStdString();
-    }
-}
-
-namespace {
-
-struct QuickLinkCase {
-    const char* name;
-    QString bundle;
-    quint32 window;
-    QString title;
-    QString option;
-    bool isUncommon;
-};
-
-bool sameAddress(const QString& stored, const QString& url)
-{
-    return QUrl(stored).adjusted(QUrl::StripTrailingSlash) == QUrl(url).adjusted(QUrl::StripTrailingSlash);
-}
-
-std::optional<ShortcutItem> shortcutFor(const QList<ShortcutItem>& shortcuts, const QString& url)
-{
-    for (const ShortcutItem& item : shortcuts)
-        if (sameAddress(item.value, url))
-            return item;
-    return std::nullopt;
-}
-
-} // namespace
-
-TEST_F(TabRowsEndToEnd, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRemovesIt)
-{
-    const QString common = QStringLiteral("Common Shortcuts");
-    const QString pinned = QStringLiteral("Quick Apps-Pinned");
-    const QList<QuickLinkCase> cases = {
-        {"chrome common", chromeBundle, 2101, QStringLiteral("QCoro — Coroutines for Qt"), common, false},
-        {"chrome pinned", chromeBundle, 2101, QStringLiteral("GoogleTest Primer"), pinned, true},
-        {"edge common", edgeBundle, 3101, QStringLiteral("Team Calendar"), common, false},
-        {"dia pinned", diaBundle, 10102, QStringLiteral("Harbour webcam"), pinned, true},
-    };
-    for (const QuickLinkCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QStringList titles = browserTitles(c.window);
-        const qsizetype at = titles.indexOf(c.title);
-        ASSERT_GE(at, 0);
-        const QString url = browserURLs(c.window)[at];
-        const qsizetype before = state->settings().shortcuts.size();
-        ASSERT_FALSE(shortcutFor(state->settings().shortcuts, url));
-        // The menu toggles an existing shortcut only for an address it knows; another browser's
-        // tab read without one has its address read when an entry is chosen. Edge's selected tab
-        // carries the address of its window.
-        ASSERT_TRUE(ticksUntil([&] {
-            const BrowserTabRow* row = rowTitled(c.bundle, c.title);
-            const auto* generic = row ? row->genericIdentity() : nullptr;
-            return row && (!generic || (generic->tab.url && sameAddress(*generic->tab.url, url)));
-        })) << "the tab's address was read";
-
-        const auto pick = [&](bool expectChecked) {
-            BrowserTabRow* row = rowTitled(c.bundle, c.title);
-            EXPECT_NE(row, nullptr);
-            ChromeTabActionRetainingMenu* menu = row ? openMenu(row) : nullptr;
-            EXPECT_NE(menu, nullptr);
-            QAction* addTo = menu ? entry(menu, QStringLiteral("Add to")) : nullptr;
-            QMenu* submenu = addTo ? addTo->menu() : nullptr;
-            EXPECT_NE(submenu, nullptr);
-            if (!submenu)
-                return;
-            EXPECT_EQ(entryTitles(submenu), QStringList({common, pinned}));
-            for (QAction* option : submenu->actions())
-                EXPECT_EQ(option->isChecked(), expectChecked && option->text() == c.option) << option->text().toStdString();
-            QAction* chosen = entry(submenu, c.option);
-            EXPECT_NE(chosen, nullptr);
-            if (chosen)
-                chosen->trigger();
-            closeMenus();
-        };
-        const auto saved = [&] {
-            EXPECT_TRUE(configuration->flush().has_value());
-            return QuaymarkConfigurationStore(configuration->filePath()).configuration();
-        };
-
-        ASSERT_NO_FATAL_FAILURE(pick(false));
-        ASSERT_TRUE(ticksUntil([&] { return shortcutFor(state->settings().shortcuts, url).has_value(); }));
-        const ShortcutItem added = *shortcutFor(state->settings().shortcuts, url);
-        EXPECT_EQ(state->settings().shortcuts.size(), before + 1);
-        EXPECT_EQ(state->uncommonShortcutIDs().contains(added.id), c.isUncommon);
-        {
-            const QuaymarkConfiguration stored = saved();
-            const auto storedItem = shortcutFor(stored.appSettings.shortcuts, url);
-            ASSERT_TRUE(storedItem.has_value()) << "the shortcut is saved in the configuration";
-            EXPECT_EQ(storedItem->id, added.id);
-            EXPECT_EQ(stored.uncommonShortcutIDs.contains(added.id), c.isUncommon);
-        }
-
-        // The entry shows the address as pinned there; picking it again takes the shortcut away.
-        ASSERT_NO_FATAL_FAILURE(pick(true));
-        EXPECT_TRUE(ticksUntil([&] { return !shortcutFor(state->settings().shortcuts, url).has_value(); }));
-        EXPECT_EQ(state->settings().shortcuts.size(), before);
-        EXPECT_FALSE(state->uncommonShortcutIDs().contains(added.id));
-        const QuaymarkConfiguration stored = saved();
-        EXPECT_FALSE(shortcutFor(stored.appSettings.shortcuts, url).has_value());
-        EXPECT_FALSE(stored.uncommonShortcutIDs.contains(added.id));
-        EXPECT_EQ(stored.appSettings.shortcuts.size(), before);
-    }
-}
-
-TEST_F(TabRowsEndToEnd, ClosingThePreviewTargetsClosesTheirTabsOneAfterAnotherAndSkipsAGoneOne)
-{
-    constexpr quint32 chromeWindow = 2102;
-    constexpr quint32 travelWindow = 3103;
-    constexpr quint32 harbourWindow = 10102;
-    const QList<BrowserTabPreviewTarget> all = state->browserTabPreviewTargets();
-    const auto target = [&](const QString& title) -> std::optional<BrowserTabPreviewTarget> {
-        for (const BrowserTabPreviewTarget& t : all)
-            if (t.title == title)
-                return t;
-        return std::nullopt;
-    };
-    // Two tabs of one Edge window: the second is found again only once the first has gone.
-    const QStringList closed = {QStringLiteral("Weather — Hamburg"), QStringLiteral("Travel policy"),
-                                QStringLiteral("Hotel booking"), QStringLiteral("Harbour webcam")};
-    const QString gone = QStringLiteral("Weather — Berlin");
-    QList<BrowserTabPreviewTarget> targets;
-    for (const QString& title : QStringList{gone} + closed) {
-        const auto found = target(title);
-        ASSERT_TRUE(found.has_value()) << title.toStdString();
-        targets << *found;
-    }
-    ASSERT_EQ(targets[1].key.browserKind, BrowserTabPreviewBrowserKind::chrome);
-    for (qsizetype i = 2; i < targets.size(); ++i)
-        ASSERT_EQ(targets[i].key.browserKind, BrowserTabPreviewBrowserKind::accessibility);
-
-    // One tab closed in the browser itself, and the lists read again without it.
-    ASSERT_TRUE(desktop->closeTab(app(edgeBundle)->pid, QStringLiteral("305")));
-    ASSERT_TRUE(ticksUntil([&] { return !rowTitlesIn(edgeBundle, travelWindow).contains(gone); }));
-    ASSERT_FALSE(state->resolveBrowserTabPreviewTarget(targets[0]).has_value());
-
-    const auto remaining = [&](quint32 window) {
-        QStringList titles = browserTitles(window);
-        for (const QString& title : closed)
-            titles.removeOne(title);
-        return titles;
-    };
-    const QStringList chromeLeft = remaining(chromeWindow);
-    const QStringList travelLeft = remaining(travelWindow);
-    const QStringList harbourLeft = remaining(harbourWindow);
-    ASSERT_EQ(chromeLeft.size() + travelLeft.size() + harbourLeft.size() + closed.size(),
-              browserTitles(chromeWindow).size() + browserTitles(travelWindow).size() + browserTitles(harbourWindow).size());
-    const int beeps = desktop->beepCount();
-
-    state->close(targets);
-    EXPECT_TRUE(ticksUntil([&] {
-        return browserTitles(chromeWindow) == chromeLeft && browserTitles(travelWindow) == travelLeft
-            && browserTitles(harbourWindow) == harbourLeft;
-    })) << browserTitles(travelWindow).join(", ").toStdString();
-    EXPECT_TRUE(ticksUntil([&] {
-        return windowRowsMatchBrowser(chromeBundle, chromeWindow) && windowRowsMatchBrowser(edgeBundle, travelWindow)
-            && windowRowsMatchBrowser(diaBundle, harbourWindow);
-    })) << rowTitlesIn(edgeBundle, travelWindow).join(", ").toStdString();
-    for (const QString& title : closed)
-        for (const QString& bundle : {chromeBundle, edgeBundle, diaBundle})
-            EXPECT_EQ(rowTitled(bundle, title), nullptr) << title.toStdString();
-    EXPECT_EQ(desktop->beepCount(), beeps) << "the gone tab is skipped silently";
-}
-
-TEST_F(TabRowsEndToEnd, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddingASecond)
-{
-    const QString title = QStringLiteral("SQLite: The WAL file");
-    const qsizetype at = browserTitles(2101).indexOf(title);
-    ASSERT_GE(at, 0);
-    const QString url = browserURLs(2101)[at];
-    const qsizetype before = state->settings().shortcuts.size();
-    const auto choose = [&](const QString& option) {
-        BrowserTabRow* row = rowTitled(chromeBundle, title);
-        ASSERT_NE(row, nullptr);
-        ChromeTabActionRetainingMenu* menu = openMenu(row);
-        ASSERT_NE(menu, nullptr);
-        QAction* addTo = entry(menu, QStringLiteral("Add to"));
-        ASSERT_TRUE(addTo && addTo->menu());
-        QAction* chosen = entry(addTo->menu(), option);
-        ASSERT_NE(chosen, nullptr);
-        chosen->trigger();
-        closeMenus();
-    };
-
-    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Common Shortcuts")));
-    ASSERT_TRUE(ticksUntil([&] { return shortcutFor(state->settings().shortcuts, url).has_value(); }));
-    const QUuid id = shortcutFor(state->settings().shortcuts, url)->id;
-    EXPECT_FALSE(state->uncommonShortcutIDs().contains(id));
-
-    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Quick Apps-Pinned")));
-    EXPECT_TRUE(ticksUntil([&] { return state->uncommonShortcutIDs().contains(id); }));
-    EXPECT_EQ(state->settings().shortcuts.size(), before + 1) << "still one shortcut for the address";
-    ASSERT_TRUE(configuration->flush().has_value());
-    const QuaymarkConfiguration stored = QuaymarkConfigurationStore(configuration->filePath()).configuration();
-    ASSERT_TRUE(shortcutFor(stored.appSettings.shortcuts, url).has_value());
-    EXPECT_EQ(shortcutFor(stored.appSettings.shortcuts, url)->id, id);
-    EXPECT_TRUE(stored.uncommonShortcutIDs.contains(id));
-    EXPECT_EQ(stored.appSettings.shortcuts.size(), before + 1);
-}
-
 // Right-clicks on the started program's panel, sent to its window as the system sends them (a
 // press, the context-menu event Qt makes of it, a release): each opens exactly one menu.
 
-namespace {
 
 // Counts the menus that come on screen.
 class ShownMenuCounter : public QObject {
@@ -872,6 +352,561 @@ protected:
     quaymark::testing::X11StartupUser user{[this] { tick(Duration(std::chrono::milliseconds(20))); }};
 };
 
+// The tab rows' cases on the X server: the hover, the clicks and the menus' entries through XTest.
+class TabRowsOnX11 : public PanelMenusOnX11 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PanelMenusOnX11::SetUp());
+        if (IsSkipped())
+            return;
+        // The rows made again for the app mode, every tab's row back.
+        for (const QString& bundle : {chromeBundle, edgeBundle, diaBundle})
+            ASSERT_TRUE(ticksUntil([&] { return rowsMatchBrowser(bundle); }, 30))
+                << bundle.toStdString() << ": rows " << rowTitles(bundle).join(", ").toStdString();
+    }
+    void TearDown() override
+    {
+        user.keyboard().release(quaymark::testing::X11StartupUser::keysymControl);
+        user.keyboard().release(quaymark::testing::X11StartupUser::keysymShift);
+        user.releaseButtonsAndMenus();
+        PanelMenusOnX11::TearDown();
+    }
+    // The pointer onto the row where the server shows it; whether the row then showed its close button.
+    bool hover(BrowserTabRow* row)
+    {
+        const QPointer<BrowserTabRow> guarded(row);
+        inWindow(row);
+        const auto at = user.onScreen(row, row->rect().center());
+        if (!at || !user.moveOnto(*at))
+            return false;
+        return user.stepUntil([&] { return guarded && guarded->isHovering() && guarded->closeButton() && guarded->closeButton()->isVisible(); });
+    }
+    // A left click on the widget through the server, with that modifier key held.
+    bool clickWith(QWidget* widget, quint32 modifier)
+    {
+        inWindow(widget);
+        user.keyboard().press(modifier);
+        const bool clicked = user.clickOn(widget, widget->rect().center());
+        user.keyboard().release(modifier);
+        tick(Duration(std::chrono::milliseconds(20)));
+        return clicked;
+    }
+    // Right-clicks the row through the server, scrolled clear of the list's group headers; the menu
+    // the panel popped up.
+    ChromeTabActionRetainingMenu* openMenu(BrowserTabRow* row)
+    {
+        closeMenus();
+        inWindow(row);
+        auto* menu = qobject_cast<ChromeTabActionRetainingMenu*>(quaymark::testing::rightClickForMenu(user, row, row->rect().center()).data());
+        if (menu)
+            menus << menu;
+        return menu;
+    }
+    // The entry chosen with the pointer in the open menu or its submenu; whether the menus closed.
+    bool choose(QMenu* menu, QAction* chosen) { return quaymark::testing::chooseInOpenMenu(user, menu, chosen); }
+};
+
+struct RowCloseCase {
+    const char* name;
+    QString bundle;
+    quint32 window;
+    QString title;
+};
+
+} // namespace
+
+TEST_F(TabRowsOnX11, TheCloseButtonOfARowClosesItsTabInTheBrowserAndTheRowGoes)
+{
+    const QList<RowCloseCase> cases = {
+        {"chrome", chromeBundle, 2102, QStringLiteral("Lo-fi beats to code to")},
+        {"edge", edgeBundle, 3102, QStringLiteral("Recipes: Shakshuka")},
+        {"dia", diaBundle, 10101, QStringLiteral("Design review notes")},
+    };
+    for (const RowCloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList expected = browserTitles(c.window);
+        ASSERT_TRUE(expected.removeOne(c.title));
+        BrowserTabRow* row = rowTitled(c.bundle, c.title);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->closeButton(), nullptr) << "the close button shows only while hovered";
+        ASSERT_TRUE(hover(row)) << "the pointer on the row shows its close button";
+        ASSERT_TRUE(user.clickOn(row->closeButton(), row->closeButton()->rect().center()));
+
+        EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.window) == expected; }))
+            << browserTitles(c.window).join(", ").toStdString();
+        EXPECT_TRUE(ticksUntil([&] { return rowTitled(c.bundle, c.title) == nullptr && windowRowsMatchBrowser(c.bundle, c.window); }))
+            << rowTitlesIn(c.bundle, c.window).join(", ").toStdString();
+        EXPECT_TRUE(rowsMatchBrowser(c.bundle)) << "the other windows' rows stay";
+    }
+}
+
+namespace {
+
+BrowserTabListView* listOf(QWidget* row)
+{
+    for (QWidget* parent = row ? row->parentWidget() : nullptr; parent; parent = parent->parentWidget())
+        if (auto* found = qobject_cast<BrowserTabListView*>(parent))
+            return found;
+    return nullptr;
+}
+
+// The slot whose line shows in `list`; none when no line shows there.
+std::optional<int> shownSlot(BrowserTabListView* list)
+{
+    std::optional<int> found;
+    for (auto* line : list->findChildren<BrowserTabInsertionIndicator*>())
+        if (line->isShowing())
+            found = line->slotIndex();
+    return found;
+}
+
+struct RowDragCase {
+    const char* name;
+    QString bundle;
+    quint32 from;
+    QString dragged;
+    quint32 to;
+    QString target; // dropped on the upper half of this tab's row
+    int slot;       // the line above that row
+};
+
+void PrintTo(const RowDragCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+} // namespace
+
+class TabRowDragsOnX11 : public TabRowsOnX11, public ::testing::WithParamInterface<RowDragCase> {
+protected:
+    void SetUp() override
+    {
+        waitsForBrowserExecutor = GetParam().bundle == edgeBundle;
+        TabRowsOnX11::SetUp();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Browsers, TabRowDragsOnX11,
+    ::testing::Values(
+        RowDragCase{"chrome", chromeBundle, 2101, QStringLiteral("Qt 6.4 — QWidget Class"), 2102, QStringLiteral("Lo-fi beats to code to"), 1},
+        RowDragCase{"edge", edgeBundle, 3102, QStringLiteral("News — Technology"), 3101, QStringLiteral("Quarterly planning — Docs"), 1}),
+    [](const ::testing::TestParamInfo<RowDragCase>& info) { return std::string(info.param.name); });
+
+TEST_P(TabRowDragsOnX11, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineShowed)
+{
+    const RowDragCase& c = GetParam();
+    {
+        BrowserTabRow* source = rowTitled(c.bundle, c.dragged);
+        BrowserTabRow* target = rowTitled(c.bundle, c.target);
+        ASSERT_TRUE(source && target);
+        // The list may be made anew once the move shows; it is read only during the drag.
+        QPointer<BrowserTabListView> destination = listOf(target);
+        ASSERT_NE(destination, nullptr);
+        ASSERT_NE(destination, listOf(source));
+        auto* dragSource = source->findChild<BrowserTabDragSource*>();
+        ASSERT_NE(dragSource, nullptr);
+        QStringList fromAfter = browserTitles(c.from);
+        ASSERT_TRUE(fromAfter.removeOne(c.dragged));
+        const QStringList toBefore = browserTitles(c.to);
+
+        QString payload;
+        dragSource->setDragRunner([&](QDrag& drag) {
+            payload = drag.mimeData()->text();
+            return drag.exec(Qt::MoveAction);
+        });
+        // Both rows where the server shows them: the dragged one's centre, the upper half of the other.
+        inWindow(source);
+        inWindow(target);
+        const auto from = user.onScreen(source, source->rect().center());
+        const auto to = user.onScreen(target, QPoint(6, int(target->rowHeight() / 2.0 - 3)));
+        ASSERT_TRUE(from && to);
+        QWidget* under = QApplication::widgetAt(*from);
+        ASSERT_TRUE(under && (under == source || source->isAncestorOf(under)));
+        const QPointer<BrowserTabDragSource> guardedSource(dragSource);
+        ASSERT_TRUE(user.moveOnto(*from));
+        user.keyboard().pressButton(1, true);
+        // The drag's own loop runs once the pointer moves: a timer moves it on to the other row,
+        // holds it there until the line shows (or some 200 moves went by), then lets go.
+        std::optional<int> line;
+        constexpr int steps = 16;
+        int step = 0;
+        bool released = false;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (released)
+                return;
+            if (step < steps) {
+                ++step;
+                const QPoint at = *from + (*to - *from) * step / steps;
+                user.keyboard().movePointer(at.x(), at.y());
+                return;
+            }
+            if (destination && !line)
+                line = shownSlot(destination);
+            if (line || ++step > steps + 200) {
+                user.keyboard().pressButton(1, false);
+                released = true;
+            }
+        });
+        driver.start();
+        EXPECT_TRUE(user.stepUntil([&] { return released && !(guardedSource && guardedSource->isDragging()); })) << "the drag ended with the release";
+        driver.stop();
+
+        EXPECT_FALSE(payload.isEmpty()) << "the drag ran";
+        ASSERT_TRUE(line.has_value()) << "a line showed while the tab hovered the row";
+        EXPECT_EQ(*line, c.slot);
+        QStringList toAfter = toBefore;
+        toAfter.insert(*line, c.dragged);
+        EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.to) == toAfter && !state->isBrowserTabMoveInProgress(); }, 60))
+            << browserTitles(c.to).join(", ").toStdString() << edgeScripts().toStdString();
+        EXPECT_EQ(browserTitles(c.from), fromAfter);
+        EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.to) && windowRowsMatchBrowser(c.bundle, c.from); }, 60))
+            << rowTitlesIn(c.bundle, c.to).join(", ").toStdString();
+        EXPECT_EQ(rowTitlesIn(c.bundle, c.to).size(), toAfter.size());
+        // The moved tab's row sits in the destination's list, where no line shows any more.
+        BrowserTabRow* moved = rowTitled(c.bundle, c.dragged);
+        ASSERT_NE(moved, nullptr);
+        ASSERT_NE(moved->chromeIdentity() ? moved->chromeIdentity()->systemWindow.id : moved->genericIdentity()->systemWindow.id, c.from);
+        BrowserTabListView* landed = listOf(moved);
+        ASSERT_NE(landed, nullptr);
+        EXPECT_EQ(landed->rows().indexOf(moved), *line);
+        EXPECT_FALSE(shownSlot(landed).has_value()) << "the line goes with the drop";
+    }
+}
+
+namespace {
+
+const QString back = QStringLiteral("Back");
+const QString forward = QStringLiteral("Forward");
+const QString reopen = QStringLiteral("Reopen Closed Tab");
+const QString closeTab = QStringLiteral("Close Tab");
+
+struct MenuCase {
+    const char* name;
+    QString bundle;
+    QString title;
+    QStringList entries;
+};
+
+struct DuplicateCase {
+    const char* name;
+    QString bundle;
+    quint32 window;
+    QString title;
+};
+
+struct BatchCase {
+    const char* name;
+    QString bundle;
+    quint32 window;
+    QStringList titles; // Control-click the first, Shift-click the last, right-click the middle one
+};
+
+} // namespace
+
+TEST_F(TabRowsOnX11, ARightClickOpensTheMenuOfTheTabsKind)
+{
+    const QStringList single = {QStringLiteral("New Tab Below"), QStringLiteral("Duplicate"), QStringLiteral("Share"),
+                                QStringLiteral("Add to"), QStringLiteral("Open in Private Window"),
+                                QStringLiteral("Open with Another Browser"), QStringLiteral("Reload"), back, forward, reopen, closeTab};
+    QStringList privateTab = single;
+    privateTab.removeOne(QStringLiteral("Open in Private Window"));
+    const QList<MenuCase> cases = {
+        {"chrome", chromeBundle, QStringLiteral("QCoro — Coroutines for Qt"), single},
+        {"chrome incognito", chromeBundle, QStringLiteral("Gift ideas"), privateTab},
+        {"edge", edgeBundle, QStringLiteral("Team Calendar"), single},
+        {"dia", diaBundle, QStringLiteral("Inbox — Harbour Mail"), single},
+        {"dia private", diaBundle, QStringLiteral("Gift ideas for Sam"), privateTab},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowserTabRow* row = rowTitled(c.bundle, c.title);
+        ASSERT_NE(row, nullptr);
+        ChromeTabActionRetainingMenu* menu = openMenu(row);
+        ASSERT_NE(menu, nullptr) << "the menu popped up";
+        EXPECT_EQ(entryTitles(menu), c.entries);
+        EXPECT_TRUE(menu->title().startsWith(c.title));
+        for (const QString& submenu : {QStringLiteral("Share"), QStringLiteral("Add to"), QStringLiteral("Open with Another Browser")}) {
+            QAction* item = entry(menu, submenu);
+            ASSERT_NE(item, nullptr);
+            EXPECT_NE(item->menu(), nullptr) << submenu.toStdString();
+        }
+        closeMenus();
+    }
+}
+
+TEST_F(TabRowsOnX11, DuplicateInATabsMenuOpensACopyInTheBrowserAndItsRowShows)
+{
+    const QList<DuplicateCase> cases = {
+        {"chrome", chromeBundle, 2102, QStringLiteral("Weather — Hamburg")},
+        {"edge", edgeBundle, 3102, QStringLiteral("Maps — Harbour")},
+        {"dia", diaBundle, 10102, QStringLiteral("Ferry timetable")},
+    };
+    for (const DuplicateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList titles = browserTitles(c.window);
+        const QStringList urls = browserURLs(c.window);
+        const qsizetype at = titles.indexOf(c.title);
+        ASSERT_GE(at, 0);
+        const QString url = urls[at];
+        BrowserTabRow* row = rowTitled(c.bundle, c.title);
+        ASSERT_NE(row, nullptr);
+        ChromeTabActionRetainingMenu* menu = openMenu(row);
+        ASSERT_NE(menu, nullptr);
+        QAction* duplicate = entry(menu, QStringLiteral("Duplicate"));
+        ASSERT_NE(duplicate, nullptr);
+        EXPECT_TRUE(choose(menu, duplicate));
+        closeMenus();
+
+        EXPECT_TRUE(ticksUntil([&] { return browserURLs(c.window).count(url) == 2; }))
+            << browserURLs(c.window).join(", ").toStdString();
+        EXPECT_EQ(browserURLs(c.window).size(), urls.size() + 1) << "one copy, nothing else";
+        EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.window); }))
+            << rowTitlesIn(c.bundle, c.window).join(", ").toStdString();
+        EXPECT_EQ(rowTitlesIn(c.bundle, c.window).size(), urls.size() + 1);
+    }
+}
+
+TEST_F(TabRowsOnX11, ASelectionOfRowsGetsTheMenuForSeveralTabsWhoseCloseClosesThemAll)
+{
+    const QList<BatchCase> cases = {
+        {"chrome", chromeBundle, 2104,
+         {QStringLiteral("Release notes — Quaymark 0.9"), QStringLiteral("Pull request #214 · Tab snapshot"), QStringLiteral("CI — build #1893")}},
+        {"edge", edgeBundle, 3103,
+         {QStringLiteral("Expenses — November"), QStringLiteral("Travel policy"), QStringLiteral("Train tickets Hamburg–Berlin")}},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList remaining = browserTitles(c.window);
+        for (const QString& title : c.titles)
+            ASSERT_TRUE(remaining.removeOne(title));
+        QList<BrowserTabRow*> rows;
+        for (const QString& title : c.titles) {
+            rows << rowTitled(c.bundle, title);
+            ASSERT_NE(rows.back(), nullptr);
+        }
+        ASSERT_TRUE(clickWith(rows.front(), quaymark::testing::X11StartupUser::keysymControl));
+        ASSERT_TRUE(clickWith(rows.back(), quaymark::testing::X11StartupUser::keysymShift));
+        ChromeTabActionRetainingMenu* menu = openMenu(rows[1]);
+        ASSERT_NE(menu, nullptr);
+        const QString count = QString::number(c.titles.size());
+        EXPECT_EQ(entryTitles(menu), QStringList({QStringLiteral("Close %1 Tabs").arg(count), QStringLiteral("Duplicate %1 Tabs").arg(count),
+                                                  QStringLiteral("Open with Another Browser"), QStringLiteral("Reload %1 Tabs").arg(count)}));
+        QAction* closeAll = entry(menu, QStringLiteral("Close %1 Tabs").arg(count));
+        ASSERT_NE(closeAll, nullptr);
+        EXPECT_EQ(closeAll->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_W)) << "Command-W, Control here";
+        EXPECT_TRUE(choose(menu, closeAll));
+        closeMenus();
+
+        EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.window) == remaining; }))
+            << browserTitles(c.window).join(", ").toStdString();
+        EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.window); }))
+            << rowTitlesIn(c.bundle, c.window).join(", ").toStdString();
+        for (const QString& title : c.titles)
+            EXPECT_EQ(rowTitled(c.bundle, title), nullptr) << title.toStdString();
+    }
+}
+
+namespace {
+
+struct QuickLinkCase {
+    const char* name;
+    QString bundle;
+    quint32 window;
+    QString title;
+    QString option;
+    bool isUncommon;
+};
+
+bool sameAddress(const QString& stored, const QString& url)
+{
+    return QUrl(stored).adjusted(QUrl::StripTrailingSlash) == QUrl(url).adjusted(QUrl::StripTrailingSlash);
+}
+
+std::optional<ShortcutItem> shortcutFor(const QList<ShortcutItem>& shortcuts, const QString& url)
+{
+    for (const ShortcutItem& item : shortcuts)
+        if (sameAddress(item.value, url))
+            return item;
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(TabRowsOnX11, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRemovesIt)
+{
+    const QString common = QStringLiteral("Common Shortcuts");
+    const QString pinned = QStringLiteral("Quick Apps-Pinned");
+    const QList<QuickLinkCase> cases = {
+        {"chrome common", chromeBundle, 2101, QStringLiteral("QCoro — Coroutines for Qt"), common, false},
+        {"chrome pinned", chromeBundle, 2101, QStringLiteral("GoogleTest Primer"), pinned, true},
+        {"edge common", edgeBundle, 3101, QStringLiteral("Team Calendar"), common, false},
+        {"dia pinned", diaBundle, 10102, QStringLiteral("Harbour webcam"), pinned, true},
+    };
+    for (const QuickLinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList titles = browserTitles(c.window);
+        const qsizetype at = titles.indexOf(c.title);
+        ASSERT_GE(at, 0);
+        const QString url = browserURLs(c.window)[at];
+        const qsizetype before = state->settings().shortcuts.size();
+        ASSERT_FALSE(shortcutFor(state->settings().shortcuts, url));
+        // The menu toggles an existing shortcut only for an address it knows; another browser's
+        // tab read without one has its address read when an entry is chosen. Edge's selected tab
+        // carries the address of its window.
+        ASSERT_TRUE(ticksUntil([&] {
+            const BrowserTabRow* row = rowTitled(c.bundle, c.title);
+            const auto* generic = row ? row->genericIdentity() : nullptr;
+            return row && (!generic || (generic->tab.url && sameAddress(*generic->tab.url, url)));
+        })) << "the tab's address was read";
+
+        const auto pick = [&](bool expectChecked) {
+            BrowserTabRow* row = rowTitled(c.bundle, c.title);
+            EXPECT_NE(row, nullptr);
+            ChromeTabActionRetainingMenu* menu = row ? openMenu(row) : nullptr;
+            EXPECT_NE(menu, nullptr);
+            QAction* addTo = menu ? entry(menu, QStringLiteral("Add to")) : nullptr;
+            QMenu* submenu = addTo ? addTo->menu() : nullptr;
+            EXPECT_NE(submenu, nullptr);
+            if (!submenu)
+                return;
+            EXPECT_EQ(entryTitles(submenu), QStringList({common, pinned}));
+            for (QAction* option : submenu->actions())
+                EXPECT_EQ(option->isChecked(), expectChecked && option->text() == c.option) << option->text().toStdString();
+            QAction* chosen = entry(submenu, c.option);
+            EXPECT_NE(chosen, nullptr);
+            if (chosen)
+                EXPECT_TRUE(choose(menu, chosen));
+            closeMenus();
+        };
+        const auto saved = [&] {
+            EXPECT_TRUE(configuration->flush().has_value());
+            return QuaymarkConfigurationStore(configuration->filePath()).configuration();
+        };
+
+        ASSERT_NO_FATAL_FAILURE(pick(false));
+        ASSERT_TRUE(ticksUntil([&] { return shortcutFor(state->settings().shortcuts, url).has_value(); }));
+        const ShortcutItem added = *shortcutFor(state->settings().shortcuts, url);
+        EXPECT_EQ(state->settings().shortcuts.size(), before + 1);
+        EXPECT_EQ(state->uncommonShortcutIDs().contains(added.id), c.isUncommon);
+        {
+            const QuaymarkConfiguration stored = saved();
+            const auto storedItem = shortcutFor(stored.appSettings.shortcuts, url);
+            ASSERT_TRUE(storedItem.has_value()) << "the shortcut is saved in the configuration";
+            EXPECT_EQ(storedItem->id, added.id);
+            EXPECT_EQ(stored.uncommonShortcutIDs.contains(added.id), c.isUncommon);
+        }
+
+        // The entry shows the address as pinned there; picking it again takes the shortcut away.
+        ASSERT_NO_FATAL_FAILURE(pick(true));
+        EXPECT_TRUE(ticksUntil([&] { return !shortcutFor(state->settings().shortcuts, url).has_value(); }));
+        EXPECT_EQ(state->settings().shortcuts.size(), before);
+        EXPECT_FALSE(state->uncommonShortcutIDs().contains(added.id));
+        const QuaymarkConfiguration stored = saved();
+        EXPECT_FALSE(shortcutFor(stored.appSettings.shortcuts, url).has_value());
+        EXPECT_FALSE(stored.uncommonShortcutIDs.contains(added.id));
+        EXPECT_EQ(stored.appSettings.shortcuts.size(), before);
+    }
+}
+
+TEST_F(TabRowsEndToEnd, ClosingThePreviewTargetsClosesTheirTabsOneAfterAnotherAndSkipsAGoneOne)
+{
+    constexpr quint32 chromeWindow = 2102;
+    constexpr quint32 travelWindow = 3103;
+    constexpr quint32 harbourWindow = 10102;
+    const QList<BrowserTabPreviewTarget> all = state->browserTabPreviewTargets();
+    const auto target = [&](const QString& title) -> std::optional<BrowserTabPreviewTarget> {
+        for (const BrowserTabPreviewTarget& t : all)
+            if (t.title == title)
+                return t;
+        return std::nullopt;
+    };
+    // Two tabs of one Edge window: the second is found again only once the first has gone.
+    const QStringList closed = {QStringLiteral("Weather — Hamburg"), QStringLiteral("Travel policy"),
+                                QStringLiteral("Hotel booking"), QStringLiteral("Harbour webcam")};
+    const QString gone = QStringLiteral("Weather — Berlin");
+    QList<BrowserTabPreviewTarget> targets;
+    for (const QString& title : QStringList{gone} + closed) {
+        const auto found = target(title);
+        ASSERT_TRUE(found.has_value()) << title.toStdString();
+        targets << *found;
+    }
+    ASSERT_EQ(targets[1].key.browserKind, BrowserTabPreviewBrowserKind::chrome);
+    for (qsizetype i = 2; i < targets.size(); ++i)
+        ASSERT_EQ(targets[i].key.browserKind, BrowserTabPreviewBrowserKind::accessibility);
+
+    // One tab closed in the browser itself, and the lists read again without it.
+    ASSERT_TRUE(desktop->closeTab(app(edgeBundle)->pid, QStringLiteral("305")));
+    ASSERT_TRUE(ticksUntil([&] { return !rowTitlesIn(edgeBundle, travelWindow).contains(gone); }));
+    ASSERT_FALSE(state->resolveBrowserTabPreviewTarget(targets[0]).has_value());
+
+    const auto remaining = [&](quint32 window) {
+        QStringList titles = browserTitles(window);
+        for (const QString& title : closed)
+            titles.removeOne(title);
+        return titles;
+    };
+    const QStringList chromeLeft = remaining(chromeWindow);
+    const QStringList travelLeft = remaining(travelWindow);
+    const QStringList harbourLeft = remaining(harbourWindow);
+    ASSERT_EQ(chromeLeft.size() + travelLeft.size() + harbourLeft.size() + closed.size(),
+              browserTitles(chromeWindow).size() + browserTitles(travelWindow).size() + browserTitles(harbourWindow).size());
+    const int beeps = desktop->beepCount();
+
+    state->close(targets);
+    EXPECT_TRUE(ticksUntil([&] {
+        return browserTitles(chromeWindow) == chromeLeft && browserTitles(travelWindow) == travelLeft
+            && browserTitles(harbourWindow) == harbourLeft;
+    })) << browserTitles(travelWindow).join(", ").toStdString();
+    EXPECT_TRUE(ticksUntil([&] {
+        return windowRowsMatchBrowser(chromeBundle, chromeWindow) && windowRowsMatchBrowser(edgeBundle, travelWindow)
+            && windowRowsMatchBrowser(diaBundle, harbourWindow);
+    })) << rowTitlesIn(edgeBundle, travelWindow).join(", ").toStdString();
+    for (const QString& title : closed)
+        for (const QString& bundle : {chromeBundle, edgeBundle, diaBundle})
+            EXPECT_EQ(rowTitled(bundle, title), nullptr) << title.toStdString();
+    EXPECT_EQ(desktop->beepCount(), beeps) << "the gone tab is skipped silently";
+}
+
+TEST_F(TabRowsOnX11, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddingASecond)
+{
+    const QString title = QStringLiteral("SQLite: The WAL file");
+    const qsizetype at = browserTitles(2101).indexOf(title);
+    ASSERT_GE(at, 0);
+    const QString url = browserURLs(2101)[at];
+    const qsizetype before = state->settings().shortcuts.size();
+    const auto choose = [&](const QString& option) {
+        BrowserTabRow* row = rowTitled(chromeBundle, title);
+        ASSERT_NE(row, nullptr);
+        ChromeTabActionRetainingMenu* menu = openMenu(row);
+        ASSERT_NE(menu, nullptr);
+        QAction* addTo = entry(menu, QStringLiteral("Add to"));
+        ASSERT_TRUE(addTo && addTo->menu());
+        QAction* chosen = entry(addTo->menu(), option);
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_TRUE(this->choose(menu, chosen));
+        closeMenus();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Common Shortcuts")));
+    ASSERT_TRUE(ticksUntil([&] { return shortcutFor(state->settings().shortcuts, url).has_value(); }));
+    const QUuid id = shortcutFor(state->settings().shortcuts, url)->id;
+    EXPECT_FALSE(state->uncommonShortcutIDs().contains(id));
+
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Quick Apps-Pinned")));
+    EXPECT_TRUE(ticksUntil([&] { return state->uncommonShortcutIDs().contains(id); }));
+    EXPECT_EQ(state->settings().shortcuts.size(), before + 1) << "still one shortcut for the address";
+    ASSERT_TRUE(configuration->flush().has_value());
+    const QuaymarkConfiguration stored = QuaymarkConfigurationStore(configuration->filePath()).configuration();
+    ASSERT_TRUE(shortcutFor(stored.appSettings.shortcuts, url).has_value());
+    EXPECT_EQ(shortcutFor(stored.appSettings.shortcuts, url)->id, id);
+    EXPECT_TRUE(stored.uncommonShortcutIDs.contains(id));
+    EXPECT_EQ(stored.appSettings.shortcuts.size(), before + 1);
+}
+
 TEST_F(PanelMenusOnX11, ARightClickAnywhereInThePanelOpensOneMenu)
 {
     HorizontalTileStrip* strip = panel->tilesView() ? panel->tilesView()->tileStrip() : nullptr;
@@ -927,4 +962,3 @@ TEST_F(PanelMenusOnX11, ATabRowLeftWhileItsMenuWasOpenDropsItsHover)
     EXPECT_FALSE(row->closeButton() && row->closeButton()->isVisible()) << "the close button goes with the hover";
 }
 
-} // namespace
