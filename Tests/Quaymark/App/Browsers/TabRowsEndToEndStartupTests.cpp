@@ -778,8 +778,9 @@ TEST_F(TabRowsOnX11, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRemove
                 EXPECT_EQ(option->isChecked(), expectChecked && option->text() == c.option) << option->text().toStdString();
             QAction* chosen = entry(submenu, c.option);
             EXPECT_NE(chosen, nullptr);
-            if (chosen)
+            if (chosen) {
                 EXPECT_TRUE(choose(menu, chosen));
+            }
             closeMenus();
         };
         const auto saved = [&] {
