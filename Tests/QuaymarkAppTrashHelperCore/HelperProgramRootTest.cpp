@@ -2,6 +2,14 @@
 // request may move, judged as for the requester.
 #include "HelperProgramRootFixture.hpp"
 
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace helper_root_test;
 
 namespace {
@@ -62,14 +70,24 @@ TEST_F(HelperAsRoot, UnderUsrLocalNoFolderReachesPolkit)
     std::ofstream(bin / "quaymark-tool") << "#!/bin/sh";
     // The tool is an application's: an entry of the system's runs it.
     std::ofstream(helper.localApplications() / "quaymark-tool.desktop") << "[Desktop Entry]\nType=Application\nExec=/usr/local/bin/quaymark-tool\n";
+    // The folder held open: what it holds is looked at after the answers, whether or not the
+    // helper (and with it the namespace that shows the folder) is still there.
+    const int held = ::open(bin.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    const auto closeHeld = qScopeGuard([held] { ::close(held); });
+    const auto stays = [held](const char* name) {
+        struct stat status {};
+        return ::fstatat(held, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    ASSERT_TRUE(stays("texmf/ls-R") && stays("quaymark-tool")) << "the files were made in the helper's /usr/local/bin";
     const auto replies = helper.askAsServedUser({trashRecord(1, "/usr/local/bin/texmf"), trashRecord(2, "/usr/local/bin/quaymark-tool")});
     ASSERT_EQ(replies.size(), 2u) << helper.journal();
     ASSERT_TRUE(replies[0] && replies[1]) << helper.journal();
     EXPECT_EQ(replies[0]->errorCode, AppTrashHelperErrorCode::dangerousPath) << replies[0]->message;
     // /usr/local/bin is a tmpfs of the helper's own: the move could not be done, so no one is asked.
     EXPECT_EQ(replies[1]->errorCode, AppTrashHelperErrorCode::io) << replies[1]->message;
-    EXPECT_TRUE(std::filesystem::exists(bin / "texmf/ls-R"));
-    EXPECT_TRUE(std::filesystem::exists(bin / "quaymark-tool"));
+    EXPECT_TRUE(stays("texmf/ls-R"));
+    EXPECT_TRUE(stays("quaymark-tool"));
 }
 
 // Under /opt only an application's own folder reaches polkit: a folder the administrator made
