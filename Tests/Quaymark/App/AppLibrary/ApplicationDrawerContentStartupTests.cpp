@@ -16,6 +16,7 @@
 #include "Support/UnchangedFor.hpp"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include <utility>
@@ -796,7 +797,21 @@ TEST_F(ApplicationDrawerContentOnX11, AClosedDrawerKeepsItsSearchFiveSecondsOrUn
     // A result opened: the clear runs as soon as the drawer shows again.
     user.type(QStringLiteral("fire"));
     ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
+    // The Return reaches the program through the server in its own time: the close comes after it.
+    struct ReturnPresses : QObject {
+        ReturnPresses() { QCoreApplication::instance()->installEventFilter(this); }
+        ~ReturnPresses() override { QCoreApplication::instance()->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return)
+                ++count;
+            return false;
+        }
+        int count = 0;
+    } presses;
     user.key(quaymark::testing::X11StartupUser::keysymReturn);
+    ASSERT_TRUE(runUntil([&] { return presses.count > 0; })) << "the program had the Return";
+    QCoreApplication::processEvents();
     post(ApplicationDrawerController::didCloseNotification);
     post(ApplicationDrawerController::didShowNotification);
     EXPECT_TRUE(view->searchField()->text().isEmpty());
