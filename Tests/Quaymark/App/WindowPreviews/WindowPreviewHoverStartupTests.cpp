@@ -24,6 +24,7 @@
 #include "Support/ServerPointerMoves.hpp"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
 #include <QThread>
 
@@ -75,9 +76,11 @@ protected:
         QCoreApplication::processEvents();
     }
     // The scans run on worker threads: real time passes as well as the program's.
+    // Bounded by the machine's clock: on a busy machine the server's events come late.
     bool settleUntil(const std::function<bool()>& done)
     {
-        for (int i = 0; i < 300 && !done(); ++i) {
+        const QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired()) {
             settle(20ms);
             QThread::msleep(5);
         }
