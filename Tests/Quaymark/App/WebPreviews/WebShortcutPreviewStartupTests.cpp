@@ -18,6 +18,7 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalAppHoverActionsCard.hpp"
 #include "Views/Shortcuts/ShortcutButton.hpp"
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
@@ -239,6 +240,32 @@ TEST_F(WebShortcutPreviewOnX11, TheCloseLightClosesTheTabAndItIsListedAsRecently
     EXPECT_EQ(closed.first().url, mapsURL);
     EXPECT_FALSE(section()->recentlyClosedList()->rows().isEmpty());
     EXPECT_GT(section()->frameReconcileRequests(), 0) << "the drawer re-fits as cards and the list change";
+}
+
+TEST_F(WebShortcutPreviewOnX11, CloseAllTabsClosesEachTabOfTheSiteAndLeavesTheOthers)
+{
+    const std::optional<ShortcutItem> google = shortcut(QuaymarkDefaults::googleShortcutID());
+    ASSERT_TRUE(google.has_value());
+    const auto* browser = desktop->browserWindowFor(2104);
+    ASSERT_NE(browser, nullptr);
+    QStringList others;
+    for (const auto& tab : browser->tabs)
+        if (tab.url != mapsURL && tab.url != searchURL)
+            others << tab.url;
+    ASSERT_FALSE(others.isEmpty()) << "the window holds other sites' tabs too";
+    hover(*google);
+    ASSERT_TRUE(settleUntil([&] { return section() && section()->cards().size() == 2; }));
+    auto* closeAll = section()->findChild<HorizontalAppHoverActionsCard*>(QStringLiteral("webShortcutCloseAll"));
+    ASSERT_NE(closeAll, nullptr);
+    const int beeps = desktop->beepCount();
+    ASSERT_TRUE(user.clickOn(closeAll, closeAll->actionFrame(0).center().toPoint())) << "the click reached Close All Tabs";
+    ASSERT_TRUE(settleUntil([&] { return !browserHasURL(2104, mapsURL) && !browserHasURL(2104, searchURL); }, 5000))
+        << "both of the site's tabs closed in the browser";
+    QStringList left;
+    for (const auto& tab : desktop->browserWindowFor(2104)->tabs)
+        left << tab.url;
+    EXPECT_EQ(left, others) << "the other sites' tabs stay, in their order";
+    EXPECT_EQ(desktop->beepCount(), beeps);
 }
 
 TEST_F(WebShortcutPreviewOnX11, ASiteWithoutOpenTabsOffersTheIconCardThatOpensIt)
