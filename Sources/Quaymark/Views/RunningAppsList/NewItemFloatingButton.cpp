@@ -350,6 +350,16 @@ void NewItemFloatingButton::buildFan()
     m_choices = m_provider ? m_provider() : QList<NewItemChoice>();
     m_offsets = NewItemChoices::fanOffsets(int(m_choices.size()));
     m_radius = NewItemChoices::fanRadius(int(std::max<qsizetype>(1, m_choices.size())));
+    // Many choices make an arc wider than the list beside the button: it is drawn in closer so that
+    // every choice stays on the list, where it can be seen and clicked.
+    if (m_anchor) {
+        const QSize area = m_anchor->size();
+        const double room = std::min(area.width() - trailingInset, area.height() - bottomInset) - padding - buttonSide - fanEdgeMargin;
+        const double radius = std::clamp(room, NewItemChoices::fanMinimumRadius, m_radius);
+        for (QPointF& offset : m_offsets)
+            offset *= radius / m_radius;
+        m_radius = radius;
+    }
     const double circle = m_radius + hoverCircleOutset;
     const int side = int(std::ceil(circle + padding + buttonSide / 2));
     setFixedSize(side, side);

@@ -49,6 +49,8 @@ public:
     // Where the closed button stands in its anchor's bottom-trailing corner.
     static constexpr int trailingInset = 6;
     static constexpr int bottomInset = 4;
+    // The least gap between a choice of the fan and the list's edge.
+    static constexpr double fanEdgeMargin = 4;
     // How far up from its anchor's bottom edge the closed button reaches.
     static constexpr int coveredHeight = int(buttonSide + 2 * padding) + bottomInset;
 

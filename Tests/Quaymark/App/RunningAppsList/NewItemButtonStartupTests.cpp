@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QRegion>
 
+#include <cmath>
+
 // The new-item button as the started program has it on the demo desktop: no browser's tabs are
 // read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them under the
 // resting pointer, and picking Chrome's opens a new tab at the end of Chrome's front window, by
@@ -151,6 +153,18 @@ TEST_F(NewItemButtonOnX11, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpensAN
         << "the pointer did not come onto the button";
     ASSERT_TRUE(user.stepUntil([&] { return button->menu().isOpen(); })) << "the fan did not open";
     EXPECT_EQ(button->fanItems().size(), titles.size());
+    // However many choices, each lies whole on the panel and on the screen, where it can be clicked.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (QAbstractButton* choice : button->fanItems()) {
+        const QRect onPanel(choice->mapTo(choice->window(), QPoint(0, 0)), choice->size());
+        EXPECT_TRUE(choice->window()->rect().contains(onPanel)) << choice->accessibleName().toStdString();
+        EXPECT_TRUE(screen.contains(QRect(choice->mapToGlobal(QPoint(0, 0)), choice->size()))) << choice->accessibleName().toStdString();
+    }
+    // Drawn in closer, neighbouring icons (22 pixels across) still do not cover each other.
+    for (qsizetype i = 1; i < button->fanItems().size(); ++i) {
+        const QPoint gap = button->fanItems().at(i)->geometry().center() - button->fanItems().at(i - 1)->geometry().center();
+        EXPECT_GE(std::hypot(gap.x(), gap.y()), 22.0) << i;
+    }
     QAbstractButton* item = button->fanItem(chromeChoice);
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->accessibleName().startsWith(QStringLiteral("New Tab in Google Chrome")));
