@@ -1,6 +1,8 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -20,14 +22,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMouseEvent>
 #include <QThread>
 
 #include <functional>
 
 // A tile of the started panel: resting on it opens the window previews with its quick actions in
 // the header, whose presses reach the simulated desktop through the central state; its light
-// counts an auto-quit down.
+// counts an auto-quit down. The cases that hover and press run on a real X server, the pointer
+// moved along a path and every press through XTest: TileHoverCardStartupOnX11 under Xvfb and
+// openbox (skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -77,6 +80,7 @@ protected:
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<TileHoverNoLoginItems>();
+        choosePlatform();
         if (autoQuitOn) {
             // Stored before the program starts, as a user who switched auto-quit on has it.
             QDir().mkpath(dir.filePath("data"));
@@ -127,40 +131,7 @@ protected:
         return -1;
     }
 
-    static void send(QWidget* widget, QEvent::Type type, QPointF point)
-    {
-        const bool press = type == QEvent::MouseButtonPress;
-        QMouseEvent event(type, point, widget->mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    }
-
-    // Rests on the tile until the window previews open, and gives back the quick actions in the
-    // drawer's header.
-    HorizontalAppHoverActionsCard* hover(int index)
-    {
-        const QPointF centre = QRectF(strip->tileFrame(index)).center();
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-        send(strip, QEvent::MouseMove, centre);
-        WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
-        for (int i = 0; i < 20 && !previews.isDrawerShowing(); ++i)
-            settle(40ms);
-        if (!previews.isDrawerShowing() || !dynamic_cast<QWidget*>(previews.drawer().panel()))
-            return nullptr;
-        auto* content = dynamic_cast<QWidget*>(previews.drawer().panel())->findChild<WindowPreviewDrawerView*>();
-        return content ? content->findChild<HorizontalAppHoverActionsCard*>(QStringLiteral("windowPreviewHeaderActions")) : nullptr;
-    }
-
     WindowPreviewDrawerController& previews() const { return delegate->mainPanel()->hoverDrawers()->windowPreview(); }
-
-    void press(HorizontalAppHoverActionsCard* card, int index)
-    {
-        const QPointF centre = card->actionFrame(index).center();
-        send(card, QEvent::MouseMove, centre);
-        send(card, QEvent::MouseButtonPress, centre);
-        send(card, QEvent::MouseButtonRelease, centre);
-        QCoreApplication::processEvents();
-    }
 
     bool isRunning(const QString& bundleIdentifier) const
     {
@@ -168,13 +139,72 @@ protected:
         return app && app->isRunning;
     }
 
+    // What the platform takes before the program starts.
+    virtual void choosePlatform() {}
+
     PanelView* view = nullptr;
     HorizontalTileStrip* strip = nullptr;
 };
 
+class TileHoverCardOnX11 : public TileHoverCardStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TileHoverCardStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+    }
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        TileHoverCardStartup::TearDown();
+    }
+    // The screens and the pointer are the X server's, as the program takes them on a real display.
+    void choosePlatform() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+
+    // The program's clock on in steps until `done`, for up to half a minute.
+    bool settleUntilShown(const std::function<bool()>& done)
+    {
+        const QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired())
+            settle(40ms);
+        return done();
+    }
+
+    // Rests on the tile, the pointer moved there along a path (the demo desktop's pointer, which
+    // the program's platform reports, put there first), until the window previews open; gives
+    // back the quick actions in the drawer's header.
+    HorizontalAppHoverActionsCard* hover(int index)
+    {
+        const std::optional<QPoint> at = user.onScreen(strip, strip->tileFrame(index).center());
+        if (!at)
+            return nullptr;
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*at)));
+        if (!user.moveOnto(*at))
+            return nullptr;
+        if (!settleUntilShown([&] { return previews().isDrawerShowing(); }) || !dynamic_cast<QWidget*>(previews().drawer().panel()))
+            return nullptr;
+        auto* content = dynamic_cast<QWidget*>(previews().drawer().panel())->findChild<WindowPreviewDrawerView*>();
+        return content ? content->findChild<HorizontalAppHoverActionsCard*>(QStringLiteral("windowPreviewHeaderActions")) : nullptr;
+    }
+
+    // A click on the quick action where the server shows it; whether the program had its release there.
+    bool press(HorizontalAppHoverActionsCard* card, int index)
+    {
+        const bool clicked = user.clickOn(card, card->actionFrame(index).center().toPoint());
+        QCoreApplication::processEvents();
+        return clicked;
+    }
+
+    // The user's mouse on the X server the program runs on; its steps leave the program's clock
+    // alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
 } // namespace
 
-TEST_F(TileHoverCardStartup, HoveringATileOffersItsActionsAndQuitEndsTheApplication)
+TEST_F(TileHoverCardOnX11, HoveringATileOffersItsActionsAndQuitEndsTheApplication)
 {
     ASSERT_NO_FATAL_FAILURE(start(false));
     const int mail = tileOf("com.apple.mail");
@@ -187,7 +217,7 @@ TEST_F(TileHoverCardStartup, HoveringATileOffersItsActionsAndQuitEndsTheApplicat
     EXPECT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::quit);
 
     ASSERT_TRUE(isRunning("com.apple.mail"));
-    press(card, quit);
+    ASSERT_TRUE(press(card, quit)) << "the click reached the quit action";
     for (int i = 0; i < 20 && isRunning("com.apple.mail"); ++i)
         settle(100ms);
     EXPECT_FALSE(isRunning("com.apple.mail")) << "the quit reached the simulated desktop";
@@ -196,7 +226,7 @@ TEST_F(TileHoverCardStartup, HoveringATileOffersItsActionsAndQuitEndsTheApplicat
     EXPECT_FALSE(previews().isDrawerShowing()) << "the drawer of a quit application closes";
 }
 
-TEST_F(TileHoverCardStartup, TheVpnClientsSwitchConnectsTheSimulatedVpn)
+TEST_F(TileHoverCardOnX11, TheVpnClientsSwitchConnectsTheSimulatedVpn)
 {
     ASSERT_NO_FATAL_FAILURE(start(false));
     const int vpn = tileOf("com.liguangming.Shadowrocket");
@@ -206,7 +236,7 @@ TEST_F(TileHoverCardStartup, TheVpnClientsSwitchConnectsTheSimulatedVpn)
     ASSERT_EQ(card->actions().size(), 1);
     EXPECT_EQ(card->actions()[0].role, HorizontalAppHoverAction::Role::vpnToggle);
     ASSERT_FALSE(desktop->isNetworkServiceConnected("Shadowrocket").value_or(false));
-    press(card, 0);
+    ASSERT_TRUE(press(card, 0)) << "the click reached the switch";
     EXPECT_TRUE(settleUntil([&] { return desktop->isNetworkServiceConnected("Shadowrocket").value_or(false); }));
     // The state is read again shortly after: the tile is no longer dimmed.
     EXPECT_TRUE(settleUntil([&] { return !strip->isDimmed(*strip->tileApp(vpn)); }));
@@ -232,7 +262,7 @@ TEST_F(TileHoverCardStartup, TheLightOfAnApplicationUnderAutoQuitCountsDown)
     EXPECT_GE(delegate->appState()->autoQuitCountdownClock().tick(), ticks + 30) << "the lights beat with the loop";
 }
 
-TEST_F(TileHoverCardStartup, AQuitTheApplicationIgnoresTurnsIntoAForceQuitThatEndsIt)
+TEST_F(TileHoverCardOnX11, AQuitTheApplicationIgnoresTurnsIntoAForceQuitThatEndsIt)
 {
     ASSERT_NO_FATAL_FAILURE(start(false, QStringLiteral("com.apple.mail")));
     const int mail = tileOf("com.apple.mail");
@@ -243,7 +273,7 @@ TEST_F(TileHoverCardStartup, AQuitTheApplicationIgnoresTurnsIntoAForceQuitThatEn
     const int quit = int(card->actions().size()) - 1;
     ASSERT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::quit);
 
-    press(card, quit);
+    ASSERT_TRUE(press(card, quit)) << "the click reached the quit action";
     settle(AppState::quitRecheckDelay);
     EXPECT_TRUE(isRunning("com.apple.mail")) << "it ignored the request";
     EXPECT_TRUE(delegate->appState()->forceQuitRequestedAppIDs().contains(mailID)) << "a force quit is offered";
@@ -254,7 +284,7 @@ TEST_F(TileHoverCardStartup, AQuitTheApplicationIgnoresTurnsIntoAForceQuitThatEn
     EXPECT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::forceQuit);
 
     // Pressed, it ends the application by force.
-    press(card, quit);
+    ASSERT_TRUE(press(card, quit)) << "the click reached the force quit";
     for (int i = 0; i < 20 && isRunning("com.apple.mail"); ++i)
         settle(100ms);
     EXPECT_FALSE(isRunning("com.apple.mail"));
@@ -296,7 +326,7 @@ TEST_F(TileHoverCardStartup, TheRunningProgramQuitsAnApplicationWhoseCountdownRa
     EXPECT_TRUE(isRunning(front->bundleIdentifier)) << "the application in use stays";
 }
 
-TEST_F(TileHoverCardStartup, AQuitFromATilesActionsHoldsThePanelAndItsWindowPreviews)
+TEST_F(TileHoverCardOnX11, AQuitFromATilesActionsHoldsThePanelAndItsWindowPreviews)
 {
     ASSERT_NO_FATAL_FAILURE(start(false));
     const int mail = tileOf("com.apple.mail");
@@ -306,12 +336,12 @@ TEST_F(TileHoverCardStartup, AQuitFromATilesActionsHoldsThePanelAndItsWindowPrev
     const int quit = int(card->actions().size()) - 1;
     ASSERT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::quit);
     ASSERT_FALSE(delegate->mainPanel()->edgeHover().panelActionProtection().anchor.has_value());
-    press(card, quit);
+    ASSERT_TRUE(press(card, quit)) << "the click reached the quit action";
     // Armed before the application goes, so the panel stays while the pointer rests.
     EXPECT_TRUE(delegate->mainPanel()->edgeHover().panelActionProtection().anchor.has_value());
 }
 
-TEST_F(TileHoverCardStartup, PressingATileClosesItsWindowPreviewsAtOnce)
+TEST_F(TileHoverCardOnX11, PressingATileClosesItsWindowPreviewsAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(start(false));
     const int mail = tileOf("com.apple.mail");
@@ -319,9 +349,13 @@ TEST_F(TileHoverCardStartup, PressingATileClosesItsWindowPreviewsAtOnce)
     ASSERT_NE(hover(mail), nullptr);
     ASSERT_TRUE(previews().isDrawerShowing());
 
-    // The pointer stays on the tile: only the press can have closed the drawer.
-    const QPointF centre = QRectF(strip->tileFrame(mail)).center();
-    send(strip, QEvent::MouseButtonPress, centre);
+    // The pointer stays on the tile: only the press can have closed the drawer. The program's
+    // clock stands while the press comes: no closing slide can run.
+    ASSERT_TRUE(strip->underMouse());
+    user.keyboard().pressButton(1, true);
+    ASSERT_TRUE(user.stepUntil([] { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); }))
+        << "the server's press reached the program";
     EXPECT_FALSE(previews().drawer().isVisible()) << "closed at once, without the closing slide";
-    send(strip, QEvent::MouseButtonRelease, centre);
+    user.keyboard().pressButton(1, false);
+    EXPECT_TRUE(user.stepUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
 }

@@ -1,6 +1,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
@@ -13,6 +16,8 @@
 #include "Views/AutoQuit/AutoQuitNoticeView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +26,7 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -31,6 +36,8 @@
 // by the refresh loop and shows in the panel's notice until it is opened again from there; a
 // reopen that fails keeps its entry; the notice's menu opens the history in the settings or stops
 // the notices; a tile's context menu sets an application's rule through its auto-quit submenu.
+// The cases that click and choose run on a real X server, the pointer moved along a path and every
+// press through XTest: AutoQuitNoticeStartupOnX11 under Xvfb and openbox (skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -54,6 +61,7 @@ protected:
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<NoticeNoLoginItems>();
+        choosePlatform();
         // Auto-quit on with a default of off: only the application's own ten-minute rule quits.
         QDir().mkpath(dir.filePath("data"));
         QuaymarkConfigurationStore before(dir.filePath("data/configuration.json"));
@@ -118,37 +126,86 @@ protected:
         return view->autoQuitNotice();
     }
 
-    static void clickNoticeIcon(AutoQuitNoticeView& notice, int index)
-    {
-        AutoQuitApplicationIcon* icon = notice.iconView(index);
-        ASSERT_NE(icon, nullptr);
-        const QPointF at = QRectF(icon->rect()).center();
-        QMouseEvent press(QEvent::MouseButtonPress, at, icon->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(icon, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, icon->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(icon, &release);
-    }
-
-    // The "More Actions" menu the notice popped up, and its item of that name.
-    static QAction* noticeMenuAction(const QString& objectName)
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->objectName() == QStringLiteral("autoQuitNoticeMenu")
-                                                        && menu->isVisible())
-                for (QAction* action : menu->actions())
-                    if (action->objectName() == objectName)
-                        return action;
-        return nullptr;
-    }
+    // What the platform takes before the program starts.
+    virtual void choosePlatform() {}
 
     PanelView* view = nullptr;
 };
 
+class AutoQuitNoticeOnX11 : public AutoQuitNoticeStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as AutoQuitNoticeStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+    }
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        AutoQuitNoticeStartup::TearDown();
+    }
+    // The screens and the pointer are the X server's, as the program takes them on a real display.
+    void choosePlatform() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+
+    // A click on the notice's icon where the server shows it; whether the program had its release there.
+    bool clickNoticeIcon(AutoQuitNoticeView& notice, int index)
+    {
+        AutoQuitApplicationIcon* icon = notice.iconView(index);
+        return icon && user.clickOn(icon, icon->rect().center());
+    }
+
+    // The "More Actions" menu the notice popped up, once it shows.
+    QPointer<QMenu> noticeMenu()
+    {
+        QPointer<QMenu> shown;
+        user.stepUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* menu = qobject_cast<QMenu*>(top);
+                    menu && menu->objectName() == QStringLiteral("autoQuitNoticeMenu") && menu->isVisible())
+                    shown = menu;
+            return shown != nullptr;
+        });
+        return shown;
+    }
+    // The menu's item of that name.
+    static QAction* noticeMenuAction(const QPointer<QMenu>& menu, const QString& objectName)
+    {
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            if (action->objectName() == objectName)
+                return action;
+        return nullptr;
+    }
+    // The notice's "More Actions" button clicked where the server shows it: the menu it popped up.
+    QPointer<QMenu> openNoticeMenu(AutoQuitNoticeView& notice)
+    {
+        QAbstractButton* more = notice.moreButton();
+        if (!more || !user.clickOn(more, more->rect().center()))
+            return nullptr;
+        return noticeMenu();
+    }
+
+    // The application's tile on the dock row, right clicked where the server shows it: the menu it opened.
+    QPointer<QMenu> rightClickTileOf(const QString& bundle)
+    {
+        HorizontalTileStrip* strip = view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
+        if (!strip)
+            return nullptr;
+        for (int i = 0; i < strip->tileIDs().size(); ++i)
+            if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == bundle)
+                return quaymark::testing::rightClickForMenu(user, strip, strip->tileFrame(i).center());
+        return nullptr;
+    }
+
+    // The user's mouse and keys on the X server the program runs on; its steps leave the
+    // program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
 } // namespace
 
-TEST_F(AutoQuitNoticeStartup, AnApplicationQuitByItsRuleShowsInTheNoticeUntilOpenedAgain)
+TEST_F(AutoQuitNoticeOnX11, AnApplicationQuitByItsRuleShowsInTheNoticeUntilOpenedAgain)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     settle(1s);
@@ -173,7 +230,7 @@ TEST_F(AutoQuitNoticeStartup, AnApplicationQuitByItsRuleShowsInTheNoticeUntilOpe
     // Its icon opens the application again; the notice then goes.
     ASSERT_EQ(notice->shownIconCount(), 1) << notice->width() << " title " << notice->titleFrame().width() << " panel "
                                            << view->width();
-    clickNoticeIcon(*notice, 0);
+    ASSERT_TRUE(clickNoticeIcon(*notice, 0)) << "the click reached the icon";
     for (int i = 0; i < 20 && (!isRunning(quitBundle) || view->autoQuitNotice()); ++i)
         settle(200ms);
     EXPECT_TRUE(isRunning(quitBundle));
@@ -181,7 +238,7 @@ TEST_F(AutoQuitNoticeStartup, AnApplicationQuitByItsRuleShowsInTheNoticeUntilOpe
     EXPECT_TRUE(delegate->appState()->autoQuitNoticeEntries().isEmpty());
 }
 
-TEST_F(AutoQuitNoticeStartup, AReopenTheDesktopCannotServeKeepsItsEntryAndSaysSo)
+TEST_F(AutoQuitNoticeOnX11, AReopenTheDesktopCannotServeKeepsItsEntryAndSaysSo)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     AppState& state = *delegate->appState();
@@ -201,7 +258,7 @@ TEST_F(AutoQuitNoticeStartup, AReopenTheDesktopCannotServeKeepsItsEntryAndSaysSo
 
     std::optional<AutoQuitReopenOutcome> outcome;
     QObject::connect(notice, &AutoQuitNoticeView::reopenFinished, [&](AutoQuitReopenOutcome o) { outcome = o; });
-    clickNoticeIcon(*notice, 0);
+    ASSERT_TRUE(clickNoticeIcon(*notice, 0)) << "the click reached the icon";
     for (int i = 0; i < 20 && !outcome; ++i)
         settle(100ms);
     EXPECT_EQ(outcome, AutoQuitReopenOutcome::notFound);
@@ -242,17 +299,16 @@ TEST_F(AutoQuitNoticeStartup, TheNoticeStandsUnderThePlayerAndAboveTheApplicatio
     EXPECT_LE(noticeFrame.bottom(), appsFrame.top()) << "above the applications";
 }
 
-TEST_F(AutoQuitNoticeStartup, ManageOpensTheAdvancedPageAtTheHistory)
+TEST_F(AutoQuitNoticeOnX11, ManageOpensTheAdvancedPageAtTheHistory)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     AutoQuitNoticeView* notice = quitAndShowNotice();
     ASSERT_NE(notice, nullptr);
-    notice->moreButton()->click();
-    QCoreApplication::processEvents();
-    QAction* manage = noticeMenuAction(QStringLiteral("autoQuitNoticeManage"));
+    const QPointer<QMenu> menu = openNoticeMenu(*notice);
+    QAction* manage = noticeMenuAction(menu, QStringLiteral("autoQuitNoticeManage"));
     ASSERT_NE(manage, nullptr) << "the button pops up its menu";
-    EXPECT_NE(noticeMenuAction(QStringLiteral("autoQuitNoticeStop")), nullptr);
-    manage->trigger();
+    EXPECT_NE(noticeMenuAction(menu, QStringLiteral("autoQuitNoticeStop")), nullptr);
+    ASSERT_TRUE(quaymark::testing::chooseInOpenMenu(user, menu, manage)) << "the click on Manage closed the menu";
     AppState& state = *delegate->appState();
     EXPECT_TRUE(state.revealsAutoQuitHistory());
     SettingsWindowService* settings = SettingsWindowService::shared();
@@ -262,7 +318,8 @@ TEST_F(AutoQuitNoticeStartup, ManageOpensTheAdvancedPageAtTheHistory)
     EXPECT_EQ(settings->navigation().selectedCategory(), SettingsCategory::advanced);
 
     // The page's two scrolls run on its own timers: wait for them, generously.
-    for (int i = 0; i < 200 && state.revealsAutoQuitHistory(); ++i) {
+    const QDeadlineTimer scrolled(30000);
+    while (state.revealsAutoQuitHistory() && !scrolled.hasExpired()) {
         settle(50ms);
         QTest::qWait(50);
     }
@@ -288,16 +345,15 @@ TEST_F(AutoQuitNoticeStartup, ManageOpensTheAdvancedPageAtTheHistory)
     settle(100ms);
 }
 
-TEST_F(AutoQuitNoticeStartup, DontRemindMeStopsTheNoticesUntilTurnedOnAgain)
+TEST_F(AutoQuitNoticeOnX11, DontRemindMeStopsTheNoticesUntilTurnedOnAgain)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     AutoQuitNoticeView* notice = quitAndShowNotice();
     ASSERT_NE(notice, nullptr);
-    notice->moreButton()->click();
-    QCoreApplication::processEvents();
-    QAction* stop = noticeMenuAction(QStringLiteral("autoQuitNoticeStop"));
-    ASSERT_NE(stop, nullptr);
-    stop->trigger();
+    const QPointer<QMenu> menu = openNoticeMenu(*notice);
+    QAction* stop = noticeMenuAction(menu, QStringLiteral("autoQuitNoticeStop"));
+    ASSERT_NE(stop, nullptr) << "the button pops up its menu";
+    ASSERT_TRUE(quaymark::testing::chooseInOpenMenu(user, menu, stop)) << "the click on the item closed the menu";
     settle(1s);
     AppState& state = *delegate->appState();
     EXPECT_FALSE(state.showsAutoQuitNotice());
@@ -321,14 +377,14 @@ TEST_F(AutoQuitNoticeStartup, DontRemindMeStopsTheNoticesUntilTurnedOnAgain)
     EXPECT_NE(view->autoQuitNotice(), nullptr) << "turned on again, the next quit shows";
 }
 
-TEST_F(AutoQuitNoticeStartup, ADurationChosenInATilesSubmenuBecomesTheApplicationsRule)
+TEST_F(AutoQuitNoticeOnX11, ADurationChosenInATilesSubmenuBecomesTheApplicationsRule)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     settle(1s);
     const std::optional<RunningAppInfo> app = listed(ruledBundle);
     ASSERT_TRUE(app);
-    QMenu* menu = view->showAppContextMenu(*app, QPoint(200, 200));
-    ASSERT_NE(menu, nullptr);
+    QPointer<QMenu> menu = rightClickTileOf(ruledBundle);
+    ASSERT_TRUE(menu) << "the right click on its tile opened the menu";
     QMenu* submenu = menu->findChild<QMenu*>(QStringLiteral("autoQuitSubmenu"));
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(submenu->title(), QStringLiteral("Auto Quit")) << "it follows the default of off";
@@ -338,8 +394,7 @@ TEST_F(AutoQuitNoticeStartup, ADurationChosenInATilesSubmenuBecomesTheApplicatio
             twoHours = action;
     ASSERT_NE(twoHours, nullptr);
     EXPECT_FALSE(twoHours->isChecked());
-    twoHours->trigger();
-    menu->close();
+    ASSERT_TRUE(quaymark::testing::chooseInOpenMenu(user, menu, twoHours)) << "the click on the duration closed the menus";
     settle(1s);
 
     const QString key = QStringLiteral("bundle:") + ruledBundle;
@@ -352,11 +407,12 @@ TEST_F(AutoQuitNoticeStartup, ADurationChosenInATilesSubmenuBecomesTheApplicatio
         << "a running application that is not in use counts from the choice";
 
     // The next menu shows the rule.
-    menu = view->showAppContextMenu(*app, QPoint(200, 200));
-    ASSERT_NE(menu, nullptr);
+    menu = rightClickTileOf(ruledBundle);
+    ASSERT_TRUE(menu) << "the right click on its tile opened the menu again";
     submenu = menu->findChild<QMenu*>(QStringLiteral("autoQuitSubmenu"));
     ASSERT_NE(submenu, nullptr);
     EXPECT_EQ(submenu->title(), QStringLiteral("Auto Quit: 2 hr"));
-    menu->close();
+    user.key(quaymark::testing::X11StartupUser::keysymEscape);
+    EXPECT_TRUE(user.stepUntil([&] { return !menu || !menu->isVisible(); })) << "Escape closed the menu";
     settle(100ms);
 }

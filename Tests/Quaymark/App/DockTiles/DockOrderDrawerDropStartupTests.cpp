@@ -1,9 +1,12 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/AppLibrary/ApplicationDrawerFromThePanel.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/DockTiles/DockTilesWiring.hpp"
 #include "Models/DockTiles/DockOrderSavedKeys.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
@@ -26,7 +29,9 @@
 
 // An application dragged out of the application drawer with the mouse and let go over the dock
 // row is pinned there: the row shows its tile where it was dropped, the order is saved, and a
-// second start on the same home shows it there again.
+// second start on the same home shows it there again. On a real X server: the pointer moved along
+// a path and every press through XTest. Runs as DockOrderDrawerDropStartupOnX11 under Xvfb and
+// openbox (skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -39,10 +44,13 @@ struct DockOrderDrawerDropNoLoginItems final : platform::LoginItems {
     std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
 };
 
-class DockOrderDrawerDropStartup : public DemoDesktopStartup {
+class DockOrderDrawerDropOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as DockOrderDrawerDropStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
         // Only the demo's entries are read, not the machine's.
         previousDataDirs.emplace("XDG_DATA_DIRS");
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
@@ -50,11 +58,15 @@ protected:
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<DockOrderDrawerDropNoLoginItems>();
+        // The screens and the pointer are the X server's, as the program takes them on a real display.
+        platform.displays = std::make_shared<platform::QtDisplays>();
         // The first start takes the Dock list's applications: the row leads with pinned tiles.
         runsFirstRunImport = true;
     }
     void TearDown() override
     {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
         DemoDesktopStartup::TearDown();
         previousDataDirs.reset();
     }
@@ -91,7 +103,8 @@ protected:
         return strip;
     }
 
-    // The application drawer opened from the panel, its grid of all applications once filled.
+    // The application drawer opened with a click on the panel's Apps shortcut, its grid of all
+    // applications once filled.
     ApplicationDrawerAppGridView* openDrawerGrid()
     {
         HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
@@ -99,13 +112,8 @@ protected:
             return nullptr;
         for (auto* owner : drawers->owners())
             owner->drawer().animationsAllowed = [] { return false; };
-        PanelController& panel = delegate->mainPanel()->panel();
-        const QPointF anchor = panel.applicationDrawerAnchor();
-        desktop->movePointer(anchor);
-        ApplicationDrawerController& application = drawers->application();
-        application.show(anchor, false);
-        QCoreApplication::processEvents();
-        if (!application.isPanelVisible())
+        if (!quaymark::testing::applicationDrawerFromThePanel(user, delegate->mainPanel()->panel(), drawers->application(),
+                                                              [this](const std::function<bool()>& done) { return runUntil(done); }))
             return nullptr;
         ApplicationDrawerAppGridView* grid = nullptr;
         runUntil([&] {
@@ -134,10 +142,21 @@ protected:
         return std::nullopt;
     }
 
+    // The left button pressed or let go through the server, until the program has it so.
+    bool pressLeft(bool down)
+    {
+        user.keyboard().pressButton(1, down);
+        return user.stepUntil([&] { return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton) == down; });
+    }
+
     std::optional<quaymark::testing::ScopedEnvironmentVariable> previousDataDirs;
+    // The user's mouse and keys on the X server the program runs on; its steps leave the
+    // program's clock alone (a hand's quick move rests on no tile on the way): only the case
+    // moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(DockOrderDrawerDropStartup, AnApplicationDroppedFromTheDrawerIsPinnedAtTheDropSlotAndShownThereAfterARestart)
+TEST_F(DockOrderDrawerDropOnX11, AnApplicationDroppedFromTheDrawerIsPinnedAtTheDropSlotAndShownThereAfterARestart)
 {
     HorizontalTileStrip* strip = startAndShowStrip();
     ASSERT_NE(strip, nullptr);
@@ -167,23 +186,25 @@ TEST_F(DockOrderDrawerDropStartup, AnApplicationDroppedFromTheDrawerIsPinnedAtTh
 
     // Press Calculator's icon in the drawer and move the mouse: the drawer's own drag begins.
     const QPoint press = grid->iconRect(grid->rectForItem(*index)).center().toPoint();
-    desktop->movePointer(QPointF(grid->mapToGlobal(press)));
-    sendMouseEvent(grid, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
-    const QPoint pulled = press + QPoint(QApplication::startDragDistance() + 4, 0);
-    desktop->movePointer(QPointF(grid->mapToGlobal(pulled)));
-    sendMouseEvent(grid, QEvent::MouseMove, pulled, Qt::NoButton, Qt::LeftButton);
-    ASSERT_TRUE(IconDragController::isDragging());
+    ASSERT_TRUE(grid->visibleRegion().contains(press)) << "the icon is in view";
+    const std::optional<QPoint> pressAt = user.onScreen(grid, press);
+    ASSERT_TRUE(pressAt) << "the drawer's window rests on the screen";
+    ASSERT_TRUE(user.moveOnto(*pressAt)) << "the program got the server's pointer event on the icon";
+    ASSERT_TRUE(pressLeft(true)) << "the server's press reached the program";
+    ASSERT_TRUE(user.moveOnto(*pressAt + QPoint(QApplication::startDragDistance() + 4, 0)));
+    ASSERT_TRUE(user.stepUntil([] { return IconDragController::isDragging(); })) << "the pull started the icon's drag";
     ASSERT_TRUE(IconDragController::shared().session.has_value());
     EXPECT_EQ(IconDragController::shared().session->item.kind, IconDragItem::Kind::quickApp);
 
     // Over the left part of the row's third tile, then let go there: it goes in at slot 2.
     const QRect third = strip->tileFrame(2);
     const QPoint drop = third.topLeft() + QPoint(3, third.height() / 2);
-    desktop->movePointer(QPointF(strip->mapToGlobal(drop)));
-    sendMouseEvent(strip, QEvent::MouseMove, drop, Qt::NoButton, Qt::LeftButton);
+    const std::optional<QPoint> dropAt = user.onScreen(strip, drop);
+    ASSERT_TRUE(dropAt) << "the panel's window rests on the screen";
+    ASSERT_TRUE(user.moveOnto(*dropAt)) << "the program got the server's pointer event over the row";
     EXPECT_TRUE(delegate->dockTiles()->order().session().incomingIndex().has_value())
         << "the row opens a gap for the incoming icon";
-    sendMouseEvent(strip, QEvent::MouseButtonRelease, drop, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(pressLeft(false)) << "the server's release reached the program";
     ASSERT_TRUE(runUntil([] { return !IconDragController::isDragging(); }));
 
     const std::optional<QString> key = shortcutKeyFor(path);
