@@ -34,6 +34,11 @@
 
 #include "Support/OwnUserFolders.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
+#include "Quaymark/App/X11StartupWheel.hpp"
+#include "Qt/QtDisplays.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Support/ScopedEnvironmentVariable.hpp"
 #include "Support/RequiredValue.hpp"
 
@@ -47,7 +52,6 @@
 #include <QPixmapCache>
 #include <QScopeGuard>
 #include <QScrollArea>
-#include <QWheelEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -140,6 +144,8 @@ protected:
     std::vector<std::unique_ptr<FullDiskAccessGate>> gates;
     // The program's file events, when a test brings its own.
     std::shared_ptr<platform::FileEvents> demoFileEvents;
+    // The program's screens, when a test brings its own.
+    std::shared_ptr<platform::Displays> demoDisplays;
 };
 
 TEST_F(AppDelegateTest, StartsOnceLogsBothLinesAndBecomesAnAccessory)
@@ -286,6 +292,8 @@ DemoDelegate AppDelegateTest::demoDelegate(const QuaymarkConfigurationStore::Mut
     demo.platform.loginItems = loginItems;
     if (demoFileEvents)
         demo.platform.fileEvents = demoFileEvents;
+    if (demoDisplays)
+        demo.platform.displays = demoDisplays;
     demo.configuration = makeConfiguration(change);
     demo.delegate = std::make_unique<AppDelegate>(demo.platform, scheduler, demo.configuration.get());
     readFullDiskAccessAtOnce(*demo.delegate, demo.platform);
@@ -848,7 +856,33 @@ TEST_F(AppDelegateTest, StoredSettingsAreRepairedAtStartUpAndAfterEveryChange)
     EXPECT_TRUE(trashIn(demo.configuration->configuration().appSettings));
 }
 
-TEST_F(AppDelegateTest, ScrollingThePanelAndDraggingATilePauseItsRefreshes)
+// On a real X server under openbox: the screens are the server's, the wheel and the tile's drag
+// come through XTest where the server shows the panel (AppDelegateStartupOnX11 under Xvfb;
+// skipped elsewhere). The program's clock stays the case's.
+class AppDelegateOnX11 : public AppDelegateTest {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as AppDelegateStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        AppDelegateTest::SetUp();
+        demoDisplays = std::make_shared<platform::QtDisplays>();
+    }
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        AppDelegateTest::TearDown();
+    }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
+TEST_F(AppDelegateOnX11, ScrollingThePanelAndDraggingATilePauseItsRefreshes)
 {
     // Without the shortcuts row the tiles are a strip of their own, ordered by dragging. The
     // panel's views read the program's shared configuration.
@@ -862,22 +896,32 @@ TEST_F(AppDelegateTest, ScrollingThePanelAndDraggingATilePauseItsRefreshes)
     AppState* started = startDemo(demo);
     ASSERT_NE(started, nullptr);
     AppState& state = *started;
-    auto* view = dynamic_cast<DockPanel*>(demo.delegate->mainPanel()->panel().panel())->findChild<PanelView*>();
+    PanelController& panel = demo.delegate->mainPanel()->panel();
+    if (!panel.isShown())
+        panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(waitUntil([&] {
+        scheduler.advance(Duration(50));
+        return panel.isShown();
+    }));
+    auto* view = dynamic_cast<DockPanel*>(panel.panel())->findChild<PanelView*>();
     ASSERT_TRUE(view && view->tilesView() && view->listSection());
 
     // A wheel over the list stamps the scroll; the next tick then leaves out its batched refresh.
     scheduler.advance(Duration(300));
-    const QPoint centre = view->listSection()->viewport()->rect().center();
-    QWheelEvent wheel(centre, view->listSection()->viewport()->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(view->listSection()->viewport(), &wheel);
+    ASSERT_NE(state.panelValues().lastPanelScrollActivityAt, scheduler.clock().now()) << "no scroll before the wheel";
+    QWidget* viewport = view->listSection()->viewport();
+    ASSERT_TRUE(quaymark::testing::wheelOn(user, viewport, viewport->rect().center(), quaymark::testing::WheelNotch::down))
+        << "the wheel reached the panel's list";
     EXPECT_EQ(state.panelValues().lastPanelScrollActivityAt, scheduler.clock().now());
 
     // While a tile is dragged no refresh starts: however many ticks pass, the VPN is not read.
     HorizontalTileStrip& strip = *view->tilesView()->tileStrip();
     ASSERT_NE(strip.tileApp(0), nullptr);
-    strip.beginDrag(*strip.tileApp(0));
-    ASSERT_TRUE(strip.isDragging());
+    const QPoint tile = strip.tileFrame(0).center();
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, &strip, tile)) << "the pointer came onto the first tile";
+    user.keyboard().pressButton(1, true);
+    user.moveAlong(QCursor::pos() + QPoint(QApplication::startDragDistance() + 6, 0));
+    ASSERT_TRUE(user.stepUntil([&] { return strip.isDragging(); })) << "the press and move began the tile's drag";
     auto& vpn = demo.desktop->networkConfiguration();
     ASSERT_TRUE(waitUntil([&] { return vpn.runCount() >= 1; })); // start-up's own read has ended
     const int reads = vpn.runCount();
@@ -887,7 +931,10 @@ TEST_F(AppDelegateTest, ScrollingThePanelAndDraggingATilePauseItsRefreshes)
     EXPECT_GE(state.refreshLoopValues().refreshTick, ticks + 5) << "the loop still ticks";
     EXPECT_EQ(vpn.runCount(), reads);
 
-    strip.finishDrag();
+    // Let go where it was taken: the drag ends and the refreshes come again.
+    user.moveAlong(user.onScreen(&strip, tile).value_or(strip.mapToGlobal(tile)));
+    user.keyboard().pressButton(1, false);
+    ASSERT_TRUE(user.stepUntil([&] { return !strip.isDragging(); })) << "the release ended the drag";
     EXPECT_TRUE(waitUntil([&] {
         scheduler.advance(Duration(500));
         return vpn.runCount() > reads;

@@ -442,6 +442,8 @@ void WindowPreviewDrawerController::observeOtherDrawers()
                 self->m_requestedAppID.reset();
                 self->m_requestedAnchorPoint.reset();
                 self->m_placement.clear();
+                if (self->forgetShownContent)
+                    self->forgetShownContent();
             },
             Qt::QueuedConnection);
     });

@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMenu>

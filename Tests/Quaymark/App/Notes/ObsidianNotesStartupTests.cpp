@@ -2,7 +2,7 @@
 // demo vault written into the demo home is read for Obsidian once the user launched it, a note
 // opens through the simulated workspace, and the timeline lists its newest notes, a click on one
 // opening it (the pointer's rest and the click through XTest under Xvfb and openbox, as
-// ObsidianNotesTimelineStartupOnX11). On a real X11 desktop a vault in a private home is listed for an Obsidian client
+// ObsidianNotesTimelineStartupOnX11), as a click on its card does (ObsidianNoteCardOpenStartupOnX11). On a real X11 desktop a vault in a private home is listed for an Obsidian client
 // and opening a note reaches the "x-scheme-handler/obsidian" entry the desktop names.
 #include "Quaymark/App/Desktop/ProgramDesktop.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
@@ -21,6 +21,8 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewSessionModel.hpp"
+#include "Views/Conversations/ConversationPreviewCardView.hpp"
+#include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Models/Browsers/BrowserTabShortcutTarget.hpp"
 #include "Services/Timeline/TimelineClosedItemStore.hpp"
@@ -34,6 +36,7 @@
 #include "Views/Timeline/PanelTimelineRows.hpp"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -98,12 +101,8 @@ protected:
     }
     // What a subclass adds to the platform before the delegate starts.
     virtual void beforeDelegate() {}
-    // The pointer brought onto the newest note's row: the row told straight away here.
-    virtual void restOnRow()
-    {
-        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), row->mapToGlobal(QPointF(4, 4)));
-        QApplication::sendEvent(row, &enter);
-    }
+    // The pointer brought onto the newest note's row: only a real pointer does that.
+    virtual void restOnRow() { FAIL() << "the pointer's rest on a row needs the X server's pointer"; }
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
@@ -278,9 +277,20 @@ struct NoteCardOpenCase {
     bool panelStepsAside;
 };
 
-class ObsidianNoteCardOpen : public ObsidianNotesStartup, public ::testing::WithParamInterface<NoteCardOpenCase> {};
+class ObsidianNoteCardOpenOnX11 : public ObsidianNotesTimelineOnX11, public ::testing::WithParamInterface<NoteCardOpenCase> {
+protected:
+    // The shown card of the note, in the card drawer's view.
+    ConversationPreviewCardView* shownCard() const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (auto* view : top->findChildren<BrowserTabPreviewDrawerView*>())
+                if (view->isVisible() && view->showsCard() && view->card() && view->card()->isVisible())
+                    return view->card();
+        return nullptr;
+    }
+};
 
-TEST_P(ObsidianNoteCardOpen, TheTabShortcutLetsGoAndACentredPanelStepsAside)
+TEST_P(ObsidianNoteCardOpenOnX11, TheTabShortcutLetsGoAndACentredPanelStepsAside)
 {
     const NoteCardOpenCase& k = GetParam();
     AppState* state = delegate->appState();
@@ -295,11 +305,20 @@ TEST_P(ObsidianNoteCardOpen, TheTabShortcutLetsGoAndACentredPanelStepsAside)
 
     state->selectBrowserTabShortcutTarget(BrowserTabShortcutTarget::chrome(ChromeTabInfo{}, {}));
     QSignalSpy shortcut(state, &AppState::browserTabShortcutTargetChanged);
-    const ConversationPreview card = *cards().session()->conversation();
-    cards().activate(card);
+    ASSERT_EQ(cards().session()->conversation()->identity(), harbourID);
+    ConversationPreviewCardView* card = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (card = shownCard()) != nullptr; })) << "the card shows";
+    // Out of the row level with it, as a hand goes across to the card beside the panel: a slant
+    // down or up would pass over the next row, whose card then takes the place of this one.
+    const std::optional<QPoint> cardAt = user.onScreen(card, card->rect().center());
+    ASSERT_TRUE(cardAt.has_value()) << "the card's window rests on the screen";
+    user.moveAlong(QPoint(cardAt->x(), QCursor::pos().y()));
+    ASSERT_EQ(cards().session()->conversation()->identity(), harbourID) << "the card still shows the note";
+    ASSERT_TRUE(user.clickOn(card, card->rect().center())) << "the click reached the note's card";
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(QUrlQuery(opened.first().first).queryItemValue(QStringLiteral("path"), QUrl::FullyDecoded),
-              vault() + QStringLiteral("/Harbour Log.md"));
+              vault() + QStringLiteral("/Harbour Log.md"))
+        << qPrintable(opened.first().first.toString()) << " opened in " << qPrintable(opened.first().second);
     const bool letGo = std::any_of(shortcut.cbegin(), shortcut.cend(), [](const QList<QVariant>& args) { return !args.first().toBool(); });
     EXPECT_TRUE(letGo) << "the tab shortcut lets its target go before the note opens";
     if (k.panelStepsAside) {
@@ -309,7 +328,7 @@ TEST_P(ObsidianNoteCardOpen, TheTabShortcutLetsGoAndACentredPanelStepsAside)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Positions, ObsidianNoteCardOpen,
+INSTANTIATE_TEST_SUITE_P(Positions, ObsidianNoteCardOpenOnX11,
                          ::testing::Values(NoteCardOpenCase{"Centred", PanelDisplayPosition::center, true},
                                            NoteCardOpenCase{"AtTheSide", PanelDisplayPosition::side, false}),
                          [](const ::testing::TestParamInfo<NoteCardOpenCase>& info) { return std::string(info.param.name); });

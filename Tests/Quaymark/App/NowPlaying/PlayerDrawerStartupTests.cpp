@@ -8,7 +8,6 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Simulated/Media/SimulatedMediaRemote.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
-#include "Support/QuaymarkScreens.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/NowPlaying/PlayerControlBar.hpp"
@@ -93,26 +92,6 @@ protected:
     }
     platform::MediaSession session() const { return desktop->mediaRemote().sessions().value(0); }
 
-    // Rests the pointer on the stack icon until the drawer shows the players' section.
-    PlayerStackDrawerSection* openDrawer()
-    {
-        PlayerWidgetView* stack = widget();
-        if (!stack || !stack->stackIcon())
-            return nullptr;
-        QWidget* icon = stack->stackIcon();
-        const QPoint centre = icon->mapToGlobal(icon->rect().center());
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(centre)));
-        QEvent enter(QEvent::Enter);
-        QApplication::sendEvent(icon, &enter);
-        PlayerStackDrawerSection* section = nullptr;
-        settleUntil([&] {
-            auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
-            auto* content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
-            section = content ? content->playersContent() : nullptr;
-            return previews->isDrawerShowing() && section;
-        });
-        return section;
-    }
     PlayerDrawerEnvironment environment()
     {
         PlayerDrawerEnvironment env;
@@ -134,61 +113,6 @@ protected:
     WindowPreviewDrawerController* previews = nullptr;
     int preparations = 0;
 };
-
-TEST_F(PlayerDrawerStartup, ARowExpandsOnlyAfterRestingAndCollapsesShortlyAfterLeaving)
-{
-    PlayerDrawerRow row(environment(), music(), false, 14);
-    row.resize(280, row.height());
-    row.show();
-    ASSERT_FALSE(row.isExpanded());
-
-    // Crossing in less than 0.2 s never expands it, and the drawer hears nothing.
-    row.hoverChanged(true);
-    EXPECT_TRUE(row.isHovering()) << "the background follows at once";
-    EXPECT_NE(row.backgroundColor().alpha(), 0);
-    settle(100ms);
-    row.hoverChanged(false);
-    settle(1s);
-    EXPECT_FALSE(row.isExpanded());
-    EXPECT_FALSE(PlayerStackDrawer::expandedItemID());
-    EXPECT_EQ(row.backgroundColor().alpha(), 0);
-
-    row.hoverChanged(true);
-    settle(PlayerDrawerRow::expandDelay - 1ms);
-    EXPECT_FALSE(row.isExpanded());
-    settle(1ms);
-    ASSERT_TRUE(row.isExpanded());
-    EXPECT_EQ(PlayerStackDrawer::expandedItemID(), music().id);
-    EXPECT_TRUE(row.playButton()->isVisibleTo(&row));
-    EXPECT_TRUE(row.controlBar()->isVisibleTo(&row));
-    EXPECT_TRUE(row.controlBar()->blockButton()->isVisibleTo(row.controlBar())) << "the drawer's bar offers blocking";
-    EXPECT_EQ(row.height(), 94) << "no animation with Reduce Motion";
-
-    // Leaving and coming back within 0.12 s keeps it expanded.
-    row.hoverChanged(false);
-    settle(100ms);
-    row.hoverChanged(true);
-    settle(1s);
-    EXPECT_TRUE(row.isExpanded());
-
-    row.hoverChanged(false);
-    settle(PlayerDrawerRow::collapseDelay);
-    EXPECT_FALSE(row.isExpanded());
-    EXPECT_FALSE(PlayerStackDrawer::expandedItemID());
-    EXPECT_EQ(row.height(), 58);
-    EXPECT_FALSE(row.controlBar()->isVisibleTo(&row));
-}
-
-TEST_F(PlayerDrawerStartup, ClosingTheDrawerForgetsTheBlockedSourceNotice)
-{
-    ASSERT_NE(openDrawer(), nullptr);
-    state->blockPlayerSource(music());
-    ASSERT_TRUE(state->lastBlockedPlayerSource().has_value());
-
-    previews->closeDrawer(false);
-    EXPECT_FALSE(state->lastBlockedPlayerSource().has_value()) << "the undo notice is not shown again at the next open";
-    EXPECT_TRUE(state->blockedPlayerSources().contains(QStringLiteral("app:com.apple.Music"))) << "the source stays blocked";
-}
 
 // On a real X server: the screens and the pointer are the server's, and the pointer's moves and
 // clicks go through XTest to where the server shows their target. Skipped elsewhere.
@@ -245,8 +169,82 @@ protected:
         widget.show();
     }
 
+    // The pointer moved through the server to a point of the screen where no window of the
+    // program is (the program hears no motion there); whether the server has it there.
+    static bool moveAway(quaymark::testing::X11StartupUser& hand, QPoint at = QPoint(1700, 900))
+    {
+        hand.moveAlong(at);
+        return hand.keyboard().pointerPosition() == at;
+    }
+
     quaymark::testing::X11StartupUser user{[this] { step(); }};
+    // A hand whose steps leave the program's clock alone, for a case that times the pointer's rest.
+    quaymark::testing::X11StartupUser still{[] { QCoreApplication::processEvents(); }};
 };
+
+TEST_F(PlayerDrawerOnX11, ARowExpandsOnlyAfterRestingAndCollapsesShortlyAfterLeaving)
+{
+    PlayerDrawerRow row(environment(), music(), false, 14);
+    row.resize(280, row.height());
+    showAlone(row);
+    ASSERT_TRUE(still.isConnected());
+    ASSERT_FALSE(row.isExpanded());
+    const auto onRow = [&] { return quaymark::testing::hoverOn(still, &row, QPoint(row.width() / 2, 29)); };
+    // Above the row, where no window of the program is.
+    const auto offRow = [&] {
+        const auto at = still.onScreen(&row, QPoint(row.width() / 2, -40));
+        return at && moveAway(still, *at) && still.stepUntil([&] { return !row.isHovering(); });
+    };
+
+    // Crossing in less than 0.2 s never expands it, and the drawer hears nothing.
+    ASSERT_TRUE(onRow()) << "the pointer reached the row";
+    EXPECT_TRUE(row.isHovering()) << "the background follows at once";
+    EXPECT_NE(row.backgroundColor().alpha(), 0);
+    settle(100ms);
+    ASSERT_TRUE(offRow()) << "the pointer left the row";
+    settle(1s);
+    EXPECT_FALSE(row.isExpanded());
+    EXPECT_FALSE(PlayerStackDrawer::expandedItemID());
+    EXPECT_EQ(row.backgroundColor().alpha(), 0);
+
+    ASSERT_TRUE(onRow()) << "the pointer reached the row again";
+    settle(PlayerDrawerRow::expandDelay - 1ms);
+    EXPECT_FALSE(row.isExpanded());
+    settle(1ms);
+    ASSERT_TRUE(row.isExpanded());
+    EXPECT_EQ(PlayerStackDrawer::expandedItemID(), music().id);
+    EXPECT_TRUE(row.playButton()->isVisibleTo(&row));
+    EXPECT_TRUE(row.controlBar()->isVisibleTo(&row));
+    EXPECT_TRUE(row.controlBar()->blockButton()->isVisibleTo(row.controlBar())) << "the drawer's bar offers blocking";
+    EXPECT_EQ(row.height(), 94) << "no animation with Reduce Motion";
+
+    // Leaving and coming back within 0.12 s keeps it expanded.
+    ASSERT_TRUE(offRow()) << "the pointer left the row";
+    settle(100ms);
+    ASSERT_TRUE(onRow()) << "the pointer came back onto the row";
+    settle(1s);
+    EXPECT_TRUE(row.isExpanded());
+
+    ASSERT_TRUE(offRow()) << "the pointer left the row at last";
+    settle(PlayerDrawerRow::collapseDelay);
+    EXPECT_FALSE(row.isExpanded());
+    EXPECT_FALSE(PlayerStackDrawer::expandedItemID());
+    EXPECT_EQ(row.height(), 58);
+    EXPECT_FALSE(row.controlBar()->isVisibleTo(&row));
+}
+
+// The pointer leaving the drawer for the desktop closes it, as a user closes it.
+TEST_F(PlayerDrawerOnX11, ClosingTheDrawerForgetsTheBlockedSourceNotice)
+{
+    ASSERT_NE(hoverStack(), nullptr) << "drawer showing " << previews->isDrawerShowing();
+    state->blockPlayerSource(music());
+    ASSERT_TRUE(state->lastBlockedPlayerSource().has_value());
+
+    ASSERT_TRUE(moveAway(user)) << "the pointer left the drawer";
+    ASSERT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the drawer closed behind the pointer";
+    EXPECT_FALSE(state->lastBlockedPlayerSource().has_value()) << "the undo notice is not shown again at the next open";
+    EXPECT_TRUE(state->blockedPlayerSources().contains(QStringLiteral("app:com.apple.Music"))) << "the source stays blocked";
+}
 
 TEST_F(PlayerDrawerOnX11, HoveringTheStackOpensTheDrawerWithMusicUnderCurrentAndItsRowReachesTheSession)
 {

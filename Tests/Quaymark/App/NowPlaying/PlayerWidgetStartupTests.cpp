@@ -1,4 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
@@ -26,8 +27,8 @@
 
 // The player widget of the started program on the demo desktop: it shows the Music session, and
 // its controls reach that session through the central state. Its buttons' clicks, the drag along
-// its progress row and the pointer's coming onto the card and leaving it go through XTest on a real
-// X server (PlayerWidgetStartupOnX11 under Xvfb and openbox).
+// its progress row, the pointer's coming onto the card and its buttons and leaving them go through
+// XTest on a real X server (PlayerWidgetStartupOnX11 under Xvfb and openbox).
 
 using namespace quaymark;
 
@@ -414,7 +415,8 @@ TEST_F(PlayerWidgetOnX11, TheRevealedControlsSlideDownAndTheFloatingCardStandsOn
     })) << "the fade goes with the floating";
 }
 
-TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)
+// The tips come on the case's clock; the pointer and the buttons held are the server's.
+TEST_F(PlayerWidgetOnX11, AShownTipFollowsTheButtonsNewState)
 {
     struct TipCase {
         const char* name;
@@ -427,36 +429,28 @@ TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)
         {"repeat mode moves on", [&] { return card()->controlBar()->modeButton(); },
          [&] { return card()->item().playbackMode != before.playbackMode; }},
     };
-    QPointF pointer;
     AppNameTooltipEnvironment environment;
     environment.scheduler = &scheduler;
     environment.clock = &scheduler.clock();
-    environment.pointerLocation = [&] { return pointer; };
-    environment.mouseButtonsPressed = [] { return false; };
     AppNameTooltipEnvironment::install(environment);
     const auto restore = qScopeGuard([] {
         AppNameTooltipWindowService::shared().hide();
         AppNameTooltipEnvironment::install({});
     });
     // The revealed control bar shows while the pointer is over the card.
-    QEvent cardEnter(QEvent::Enter);
-    QCoreApplication::sendEvent(card()->cardContent(), &cardEnter);
+    ASSERT_TRUE(hoverCard()) << "the pointer reached the card";
     for (const TipCase& c : cases) {
         SCOPED_TRACE(c.name);
         PlayerIconButton* button = c.button();
-        ASSERT_TRUE(waitUntil([&] {
-            QCoreApplication::processEvents();
-            return button->isVisible() && button->width() > 0;
-        }));
-        pointer = button->mapToGlobal(QRectF(button->rect()).center());
-        QEnterEvent enter(QRectF(button->rect()).center(), QRectF(button->rect()).center(), pointer);
-        QCoreApplication::sendEvent(button, &enter);
+        ASSERT_TRUE(settle([&] { return button->isVisible() && button->width() > 0; }));
+        ASSERT_TRUE(quaymark::testing::hoverOn(user, button, button->rect().center())) << "the pointer reached the button";
         scheduler.advance(std::chrono::milliseconds(400));
+        QCoreApplication::processEvents();
         ASSERT_TRUE(AppNameTooltipWindowService::shared().isVisible());
         const QString first = AppNameTooltipWindowService::shared().visibleText();
         ASSERT_FALSE(first.isEmpty());
 
-        button->click();
+        ASSERT_TRUE(user.clickOn(button, button->rect().center())) << "the click reached the button";
         ASSERT_TRUE(settle([&] { return c.changed() && !state->pendingPlayerCommand(); }));
         QCoreApplication::processEvents();
         const QString now = AppNameTooltipWindowService::shared().visibleText();
@@ -464,8 +458,6 @@ TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)
         const QuaymarkTipAnchor* anchor = QuaymarkTipAnchor::of(button);
         ASSERT_NE(anchor, nullptr);
         EXPECT_TRUE(anchor->isShowing());
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(button, &leave);
     }
     EXPECT_EQ(card()->artworkHelpText(), QStringLiteral("Pause"));
 }

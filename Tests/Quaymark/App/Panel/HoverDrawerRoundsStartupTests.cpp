@@ -1,10 +1,14 @@
 // Each of the started program's drawers opened and closed many times: what the rounds create goes
 // with them, so the live objects, widgets and window pictures stay where the first round left them.
+// The pointer comes onto Terminal's tile and leaves it through XTest where the server shows the
+// panel, under openbox (HoverDrawerRoundsStartupOnX11 under Xvfb; skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/WindowPreviews/WindowPreviewRuntime.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
@@ -18,9 +22,11 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QMap>
-#include <QMouseEvent>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QThread>
 #include <QThreadPool>
 
@@ -111,13 +117,19 @@ std::string drawerRoundsWidgetDifference(const QMap<QString, int>& before, const
     return lines.join(u'\n').toStdString();
 }
 
-class HoverDrawerRoundsStartup : public DemoDesktopStartup {
+class HoverDrawerRoundsOnX11 : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as HoverDrawerRoundsStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         PanelController& panel = delegate->mainPanel()->panel();
@@ -143,6 +155,8 @@ protected:
 
     void TearDown() override
     {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
@@ -168,12 +182,24 @@ protected:
         return done();
     }
 
-    void movePointerOnStrip(QPointF at)
+    // The pointer moved along a path to that point of the strip where the server shows it, the
+    // desktop told too; whether the program had the server's event there.
+    bool movePointerOnStrip(QPoint at)
     {
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(at.toPoint()))));
-        QMouseEvent event(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(strip, &event);
-        QCoreApplication::processEvents();
+        const std::optional<QPoint> global = user.onScreen(strip, at);
+        if (!global)
+            return false;
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(*global)));
+        return user.moveOnto(*global);
+    }
+    // The pointer moved along a path to the screen's lower right, away from the panel and its
+    // drawers, where the program has no window to hear it; whether the server has it there.
+    bool movePointerAway()
+    {
+        const QPoint away = QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(200, 150);
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(away)));
+        user.moveAlong(away);
+        return user.keyboard().pointerPosition() == away;
     }
 
     // One round: every drawer shown beside the panel and closed, then Terminal's window previews
@@ -190,13 +216,13 @@ protected:
             ASSERT_FALSE(owner->isVisible()) << qPrintable(owner->drawerID());
         }
         WindowPreviewDrawerController& previews = drawers->windowPreview();
-        movePointerOnStrip(QRectF(strip->tileFrame(terminalTile)).center());
+        ASSERT_TRUE(movePointerOnStrip(strip->tileFrame(terminalTile).center())) << "the pointer came onto Terminal's tile";
         ASSERT_TRUE(settleUntil([&] { return previews.isDrawerShowing() && previews.session()->thumbnails().size() == 3; }))
             << "pictures: " << previews.session()->thumbnails().size();
-        movePointerOnStrip(QPointF(-40, -40));
-        previews.closeDrawer(true);
+        // Off the tile the previews close behind the pointer.
+        ASSERT_TRUE(movePointerAway()) << "the pointer left the strip";
+        ASSERT_TRUE(settleUntil([&] { return !previews.isDrawerShowing(); })) << "the previews closed as the pointer left";
         settle(400ms);
-        ASSERT_FALSE(previews.isDrawerShowing());
     }
 
     DrawerRoundsFigures figures(const DrawerRoundsObjectCounter& counter)
@@ -213,9 +239,11 @@ protected:
     HorizontalTileStrip* strip = nullptr;
     int terminalTile = -1;
     HoverDrawerInstances* drawers = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(HoverDrawerRoundsStartup, TwoHundredRoundsOfEveryDrawerLeaveTheLiveObjectsAndPicturesOfTheFirst)
+TEST_F(HoverDrawerRoundsOnX11, TwoHundredRoundsOfEveryDrawerLeaveTheLiveObjectsAndPicturesOfTheFirst)
 {
     // The panel stays up while the drawers come and go, though they take the keyboard focus under
     // the test's window system.

@@ -1,8 +1,13 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
+#include "Quaymark/App/X11StartupWheel.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Services/Apps/RunningAppsService.hpp"
 #include "Support/Widgets/SnapshotOverlay.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
@@ -14,14 +19,17 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
-#include <QWheelEvent>
 
 // Removing a row of the panel's list as the started program has it on the demo desktop: the
 // list's rows are registered where the removal transition finds them, the list's scroll view is
-// the one it covers, and quitting an application lets the rows below slide into its place.
+// the one it covers, and quitting an application lets the rows below slide into its place. A
+// wheel over the list comes through XTest where the server shows it, under openbox
+// (PanelRowRemovalStartupOnX11 under Xvfb; skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -48,8 +56,10 @@ protected:
         platform.loginItems = std::make_shared<RowRemovalNoLoginItems>();
         // The list keeps the panel's room: no shortcut cells above it in the dock row.
         pinsNoShortcuts = true;
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
+        ASSERT_NO_FATAL_FAILURE(afterStart());
         settle(2s); // past the page transition's guard
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* found = top->findChild<PanelView*>())
@@ -74,6 +84,9 @@ protected:
         settle(0ms);
         ASSERT_TRUE(rowsRest()) << "the list's rows came to their places";
     }
+    // What a subclass adds to the platform before the delegate starts, and does once it started.
+    virtual void beforeDelegate() {}
+    virtual void afterStart() {}
     // The rows' slide to a new layout runs on the toolkit's own animation clock, not the test's:
     // the rows are measured once it has ended.
     bool rowsRest()
@@ -106,6 +119,38 @@ protected:
 
     PanelView* panel = nullptr;
     RunningAppsVerticalList* list = nullptr;
+};
+
+class PanelRowRemovalOnX11 : public PanelRowRemovalStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as PanelRowRemovalStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        PanelRowRemovalStartup::SetUp();
+    }
+    void TearDown() override
+    {
+        user.releaseButtonsAndMenus();
+        PanelRowRemovalStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    // The panel shown, so the server shows its list where the hand reaches it.
+    void afterStart() override
+    {
+        PanelController& shown = delegate->mainPanel()->panel();
+        if (!shown.isShown())
+            shown.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 100 && !shown.isShown(); ++i)
+            settle(50ms);
+        ASSERT_TRUE(shown.isShown());
+    }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
 } // namespace
@@ -177,15 +222,14 @@ TEST_F(PanelRowRemovalStartup, QuittingAnApplicationSlidesTheRowsBelowIntoItsPla
     EXPECT_EQ(topOf(below), quitTop) << "the row below took its place";
 }
 
-TEST_F(PanelRowRemovalStartup, ScrollingOverThePanelStampsTheCentralStatesScrollActivity)
+TEST_F(PanelRowRemovalOnX11, ScrollingOverThePanelStampsTheCentralStatesScrollActivity)
 {
     AppState* state = delegate->appState();
     ASSERT_NE(state, nullptr);
     settle(5s);
+    ASSERT_NE(state->panelValues().lastPanelScrollActivityAt, scheduler.clock().now()) << "no scroll before the wheel";
     QWidget* viewport = panel->listSection()->viewport();
-    const QPoint centre = viewport->rect().center();
-    QWheelEvent wheel(centre, viewport->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(viewport, &wheel);
+    ASSERT_TRUE(quaymark::testing::wheelOn(user, viewport, viewport->rect().center(), quaymark::testing::WheelNotch::down))
+        << "the wheel reached the panel's list";
     EXPECT_EQ(state->panelValues().lastPanelScrollActivityAt, scheduler.clock().now());
 }

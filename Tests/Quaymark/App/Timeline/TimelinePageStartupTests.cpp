@@ -1,8 +1,10 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/TabHistory/BrowserClosedTabStore.hpp"
 #include "Services/TabHistory/BrowserTabRecentStore.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
@@ -17,12 +19,14 @@
 #include "Views/MainPanel/PanelView.hpp"
 
 #include <QApplication>
-#include <QMouseEvent>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QScreen>
 
 // The list's time mode in the started program: the demo browsers' tabs under day headers, a tab
 // opened a moment ago under today's group, and a tab closed in Chrome listed on the recently closed
-// page, from which a click opens it again.
+// page, from which a click opens it again. The click comes through XTest where the server shows
+// the row, under openbox (TimelinePageStartupOnX11 under Xvfb; skipped elsewhere).
 
 namespace quaymark {
 namespace {
@@ -43,16 +47,6 @@ T* findLiveChild(const QObject* parent)
 
 const QString timelineChromeBundle = QStringLiteral("com.google.Chrome");
 
-void timelineClick(QWidget* widget)
-{
-    const QPointF local = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(local);
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
 class TimelinePageStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
@@ -62,6 +56,7 @@ protected:
         desktop->setScheduler(&scheduler);
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -80,6 +75,8 @@ protected:
         ASSERT_NE(timeline, nullptr);
         navigator = &PanelListNavigator::shared();
     }
+    // What a subclass adds to the platform before the delegate starts.
+    virtual void beforeDelegate() {}
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
@@ -143,9 +140,31 @@ protected:
     PanelListNavigator* navigator = nullptr;
 };
 
+class TimelinePageOnX11 : public TimelinePageStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TimelinePageStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        TimelinePageStartup::SetUp();
+    }
+    void TearDown() override
+    {
+        user.releaseButtonsAndMenus();
+        TimelinePageStartup::TearDown();
+    }
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
 } // namespace
 
-TEST_F(TimelinePageStartup, TimeModeShowsTheBrowsersTabsAndAClosedTabReopensFromTheClosedPage)
+TEST_F(TimelinePageOnX11, TimeModeShowsTheBrowsersTabsAndAClosedTabReopensFromTheClosedPage)
 {
     navigator->switchMode(PanelListNavigator::timeMode, 0);
     ASSERT_TRUE(ticksUntil([&] { return timeline->isActive() && !tabRows(true).isEmpty(); }, 20))
@@ -189,18 +208,25 @@ TEST_F(TimelinePageStartup, TimeModeShowsTheBrowsersTabsAndAClosedTabReopensFrom
 
     navigator->showClosed(int(closed->entries().size()), 0);
     PanelClosedTabRow* closedRow = nullptr;
-    ASSERT_TRUE(ticksUntil([&] {
-        for (QWidget* widget : timeline->rows())
+    const auto findClosedRow = [&] {
+        closedRow = nullptr;
+        timeline = findLiveChild<PanelTimelineView>(panelView.data());
+        for (QWidget* widget : timeline ? timeline->rows() : QList<QWidget*>())
             if (auto* row = qobject_cast<PanelClosedTabRow*>(widget); row && row->entry().url == gone.url)
                 closedRow = row;
         return closedRow != nullptr;
-    }, 5));
+    };
+    ASSERT_TRUE(ticksUntil(findClosedRow, 5));
     EXPECT_EQ(closedRow->displayTitle(), gone.title);
     if (const QString dir = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !dir.isEmpty())
         timeline->grab().save(dir + QStringLiteral("/timeline-closed-page.png"));
 
-    timelineClick(closedRow);
-    QCoreApplication::processEvents();
+    // The row as the list has it once the pointer is in the panel: the list may build its rows again
+    // as the pointer comes in, and the click then goes to the new one.
+    bool clicked = false;
+    for (int attempt = 0; attempt < 3 && !clicked && findClosedRow(); ++attempt)
+        clicked = user.clickOn(closedRow, closedRow->rect().center());
+    ASSERT_TRUE(clicked) << "the click reached the closed tab's row";
     EXPECT_FALSE(navigator->isShowingClosed());
     EXPECT_TRUE(closed->entries().isEmpty());
     bool reopened = false;
