@@ -6,7 +6,9 @@
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Qt/QtDisplays.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Support/ServerPointerMoves.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
@@ -82,6 +84,23 @@ protected:
     }
     bool stepUntil(const std::function<bool()>& done) { return user.stepUntil(done); }
 
+    // The files drawer opened as a user does: the panel shown, a click on its Files shortcut
+    // through the server (in place of the fixture's menu action).
+    void showFiles()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(stepUntil([&] { return panel.isShown(); })) << "the panel did not show";
+        FinderDrawerController& finder = drawers->finder();
+        if (!finder.isVisible())
+            ASSERT_TRUE(user.clickDrawerShortcut(DrawerShortcutKind::finder)) << "the Files shortcut did not come to rest on screen";
+        ASSERT_TRUE(stepUntil([&] { return finder.isVisible() && finder.contentHost(); })) << "the click opened no files drawer";
+        // The click's own show gives the drawer the keyboard; a hover may have shown it before.
+        auto* window = dynamic_cast<QWidget*>(finder.drawer().panel());
+        ASSERT_TRUE(window && user.holdsTheKeyboard(window->windowHandle())) << "the drawer did not take the keyboard";
+        settle();
+    }
     // "Show Files", and the hand in the drawer at once (a path from where the pointer rests would
     // leave it outside for longer than the drawer's close delay); the drawer's view.
     FinderDrawerViewWidget* showFilesAndEnter()
