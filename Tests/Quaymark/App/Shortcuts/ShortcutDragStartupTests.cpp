@@ -236,6 +236,38 @@ protected:
             return session && !session->swapGuardHoldsUntil(SystemClock::shared().monotonic());
         })) << "a shortcut drag runs";
     }
+    // The application drawer opened with a click on the panel's Apps shortcut (unless it is open),
+    // its grid of all applications once filled.
+    ApplicationDrawerAppGridView* drawerGridFromThePanel()
+    {
+        HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
+        if (!drawers)
+            return nullptr;
+        for (auto* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+        // A drawer still open from an earlier drag is the one the hand drags from again.
+        if (!drawers->application().isPanelVisible()
+            && !quaymark::testing::applicationDrawerFromThePanel(user, delegate->mainPanel()->panel(), drawers->application(),
+                                                              [this](const std::function<bool()>& done) { return runUntil(done); }))
+            return nullptr;
+        ApplicationDrawerAppGridView* grid = nullptr;
+        runUntil([&] {
+            for (QWidget* candidate : QApplication::allWidgets())
+                if (auto* view = qobject_cast<ApplicationDrawerAppGridView*>(candidate);
+                    view && view->isVisible() && view->groupID == ApplicationDrawerView::allSectionID && view->apps().size() == 17)
+                    grid = view;
+            return grid != nullptr;
+        });
+        return grid;
+    }
+    // The index of an application in the drawer's grid.
+    static std::optional<int> indexIn(const ApplicationDrawerAppGridView& grid, const QString& name)
+    {
+        for (int i = 0; i < grid.apps().size(); ++i)
+            if (grid.apps()[i].app.name == name)
+                return i;
+        return std::nullopt;
+    }
     // A button's cell in the dock row, where the server shows its middle.
     QPoint cellMiddle(ShortcutButton* button) { return button->mapFromGlobal(button->globalCellFrame().center().toPoint()); }
 
@@ -263,6 +295,7 @@ TEST_F(ShortcutDragOnX11, AButtonDraggedWithTheMouseOntoAnotherIsSavedAndShownTh
     user.moveAlong(QCursor::pos() + QPoint(ShortcutButton::kDragDistance + 1, 0));
     ASSERT_TRUE(user.stepUntil([&] { return controller().isDraggingShortcut(); })) << "the button's drag runs through the controller";
     user.moveAlong(overBeta);
+    ASSERT_TRUE(user.stepUntil([&] { return shown->model().orderedShortcuts(ShortcutSection::common).value(0).id == kBeta.id; })) << "Alpha took Beta's place";
     rest();
     user.moveAlong(overGamma);
     EXPECT_TRUE(user.stepUntil([&] { return shown->model().orderedShortcuts(ShortcutSection::common).value(2).id == kAlpha.id; }))
@@ -361,28 +394,9 @@ TEST_F(ShortcutDragOnX11, AnApplicationDraggedFromTheDrawerOntoTheGridBecomesASh
     ShortcutsWidgetView* shown = widget();
     ASSERT_NE(shown, nullptr);
     ASSERT_FALSE(shown->isDockRowMode());
-    HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
-    ASSERT_NE(drawers, nullptr);
-    for (auto* owner : drawers->owners())
-        owner->drawer().animationsAllowed = [] { return false; };
-    // The drawer opened with a click on the panel's Apps shortcut, its grid of all applications once filled.
-    ASSERT_NE(quaymark::testing::applicationDrawerFromThePanel(user, delegate->mainPanel()->panel(), drawers->application(),
-                                                               [this](const std::function<bool()>& done) { return runUntil(done); }),
-              nullptr);
-    ApplicationDrawerAppGridView* grid = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        for (QWidget* candidate : QApplication::allWidgets())
-            if (auto* view = qobject_cast<ApplicationDrawerAppGridView*>(candidate);
-                view && view->isVisible() && view->groupID == ApplicationDrawerView::allSectionID && view->apps().size() == 17)
-                grid = view;
-        return grid != nullptr;
-    })) << "the drawer shows its grid of all applications";
-    const std::optional<int> index = [&]() -> std::optional<int> {
-        for (int i = 0; i < grid->apps().size(); ++i)
-            if (grid->apps()[i].app.name == QStringLiteral("Calculator"))
-                return i;
-        return std::nullopt;
-    }();
+    ApplicationDrawerAppGridView* grid = drawerGridFromThePanel();
+    ASSERT_NE(grid, nullptr) << "the drawer shows its grid of all applications";
+    const std::optional<int> index = indexIn(*grid, QStringLiteral("Calculator"));
     ASSERT_TRUE(index.has_value());
     const QString path = standardizedPath(grid->apps()[*index].app.appURL);
     const qsizetype before = delegate->appState()->settings().shortcuts.size();
@@ -399,8 +413,11 @@ TEST_F(ShortcutDragOnX11, AnApplicationDraggedFromTheDrawerOntoTheGridBecomesASh
 
     // Over the left part of Beta's cell: the gap opens in front of Beta.
     user.moveAlong(drop);
-    ASSERT_TRUE(runUntil([&] { return controller().launchpadShortcutShadow().has_value(); }))
-        << "the grid opens a gap for the application";
+    const auto gapInFrontOfBeta = [&] {
+        const std::optional<LaunchpadShortcutShadow> shadow = controller().launchpadShortcutShadow();
+        return shadow && shown->buttonIDs().mid(0, 3) == QList<QUuid>{kAlpha.id, shadow->id(), kBeta.id};
+    };
+    EXPECT_TRUE(runUntil(gapInFrontOfBeta)) << "the grid opens a gap for the application in front of Beta";
     const std::optional<LaunchpadShortcutShadow> gap = controller().launchpadShortcutShadow();
     ASSERT_TRUE(gap.has_value());
     EXPECT_EQ(shown->buttonIDs().mid(0, 3), (QList<QUuid>{kAlpha.id, gap->id(), kBeta.id}));
@@ -470,7 +487,10 @@ TEST_F(ShortcutDragOnX11, TheGridsButtonsSlideToTheirNewPlacesOnlyWhileMotionIsA
         seen.reset();
         watchedIndex = 0;
         ASSERT_TRUE(pressOn(alpha, alpha->iconFrame().center().toPoint())) << c.name;
+        user.moveAlong(QCursor::pos() + QPoint(ShortcutButton::kDragDistance + 1, 0));
+        ASSERT_TRUE(user.stepUntil([&] { return controller().isDraggingShortcut(); })) << c.name;
         user.moveAlong(overBeta);
+        ASSERT_TRUE(user.stepUntil([&] { return shown->model().orderedShortcuts(ShortcutSection::common).value(0).id == kBeta.id; })) << c.name;
         rest();
         user.moveAlong(overGamma);
         ASSERT_TRUE(user.stepUntil([&] { return shown->model().orderedShortcuts(ShortcutSection::common).value(2).id == kAlpha.id; }))
@@ -491,6 +511,7 @@ TEST_F(ShortcutDragOnX11, TheGridsButtonsSlideToTheirNewPlacesOnlyWhileMotionIsA
         seen.reset();
         watchedIndex = 1;
         user.moveAlong(overBeta);
+        ASSERT_TRUE(user.stepUntil([&] { return shown->model().orderedShortcuts(ShortcutSection::common).value(1).id == kAlpha.id; })) << c.name;
         rest();
         user.moveAlong(backOnAlpha);
         ASSERT_TRUE(user.stepUntil([&] { return shown->model().orderedShortcuts(ShortcutSection::common).value(0).id == kAlpha.id; }))
@@ -566,6 +587,60 @@ TEST_F(ShortcutDragOnX11, AWebShortcutsPreviewDrawerOffersTheShortcutsMenu)
     EXPECT_TRUE(titles().contains(QStringLiteral("Alpha")));
 }
 
+TEST_F(ShortcutDragOnX11, AnApplicationFromTheDrawerDroppedOnTheDockRowBecomesOneShortcut)
+{
+    ASSERT_NO_FATAL_FAILURE(start({}));
+    HorizontalTileStrip* row = strip();
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(row->followsDockOrder());
+    const qsizetype before = delegate->appState()->settings().shortcuts.size();
+    QString path;
+    for (int drop = 0; drop < 2; ++drop) {
+        SCOPED_TRACE(drop);
+        // Calculator pressed in the drawer, pulled onto the row's first tile and let go there.
+        ApplicationDrawerAppGridView* grid = drawerGridFromThePanel();
+        ASSERT_NE(grid, nullptr) << "the drawer shows its grid of all applications";
+        const std::optional<int> index = indexIn(*grid, QStringLiteral("Calculator"));
+        ASSERT_TRUE(index.has_value());
+        path = standardizedPath(grid->apps()[*index].app.appURL);
+        const QPoint onTile = onScreen(row, row->tileFrame(0).center());
+        ASSERT_TRUE(pressOn(grid, grid->iconRect(grid->rectForItem(*index)).center().toPoint()));
+        user.moveAlong(QCursor::pos() + QPoint(QApplication::startDragDistance() + 4, 0));
+        ASSERT_TRUE(runUntil([] { return IconDragController::shared().session.has_value(); }));
+        ASSERT_EQ(IconDragController::shared().session->item.kind, IconDragItem::Kind::quickApp);
+        user.moveAlong(onTile);
+        IconDropZone* rowZone = &delegate->dockTiles()->dropZone();
+        ASSERT_TRUE(runUntil([&] {
+            const auto& session = IconDragController::shared().session;
+            return session && session->zone == rowZone;
+        })) << "the icon is over the row's drop zone";
+        // Whether the zone took the drop (the icon lands in it) or not (it flies back), heard
+        // beside the drag's own end.
+        const auto committed = std::make_shared<std::optional<bool>>();
+        auto& session = *IconDragController::shared().session;
+        session.onEnd = [committed, earlier = session.onEnd](bool landed) {
+            *committed = landed;
+            if (earlier)
+                earlier(landed);
+        };
+        ASSERT_TRUE(release());
+        ASSERT_TRUE(runUntil([&] { return !IconDragController::isDragging() && committed->has_value(); })) << "the icon landed";
+        EXPECT_TRUE(**committed) << "the row took the drop";
+        EXPECT_EQ(delegate->appState()->settings().shortcuts.size(), before + 1);
+        // The hand goes away before the next drag.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+    }
+    const QList<ShortcutItem>& shortcuts = delegate->appState()->settings().shortcuts;
+    ASSERT_EQ(shortcuts.size(), before + 1) << "a second drop of the same application adds no second shortcut";
+    const auto added = std::find_if(shortcuts.begin(), shortcuts.end(), [&](const ShortcutItem& s) { return s.value == path; });
+    ASSERT_NE(added, shortcuts.end());
+    EXPECT_EQ(added->title, QStringLiteral("Calculator"));
+    EXPECT_EQ(added->kind, ShortcutKind::app);
+    EXPECT_EQ(added->symbolName, QStringLiteral("app.fill"));
+    EXPECT_FALSE(delegate->appState()->uncommonShortcutIDs().contains(added->id));
+    EXPECT_TRUE(row->tileKeys().contains(UnifiedDockOrder::shortcutKey(added->id))) << "the row shows its tile";
+}
+
 TEST_F(ShortcutDragStartup, AnApplicationDragThatThisProgramDidNotStartIsTurnedAway)
 {
     ASSERT_NO_FATAL_FAILURE(start({kAlpha, kBeta}));
@@ -579,36 +654,6 @@ TEST_F(ShortcutDragStartup, AnApplicationDragThatThisProgramDidNotStartIsTurnedA
     EXPECT_FALSE(controller().performShortcutDrop(*data, QPointF(5, 5), ShortcutSection::common, kBeta.id, false));
     EXPECT_FALSE(controller().launchpadShortcutShadow());
     EXPECT_EQ(titles(), before);
-}
-
-TEST_F(ShortcutDragStartup, AnApplicationFromTheDrawerDroppedOnTheDockRowBecomesOneShortcut)
-{
-    ASSERT_NO_FATAL_FAILURE(start({}));
-    HorizontalTileStrip* row = strip();
-    ASSERT_NE(row, nullptr);
-    ASSERT_TRUE(row->followsDockOrder());
-    const qsizetype before = delegate->appState()->settings().shortcuts.size();
-    const LaunchpadAppDragPayload payload{QStringLiteral("notes"), QStringLiteral(" Notes \n"), std::nullopt,
-                                          QStringLiteral("/usr/share/applications/org.example.Notes.desktop")};
-    MainGridDropZone& zone = delegate->dockTiles()->dropZone();
-    const QPointF point = QPointF(row->mapToGlobal(row->tileFrame(0).center()));
-    for (int drop = 0; drop < 2; ++drop) {
-        zone.iconDragMoved(IconDragItem::quickApp(payload), point);
-        const std::optional<IconDrop> landed = zone.iconDragDropped(IconDragItem::quickApp(payload), point);
-        ASSERT_TRUE(landed.has_value()) << drop;
-        landed->commit();
-        QCoreApplication::processEvents();
-    }
-    const QList<ShortcutItem>& shortcuts = delegate->appState()->settings().shortcuts;
-    ASSERT_EQ(shortcuts.size(), before + 1) << "a second drop of the same application adds no second shortcut";
-    const auto added = std::find_if(shortcuts.begin(), shortcuts.end(),
-                                    [&](const ShortcutItem& s) { return s.value == payload.appPath; });
-    ASSERT_NE(added, shortcuts.end());
-    EXPECT_EQ(added->title, QStringLiteral("Notes"));
-    EXPECT_EQ(added->kind, ShortcutKind::app);
-    EXPECT_EQ(added->symbolName, QStringLiteral("app.fill"));
-    EXPECT_FALSE(delegate->appState()->uncommonShortcutIDs().contains(added->id));
-    EXPECT_TRUE(row->tileKeys().contains(UnifiedDockOrder::shortcutKey(added->id))) << "the row shows its tile";
 }
 
 TEST_F(ShortcutDragStartup, ShowingThePanelDropsUnusedPlaceholdersAndKeepsTheShortcutsTheUserMade)
