@@ -1,7 +1,10 @@
 #include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupDrag.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -10,13 +13,16 @@
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
-#include <QMouseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 // The tile strip as the started program has it: its tiles follow the dock row's one order, in
 // which running applications that are not kept stand behind every pinned tile. Dragging the first
 // tile of the demo desktop's strip behind the last one keeps that application in the Dock right
 // behind the pinned tiles, where it already stood, and saves the order; after a restart the strip
-// shows the same order.
+// shows the same order. The tile is pressed, pulled and let go through XTest where the server
+// shows it, under openbox (TileDragStartupOnX11 under Xvfb; skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -79,7 +85,33 @@ protected:
     std::function<void()> restoreOrder;
 };
 
-TEST_F(TileDragStartup, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
+// The strip's tiles dragged with the real pointer; the program's clock moves only in the case's steps.
+class TileDragOnX11 : public TileDragStartup {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TileDragStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        ASSERT_NO_FATAL_FAILURE(TileDragStartup::SetUp());
+        // The screens and the pointer are the X server's.
+        platform.displays = std::make_shared<platform::QtDisplays>();
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+    }
+    void TearDown() override
+    {
+        if (IsSkipped())
+            return;
+        user.releaseButtonsAndMenus();
+        TileDragStartup::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
+TEST_F(TileDragOnX11, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
 {
     HorizontalTileStrip* strip = startAndShowStrip();
     ASSERT_NE(strip, nullptr);
@@ -87,16 +119,15 @@ TEST_F(TileDragStartup, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
     ASSERT_GE(shown.size(), 3) << "the demo desktop runs several applications";
 
     // Press the first tile, drag it past the centre of the last one and let go there.
-    const QPoint start = strip->tileFrame(dock_row_tiles::ownTile(*strip)).center();
-    sendMouseEvent(strip, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-    sendMouseEvent(strip, QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 1, 0), Qt::NoButton,
-                  Qt::LeftButton);
-    ASSERT_TRUE(strip->isDragging());
-    const QPoint end = strip->tileFrame(dock_row_tiles::ownTile(*strip, int(shown.size()) - 1)).center() + QPoint(2, 0);
-    sendMouseEvent(strip, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
-    sendMouseEvent(strip, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(strip->isDragging());
+    const QPoint endInStrip = strip->tileFrame(dock_row_tiles::ownTile(*strip, int(shown.size()) - 1)).center() + QPoint(2, 0);
+    const std::optional<QPoint> end = user.onScreen(strip, endInStrip);
+    ASSERT_TRUE(end.has_value()) << "the panel rests on the screen";
+    ASSERT_TRUE(quaymark::testing::pressOn(user, strip, strip->tileFrame(dock_row_tiles::ownTile(*strip)).center()));
+    user.moveAlong(QCursor::pos() + QPoint(QApplication::startDragDistance() + 1, 0));
+    ASSERT_TRUE(user.stepUntil([&] { return strip->isDragging(); })) << "the strip's own drag carries the tile";
+    user.moveAlong(*end);
+    ASSERT_TRUE(quaymark::testing::releaseLeft(user));
+    ASSERT_TRUE(user.stepUntil([&] { return !strip->isDragging(); }));
 
     // The old per-strip order is no longer written; the dock order holds the tile, now kept.
     const QStringList expected = shown;
