@@ -260,11 +260,14 @@ TEST_F(HistoryMenuWithAppHeadersOnX11, ABrowsersGroupHeaderOpensTheSameMenu)
                 return candidate;
         return nullptr;
     };
-    const auto place = [&] {
+    // Its place while the program shows it there, no row over it.
+    const auto place = [&]() -> std::optional<QPoint> {
         PanelGroupHeader* found = header();
-        return found ? std::optional(found->mapToGlobal(QPoint(0, 0))) : std::nullopt;
+        const QPoint at = found ? found->mapToGlobal(found->label()->geometry().center()) : QPoint();
+        QWidget* under = found ? QApplication::widgetAt(at) : nullptr;
+        return under && (under == found || found->isAncestorOf(under)) ? std::optional(at) : std::nullopt;
     };
-    for (int i = 0, still = 0; i < 60 && still < 2; ++i) {
+    for (int i = 0, still = 0; i < 60 && still < 3; ++i) {
         const auto before = place();
         tick();
         still = before && place() == before ? still + 1 : 0;
