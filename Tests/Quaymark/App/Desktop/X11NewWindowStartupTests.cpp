@@ -1,16 +1,23 @@
 // "New Window" on the menu of a running xterm's tile, on a real X11 desktop (Xvfb and openbox):
 // xterm has no menu that accessibility could press and no key for a new window, so the program
 // starts it once more from its desktop entry, and a second xterm window shows, in the xterm
-// drawer when it is open.
+// drawer when it is open. The program's windows show on the run's own X11 desktop, where the
+// pointer's rest and the right click on the tile and the menu's choice go through XTest
+// (X11NewWindowOnX11AsNormalUser; skipped elsewhere).
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupMenu.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 
 #include <QApplication>
-#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -20,10 +27,19 @@ using namespace quaymark;
 
 namespace {
 
-class X11NewWindowStartup : public X11DesktopStartup {
+class X11NewWindowOnX11 : public X11DesktopStartup {
 protected:
+    X11NewWindowOnX11()
+        : X11DesktopStartup(quaymark::testing::programDesktop())
+    {
+    }
     void SetUp() override
     {
+        if (!quaymark::testing::programDesktop() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs the run's own X11 desktop (runs as X11NewWindowOnX11AsNormalUser)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer away from the panel (an earlier case of the group left it there).
+        user.keyboard().movePointer(1500, 900);
         m_display = qgetenv("DISPLAY");
         m_hadDisplay = qEnvironmentVariableIsSet("DISPLAY");
         X11DesktopStartup::SetUp();
@@ -32,6 +48,8 @@ protected:
     }
     void TearDown() override
     {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
         if (platform.workspace)
             for (const platform::RunningApplication& running : platform.workspace->runningApplications())
                 if (running.pid == xterm.pid() || (!xtermPath.isEmpty() && running.bundlePath == xtermPath))
@@ -81,18 +99,12 @@ protected:
         return index;
     }
 
-    // Opens the menu of the tile, as the window system asks for it after a right press there, and
-    // chooses New Window; false when the menu or the item is missing.
+    // Right-clicks the tile through the server and chooses New Window in its menu with the
+    // pointer; false when the menu or the item is missing.
     bool chooseNewWindowOnTile(int index)
     {
-        const QPoint at = strip->tileFrame(index).center();
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, strip->mapToGlobal(at));
-        QApplication::sendEvent(strip, &request);
-        QMenu* menu = nullptr;
-        if (!quaymark::testing::processEventsUntil([&] {
-                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                return menu != nullptr;
-            }, 60000))
+        const QPointer<QMenu> menu = quaymark::testing::rightClickForMenu(user, strip, strip->tileFrame(index).center());
+        if (!menu)
             return false;
         QAction* newWindow = nullptr;
         for (QAction* action : menu->actions())
@@ -100,22 +112,21 @@ protected:
                 newWindow = action;
         if (!newWindow || !newWindow->isEnabled())
             return false;
-        newWindow->trigger();
-        menu->close();
-        return true;
+        return quaymark::testing::chooseInOpenMenu(user, menu, newWindow);
     }
-
     QString entryPath;
     QString xtermPath;
     quaymark::testing::PrivateX11Desktop::Client xterm;
     HorizontalTileStrip* strip = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 
 private:
     QByteArray m_display;
     bool m_hadDisplay = false;
 };
 
-TEST_F(X11NewWindowStartup, NewWindowOnAnXtermTilesMenuStartsAnotherXterm)
+TEST_F(X11NewWindowOnX11, NewWindowOnAnXtermTilesMenuStartsAnotherXterm)
 {
     ASSERT_NE(xterm.process, nullptr);
     const int index = showXtermTile();
@@ -129,13 +140,18 @@ TEST_F(X11NewWindowStartup, NewWindowOnAnXtermTilesMenuStartsAnotherXterm)
 // The second xterm is a process the open drawer's window events do not follow (they watch the
 // processes it found when it opened), and its window maps after the menu's command returned: the
 // drawer lists it from the reloads New Window schedules, well before its own periodic reload.
-TEST_F(X11NewWindowStartup, TheOpenDrawerListsTheWindowOfTheXtermNewWindowStarts)
+TEST_F(X11NewWindowOnX11, TheOpenDrawerListsTheWindowOfTheXtermNewWindowStarts)
 {
     ASSERT_NE(xterm.process, nullptr);
     const int index = showXtermTile();
     ASSERT_GE(index, 0) << "the panel shows xterm's tile";
     WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
     previews.drawer().animationsAllowed = [] { return false; };
+    // The panel stays up though the new xterm's window takes the keyboard focus under openbox.
+    struct KeepPanelUp {
+        KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().addWindow(QStringLiteral("new-window-test")); }
+        ~KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("new-window-test")); }
+    } keepPanelUp;
     ASSERT_NE(previews.session(), nullptr);
     const auto listedOwners = [&] {
         QSet<qint32> owners;
@@ -143,9 +159,8 @@ TEST_F(X11NewWindowStartup, TheOpenDrawerListsTheWindowOfTheXtermNewWindowStarts
             owners.insert(snapshot.ownerPID);
         return owners;
     };
-    // The tile's hover, with the pointer where the window system has it.
-    const QPointF pointer = platform.displays->pointerLocation();
-    previews.hover(*app(xterm.pid()), true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
+    // The pointer resting on the tile opens its drawer.
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, strip, strip->tileFrame(index).center())) << "the pointer came onto the tile";
     ASSERT_TRUE(runUntil([&] { return previews.isDrawerShowing(); })) << "the drawer opens";
     // From here on the program's clock moves only as the steps below say, so its periodic reload,
     // 2 s after the drawer opened, stays out of the test.
@@ -153,6 +168,9 @@ TEST_F(X11NewWindowStartup, TheOpenDrawerListsTheWindowOfTheXtermNewWindowStarts
         << "the drawer lists the first xterm's window";
 
     ASSERT_TRUE(chooseNewWindowOnTile(index)) << "the tile's menu offers New Window";
+    // The choice left the pointer where the menu's entry was, over the panel: the pointer goes
+    // back onto xterm's tile, whose drawer stays open.
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, strip, strip->tileFrame(index).center())) << "the pointer came back onto the tile";
     // The command runs after its short delay on the program's clock; the clock then holds while
     // the second xterm maps its window.
     runFor(AppState::newWindowCommandDelay + std::chrono::milliseconds(50));

@@ -1,10 +1,13 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 #include "Quaymark/App/TabPreviews/ProgramTabPreviewCache.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/TabPreviews/BrowserTabLoadingObserver.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
@@ -30,11 +33,16 @@
 #include <QScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 
 // Resting on a tab row of the started panel opens the tab-preview drawer with the tab's cached
-// page picture; moving away closes it.
+// page picture; moving away closes it. The pointer's moves and clicks go through XTest to where
+// the server shows them (TabPreviewDrawerStartupOnX11 under Xvfb and openbox; skipped elsewhere).
+// The two-finger swipe's case stays offscreen: XTest has wheel buttons only, and a plain wheel
+// never swipes the list.
 
 namespace quaymark {
 namespace tab_preview_drawer_startup_tests {
@@ -54,6 +62,7 @@ protected:
         desktop->setScheduler(&scheduler);
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        beforeDelegate();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -83,6 +92,7 @@ protected:
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
         DemoDesktopStartup::TearDown();
     }
+    virtual void beforeDelegate() {}
 
     bool runUntil(const std::function<bool()>& done, Duration step = std::chrono::milliseconds(100))
     {
@@ -140,7 +150,37 @@ protected:
     PanelView* view = nullptr;
 };
 
-TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovingAwayClosesTheDrawer)
+class TabPreviewDrawerOnX11 : public TabPreviewDrawerOnTheDemoDesktop {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as TabPreviewDrawerStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        TabPreviewDrawerOnTheDemoDesktop::SetUp();
+    }
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        TabPreviewDrawerOnTheDemoDesktop::TearDown();
+    }
+    // The screens and the pointer are the X server's.
+    void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
+    const platform::Display& primary() const { return *platform.displays->primaryDisplay(); }
+    // The pointer through the server onto the middle of the row.
+    void restOn(BrowserTabRow* row)
+    {
+        ASSERT_TRUE(quaymark::testing::hoverOn(user, row, row->rect().center())) << "the pointer came onto the row";
+    }
+
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
+};
+
+TEST_F(TabPreviewDrawerOnX11, RestingOnATabRowShowsItsPictureAndMovingAwayClosesTheDrawer)
 {
     // Chrome's window 2101 shows its second tab; the capture path stores its picture.
     std::optional<BrowserTabPreviewTarget> shown;
@@ -153,9 +193,7 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
     const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
 
     const KeepPanelUp keep;
-    pointAt(rowFrame.center());
-    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rowFrame.center());
-    QApplication::sendEvent(row, &enter);
+    ASSERT_NO_FATAL_FAILURE(restOn(row));
     EXPECT_EQ(tabs->highlightedTargetID(), shown->id);
     BrowserTabRowsController* tabRows = view->verticalListView()->verticalList()->tabRows();
     EXPECT_EQ(tabRows->listState().previewHighlightID, shown->id) << "the panel draws the row highlighted";
@@ -178,10 +216,9 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
               platform::SimulatedWindowServer::pagePictureColour(*shown->url));
     // Beside the panel: its top level with the row's, or, when the content does not fit below
     // the row's top, standing on the bottom of the room beside the panel.
-    const QRectF primary = desktop->displays().primaryDisplay()->frame;
-    const QRectF drawnAt = platform::ScreenGeometry::toTopLeft(tabs->drawer().frame(), primary);
+    const QRectF drawnAt = platform::ScreenGeometry::toTopLeft(tabs->drawer().frame(), primary().frame);
     const QRectF resting = delegate->mainPanel()->panel().restingFrame();
-    const double roomBottom = std::max(resting.top(), desktop->displays().primaryDisplay()->visibleFrame.top());
+    const double roomBottom = std::max(resting.top(), primary().visibleFrame.top());
     if (std::abs(drawnAt.top() - rowFrame.top()) > 1) {
         EXPECT_LT(drawnAt.top(), rowFrame.top());
         EXPECT_DOUBLE_EQ(tabs->drawer().frame().top(), roomBottom) << "AppKit: the frame's minimum y is its bottom";
@@ -190,8 +227,8 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
     EXPECT_DOUBLE_EQ(tabs->drawer().frame().width(), 260);
 
     // Away from the row, the corridor and the drawer: closed by its monitor.
-    const QRectF visible = desktop->displays().primaryDisplay()->visibleFrame;
-    desktop->movePointer(QPointF(visible.right() - 5, visible.top() + 5));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    user.moveAlong(QPoint(screen.right() - 5, screen.bottom() - 5));
     ASSERT_TRUE(runUntil([&] { return !tabs->drawer().isVisible(); }, std::chrono::milliseconds(40)));
     QCoreApplication::processEvents();
     EXPECT_FALSE(tabs->highlightedTargetID());
@@ -247,7 +284,7 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, AfterThePageSlidUnderTheStillPointerThe
     EXPECT_NE(tabs->highlightedTargetID(), std::optional<QString>(shown->id)) << "the drawer kept the row that slid away";
 }
 
-TEST_F(TabPreviewDrawerOnTheDemoDesktop, AReloadPressMarksTheTabLoadingInTheAddressLineUntilTheMarkExpires)
+TEST_F(TabPreviewDrawerOnX11, AReloadPressMarksTheTabLoadingInTheAddressLineUntilTheMarkExpires)
 {
     BrowserTabLoadingObserver* loading = tabs->loadingObserver();
     ASSERT_NE(loading, nullptr) << "the program installs the loading observer";
@@ -258,11 +295,8 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, AReloadPressMarksTheTabLoadingInTheAddr
     }, std::chrono::milliseconds(500)));
     BrowserTabRow* row = settledRowOf(*shown);
     ASSERT_NE(row, nullptr);
-    const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
     const KeepPanelUp keep;
-    pointAt(rowFrame.center());
-    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rowFrame.center());
-    QApplication::sendEvent(row, &enter);
+    ASSERT_NO_FATAL_FAILURE(restOn(row));
     BrowserTabPreviewDrawerView* content = nullptr;
     ASSERT_TRUE(runUntil([&] {
         content = tabs->contentHost() ? tabs->contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
@@ -275,7 +309,7 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, AReloadPressMarksTheTabLoadingInTheAddr
     BrowserTabPreviewActionButton* reload = content->controlBar()->buttons().value(0);
     ASSERT_NE(reload, nullptr);
     ASSERT_EQ(reload->action(), BrowserTabPreviewDrawerAction::reload);
-    reload->click();
+    ASSERT_TRUE(user.clickOn(reload, reload->rect().center())) << "the click reached the reload button";
     const QString key = BrowserTabLoadingObserver::tabKey(shown->id);
     EXPECT_TRUE(loading->isLoading(shown->id)) << "loading at once";
     EXPECT_TRUE(loading->markedTabKeys().contains(key));
@@ -293,14 +327,14 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, AReloadPressMarksTheTabLoadingInTheAddr
     EXPECT_EQ(content->addressPill()->isLoading(), loading->isLoading(shown->id));
 }
 
-TEST_F(TabPreviewDrawerOnTheDemoDesktop, ThePanelOpenedAtTheScreenEdgeStaysWhileThePointerIsOverTheDrawer)
+TEST_F(TabPreviewDrawerOnX11, ThePanelOpenedAtTheScreenEdgeStaysWhileThePointerIsOverTheDrawer)
 {
     PanelController& panel = delegate->mainPanel()->panel();
     panel.toggleFromKeyboardShortcut();
     ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
     // The pointer at the screen's left edge brings the panel.
-    const QRectF screen = desktop->displays().primaryDisplay()->frame;
-    desktop->movePointer(QPointF(screen.left(), screen.center().y()));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    user.moveAlong(QPoint(screen.left(), screen.center().y()));
     ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
     std::optional<BrowserTabPreviewTarget> shown;
     ASSERT_TRUE(runUntil([&] {
@@ -309,22 +343,22 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, ThePanelOpenedAtTheScreenEdgeStaysWhile
     }, std::chrono::milliseconds(500)));
     BrowserTabRow* row = settledRowOf(*shown);
     ASSERT_NE(row, nullptr);
-    const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
-    pointAt(rowFrame.center());
-    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rowFrame.center());
-    QApplication::sendEvent(row, &enter);
-    ASSERT_TRUE(runUntil([&] { return tabs->drawer().isVisible(); }, std::chrono::milliseconds(20)))
-       ;
+    ASSERT_NO_FATAL_FAILURE(restOn(row));
+    ASSERT_TRUE(runUntil([&] { return tabs->drawer().isVisible(); }, std::chrono::milliseconds(20)));
 
     // Over the drawer, beyond the panel's reach: both stay.
-    desktop->movePointer(tabs->drawer().frame().center());
+    auto* drawerWindow = dynamic_cast<QWidget*>(tabs->drawer().panel());
+    ASSERT_NE(drawerWindow, nullptr);
+    const std::optional<QPoint> overDrawer = user.onScreen(drawerWindow, drawerWindow->rect().center());
+    ASSERT_TRUE(overDrawer.has_value()) << "the drawer's window rests on the screen";
+    user.moveAlong(*overDrawer);
     for (int i = 0; i < 10; ++i)
         scheduler.advance(std::chrono::milliseconds(100));
     QCoreApplication::processEvents();
     EXPECT_TRUE(tabs->drawer().isVisible());
     EXPECT_TRUE(panel.isShown());
     // Away from both: both go.
-    desktop->movePointer(QPointF(screen.right() - 5, screen.center().y()));
+    user.moveAlong(QPoint(screen.right() - 5, screen.center().y()));
     ASSERT_TRUE(runUntil([&] { return !tabs->drawer().isVisible() && !panel.isShown(); }, std::chrono::milliseconds(40)));
 }
 

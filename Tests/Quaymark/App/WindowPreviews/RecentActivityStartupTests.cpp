@@ -1,11 +1,13 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
-#include "Support/QuaymarkScreens.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -13,21 +15,23 @@
 #include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
 
 #include <QApplication>
-#include <QEnterEvent>
-#include <QMouseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 
 #include <functional>
 
 // The started program's window-preview drawer lists the recent activity of the application the
-// pointer rests on: a browser's History-menu entries, Finder's recent and sidebar folders.
+// pointer rests on: a browser's History-menu entries, Finder's recent and sidebar folders. The
+// pointer's moves and clicks go through XTest to where the server shows them
+// (RecentActivityStartupOnX11 under Xvfb and openbox; skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
 
 namespace recent_activity_startup_tests {
 
-class RecentActivityStartup : public DemoDesktopStartup {
+class RecentActivityOnX11 : public DemoDesktopStartup {
 protected:
     // The panel stays up while the menus are read, though the drawer's window takes the keyboard
     // focus under the test's window system.
@@ -38,9 +42,16 @@ protected:
 
     void SetUp() override
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs an X server (runs as RecentActivityStartupOnX11 under Xvfb)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer starts in the screen's middle, away from the panel's edge.
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        // The screens and the pointer are the X server's.
+        platform.displays = std::make_shared<platform::QtDisplays>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         PanelController& panel = delegate->mainPanel()->panel();
@@ -57,6 +68,12 @@ protected:
         previews->drawer().animationsAllowed = [] { return false; };
         model = previews->recentActivityModel();
         ASSERT_NE(model, nullptr) << "start-up gives the drawer its recent-activity model";
+    }
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        DemoDesktopStartup::TearDown();
     }
 
     void settle(Duration by)
@@ -83,11 +100,11 @@ protected:
             if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == bundleIdentifier)
                 index = i;
         ASSERT_GE(index, 0) << bundleIdentifier.toStdString();
-        const QPointF centre = QRectF(strip->tileFrame(index)).center();
-        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-        QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(strip, &move);
+        ASSERT_TRUE(quaymark::testing::hoverOn(user, strip, strip->tileFrame(index).center()))
+            << "the pointer came onto the tile";
     }
+    // The drawer's window, and its recent-activity list once it lists rows.
+    QWidget* drawerWindow() const { return dynamic_cast<QWidget*>(previews->drawer().panel()); }
     QStringList shownTitles(WindowPreviewRecentActivityKind kind) const
     {
         QStringList titles;
@@ -102,9 +119,11 @@ protected:
     HorizontalTileStrip* strip = nullptr;
     WindowPreviewDrawerController* previews = nullptr;
     WindowPreviewRecentActivityModel* model = nullptr;
+    // The user's steps leave the program's clock alone: only the case moves it.
+    quaymark::testing::X11StartupUser user{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(RecentActivityStartup, HoveringABrowserListsItsHistoryMenuEntriesAndSizesTheDrawerForThem)
+TEST_F(RecentActivityOnX11, HoveringABrowserListsItsHistoryMenuEntriesAndSizesTheDrawerForThem)
 {
     int changes = 0;
     QObject context;
@@ -141,7 +160,7 @@ TEST_F(RecentActivityStartup, HoveringABrowserListsItsHistoryMenuEntriesAndSizes
     EXPECT_DOUBLE_EQ(extent(1), WindowPreviewRecentActivityLayoutPolicy::naturalHeight(model->metrics(), 1));
 }
 
-TEST_F(RecentActivityStartup, TheDrawersListTellsTheModelOfThePointerAndExpandsOnlyWhenItCan)
+TEST_F(RecentActivityOnX11, TheDrawersListTellsTheModelOfThePointerAndExpandsOnlyWhenItCan)
 {
     ASSERT_NO_FATAL_FAILURE(restOn(QStringLiteral("com.google.Chrome")));
     const auto window = [&]() -> QWidget* { return dynamic_cast<QWidget*>(previews->drawer().panel()); };
@@ -152,23 +171,23 @@ TEST_F(RecentActivityStartup, TheDrawersListTellsTheModelOfThePointerAndExpandsO
         return previews->isDrawerShowing() && model->isInitialLoadComplete() && list && !list->rows().isEmpty();
     }));
 
-    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), list->mapToGlobal(QPointF(2, 2)));
-    QApplication::sendEvent(list, &enter);
-    EXPECT_TRUE(model->isInteractingWithList()) << "the list holds the model back while the pointer is on it";
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(list, &leave);
-    EXPECT_FALSE(model->isInteractingWithList());
-
-    // Two entries per group: nothing to expand, so the list's toggle leaves the model alone.
+    // The pointer onto the list's first row, then up off the list into the cards' part of the drawer.
+    WindowPreviewRecentActivityRow* first = list->rows().first();
+    ASSERT_TRUE(quaymark::testing::hoverOn(user, first, first->rect().center())) << "the pointer came onto the list";
+    EXPECT_TRUE(user.stepUntil([&] { return model->isInteractingWithList(); }))
+        << "the list holds the model back while the pointer is on it";
+    // Two entries per group: nothing to expand, so the list offers no toggle under the pointer.
     ASSERT_FALSE(model->canExpand());
-    // A copy, as the list's own button runs it: the answer replaces the list's content.
-    const std::function<void()> toggle = list->content().toggleExpanded;
-    ASSERT_TRUE(toggle);
-    toggle();
+    EXPECT_TRUE(!list->expandButton() || !list->expandButton()->isVisible()) << "a toggle with nothing to expand";
+    EXPECT_FALSE(model->isExpanded());
+    const std::optional<QPoint> above = user.onScreen(list, QPoint(list->width() / 2, -12));
+    ASSERT_TRUE(above.has_value());
+    ASSERT_TRUE(user.moveOnto(*above)) << "the pointer left the list";
+    EXPECT_TRUE(user.stepUntil([&] { return !list->underMouse() && !model->isInteractingWithList(); }));
     EXPECT_FALSE(model->isExpanded());
 }
 
-TEST_F(RecentActivityStartup, HoveringFinderListsTheGoMenusRecentFoldersAndAClickPressesTheFolder)
+TEST_F(RecentActivityOnX11, HoveringFinderListsTheGoMenusRecentFoldersAndAClickPressesTheFolder)
 {
     ASSERT_NO_FATAL_FAILURE(restOn(QStringLiteral("com.apple.finder")));
     ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && model->isInitialLoadComplete()
@@ -178,10 +197,27 @@ TEST_F(RecentActivityStartup, HoveringFinderListsTheGoMenusRecentFoldersAndAClic
     EXPECT_EQ(shownTitles(WindowPreviewRecentActivityKind::recentFolder),
               (QStringList{QStringLiteral("Screenshots"), QStringLiteral("Invoices 2026")}));
 
-    const auto item = model->displayedSections().first().items.first();
-    bool succeeded = false;
-    model->perform(item, {}, [&] { succeeded = true; });
-    EXPECT_TRUE(settleUntil([&] { return succeeded; })) << "the recent folder's menu item was pressed";
+    // The first folder's row of the drawer's list clicked: Finder's menu item of that folder is pressed.
+    const QString folder = model->displayedSections().first().items.first().title;
+    QStringList pressed;
+    QObject context;
+    QObject::connect(desktop.get(), &platform::SimulatedDesktop::menuItemPressed, &context,
+                     [&](qint32 pid, const QStringList& titlePath) {
+                         if (pid == 401)
+                             pressed << titlePath.join(QStringLiteral(" > "));
+                     });
+    WindowPreviewRecentActivityRow* row = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        row = nullptr;
+        QWidget* window = drawerWindow();
+        for (auto* each : window ? window->findChildren<WindowPreviewRecentActivityRow*>() : QList<WindowPreviewRecentActivityRow*>{})
+            if (each->isVisibleTo(window) && each->item().title == folder)
+                row = each;
+        return row != nullptr;
+    })) << "the drawer's list shows " << folder.toStdString();
+    ASSERT_TRUE(user.clickOn(row, row->rect().center())) << "the click reached the folder's row";
+    EXPECT_TRUE(settleUntil([&] { return !pressed.isEmpty() && pressed.last().endsWith(folder); }))
+        << "the recent folder's menu item was pressed: " << pressed.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(401); })) << "Finder came forward";
 }
 

@@ -1,6 +1,7 @@
 #include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/RecordingPreviewSession.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
 #include "Foundation/SerialQueue.hpp"
@@ -25,12 +26,13 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QMouseEvent>
 #include <QThread>
 
-// Resting on a tile of the started panel opens the window previews of its application. The empty
-// card's click goes through XTest to where the server shows it, the pointer moved there along a
-// path from the tile (WindowPreviewEmptyCardStartupOnX11 under Xvfb and openbox; skipped elsewhere).
+// Resting on a tile of the started panel opens the window previews of its application. The
+// pointer's rests and the clicks on the cards go through XTest to where the server shows them, the
+// pointer moved there along a path from the tile (the empty card's case as
+// WindowPreviewEmptyCardStartupOnX11, the others as WindowPreviewTileRestStartupOnX11, under Xvfb
+// and openbox; skipped elsewhere).
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -88,18 +90,13 @@ protected:
     }
 
     // Moves the pointer to a point of the dock row, as the window system and the desktop see it:
-    // on an X server through XTest, the server telling the row; offscreen, where no server is, the
-    // toolkit's move reaches the row.
+    // through XTest, the server telling the row.
     void restOnStrip(QPointF centre)
     {
         desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
-        if (user) {
-            EXPECT_TRUE(quaymark::testing::moveServerPointer(*user, strip->mapToGlobal(centre.toPoint())))
-                << "the server told no pointer event on the row";
-            return;
-        }
-        QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(strip, &move);
+        ASSERT_TRUE(user) << "the pointer moves through an X server";
+        EXPECT_TRUE(quaymark::testing::moveServerPointer(*user, strip->mapToGlobal(centre.toPoint())))
+            << "the server told no pointer event on the row";
     }
     // Moves the pointer onto the first tile.
     void restOnFirstTile()
@@ -108,7 +105,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The user's mouse on the X server the program runs on; none offscreen.
+    // The user's mouse on the X server the program runs on.
     std::unique_ptr<quaymark::testing::XTestKeyboard> user;
     // With Full Disk Access the browsers list their windows under application headers.
     bool grantsFullDiskAccess = false;
@@ -123,7 +120,7 @@ protected:
     void SetUp() override
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            GTEST_SKIP() << "needs an X server (runs as WindowPreviewEmptyCardStartupOnX11 under Xvfb)";
+            GTEST_SKIP() << "needs an X server (runs under Xvfb, see the file's head)";
         ASSERT_TRUE(hand.isConnected());
         WindowPreviewHoverStartup::SetUp();
     }
@@ -137,7 +134,10 @@ protected:
     quaymark::testing::X11StartupUser hand{[] { QCoreApplication::processEvents(); }};
 };
 
-TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
+// The cases of the tile's rest, in a group of their own.
+class WindowPreviewTileRestOnX11 : public WindowPreviewHoverOnX11 {};
+
+TEST_F(WindowPreviewTileRestOnX11, ATileHoverOpensThePreviewsOfItsApplication)
 {
     previews->setSession(&session);
     // The panel reopens: its applications reach the session.
@@ -210,7 +210,7 @@ TEST_F(WindowPreviewHoverOnX11, AnApplicationWithoutWindowsShowsTheEmptyCardWhic
         << "the application came forward";
 }
 
-TEST_F(WindowPreviewHoverStartup, QuittingTheShownApplicationClosesTheDrawerAndKeepsThePanelWhereThePointerRests)
+TEST_F(WindowPreviewTileRestOnX11, QuittingTheShownApplicationClosesTheDrawerAndKeepsThePanelWhereThePointerRests)
 {
     int windowless = -1;
     for (int i = 0; i < strip->tileIDs().size(); ++i)
@@ -232,7 +232,7 @@ TEST_F(WindowPreviewHoverStartup, QuittingTheShownApplicationClosesTheDrawerAndK
     EXPECT_NEAR(edge.panelActionProtection().anchor->y(), pointer.y(), 1);
 }
 
-TEST_F(WindowPreviewHoverStartup, WithoutScreenRecordingTheDrawerGrowsByTheBarSoTheCardsStillFit)
+TEST_F(WindowPreviewTileRestOnX11, WithoutScreenRecordingTheDrawerGrowsByTheBarSoTheCardsStillFit)
 {
     desktop->setPermission(platform::PrivacyPermission::ScreenRecording, platform::PermissionStatus::Denied);
     int terminal = -1;
@@ -274,7 +274,7 @@ TEST_F(WindowPreviewHoverStartup, WithoutScreenRecordingTheDrawerGrowsByTheBarSo
 }
 
 // Rests on a tile until the real session has listed the windows of its application.
-TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpacesAndAClickBringsThatWindowForward)
+TEST_F(WindowPreviewTileRestOnX11, TheProgramsSessionShowsACardPerWindowAcrossSpacesAndAClickBringsThatWindowForward)
 {
     int terminal = -1;
     for (int i = 0; i < strip->tileIDs().size(); ++i)
@@ -308,7 +308,12 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpa
         if (snapshot.id == 8103)
             other = snapshot;
     ASSERT_TRUE(other.has_value());
-    previews->activate(*other);
+    WindowPreviewCard* card = nullptr;
+    for (WindowPreviewCard* each : content->cards())
+        if (each->snapshot().id == other->id)
+            card = each;
+    ASSERT_NE(card, nullptr) << "the drawer shows the card of the window on Space 2";
+    ASSERT_TRUE(hand.clickOn(card, card->pictureRect().center().toPoint())) << "the click reached the card";
     EXPECT_TRUE(settleUntil([&] { return platform.windowServer->currentSpace(1) == std::optional<quint64>(2); }));
     EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(1188); }));
     const auto* focused = desktop->focusedWindow(1188);
@@ -318,7 +323,7 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpa
 
 // The program's session takes a picture of every window of the hovered application: the one on
 // another Space through the compositor, the minimised one through the screen-capture service.
-TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminalsWindows)
+TEST_F(WindowPreviewTileRestOnX11, TheProgramsSessionHasAPictureOfEachOfTerminalsWindows)
 {
     int terminal = -1;
     for (int i = 0; i < strip->tileIDs().size(); ++i)
@@ -353,7 +358,7 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminals
 // The drawer's window takes the frame it is given, though the cards were first laid out for a
 // narrower drawer: Edge's four windows in as many columns as the room below its tile needs leave
 // no room below the cards.
-TEST_F(WindowPreviewHoverStartup, TheDrawersWindowTakesTheHeightOfItsFrameWhenTheCardsGoIntoSeveralColumns)
+TEST_F(WindowPreviewTileRestOnX11, TheDrawersWindowTakesTheHeightOfItsFrameWhenTheCardsGoIntoSeveralColumns)
 {
     int edge = -1;
     for (int i = 0; i < strip->tileIDs().size(); ++i)
@@ -384,25 +389,27 @@ TEST_F(WindowPreviewHoverStartup, TheDrawersWindowTakesTheHeightOfItsFrameWhenTh
     EXPECT_LE(window->height() - filled, WindowPreviewDrawerLayout::inset + 0.5) << "no room below the content";
 }
 
-class WindowPreviewHoverWithBrowserRows : public WindowPreviewHoverStartup {
+class WindowPreviewHeaderRestOnX11 : public WindowPreviewHoverOnX11 {
 protected:
     void SetUp() override
     {
         // The application headers are those of the "app" mode's list.
         QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
         grantsFullDiskAccess = true;
-        WindowPreviewHoverStartup::SetUp();
+        WindowPreviewHoverOnX11::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         applyEffectiveFullDiskAccess();
     }
     void TearDown() override
     {
         SerialQueue::waitForSharedPoolWork(std::chrono::minutes(2));
-        WindowPreviewHoverStartup::TearDown();
+        WindowPreviewHoverOnX11::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
 };
 
-TEST_F(WindowPreviewHoverWithBrowserRows, RestingOnAnApplicationsHeaderInTheListOpensItsPreviewsAsItsTileDoes)
+TEST_F(WindowPreviewHeaderRestOnX11, RestingOnAnApplicationsHeaderInTheListOpensItsPreviewsAsItsTileDoes)
 {
     // The browsers' windows are read and the list builds its sections one application per frame.
     PanelGroupHeader* header = nullptr;
@@ -426,19 +433,20 @@ TEST_F(WindowPreviewHoverWithBrowserRows, RestingOnAnApplicationsHeaderInTheList
         QCoreApplication::processEvents();
         still = headerPlaces() == before ? still + 1 : 0;
     }
+    // One the server shows: the panel's window may end above the list's last headers.
+    const auto shown = [](PanelGroupHeader* candidate) {
+        const QPoint at = candidate->mapToGlobal(candidate->label()->geometry().center());
+        QWidget* under = QApplication::widgetAt(at);
+        return under && (under == candidate || candidate->isAncestorOf(under));
+    };
     for (PanelGroupHeader* candidate : view->findChildren<PanelGroupHeader*>())
-        if (candidate->isVisibleTo(view) && !candidate->group().appID.isEmpty() && !header)
+        if (candidate->isVisibleTo(view) && !candidate->group().appID.isEmpty() && !header && shown(candidate))
             header = candidate;
     ASSERT_NE(header, nullptr) << "the demo desktop's list has an application header";
     const QPointF centre = QRectF(header->label()->geometry()).center();
     desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(header->mapToGlobal(centre.toPoint()))));
-    QEnterEvent enter(centre, centre, header->mapToGlobal(centre));
-    QApplication::sendEvent(header, &enter);
-    for (int i = 0; i < 100 && !previews->isDrawerShowing(); ++i) {
-        settle(20ms);
-        QThread::msleep(2);
-    }
-    EXPECT_TRUE(previews->isDrawerShowing());
+    ASSERT_TRUE(quaymark::testing::hoverOn(hand, header, centre.toPoint())) << "the pointer came onto the header";
+    EXPECT_TRUE(settleUntil([&] { return previews->isDrawerShowing(); }));
     EXPECT_EQ(previews->requestedAppID(), std::optional<QString>(header->group().appID));
 }
 
