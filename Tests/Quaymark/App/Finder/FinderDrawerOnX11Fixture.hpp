@@ -93,8 +93,9 @@ protected:
             panel.toggleFromKeyboardShortcut();
         ASSERT_TRUE(stepUntil([&] { return panel.isShown(); })) << "the panel did not show";
         FinderDrawerController& finder = drawers->finder();
-        if (!finder.isVisible())
+        if (!finder.isVisible()) {
             ASSERT_TRUE(user.clickDrawerShortcut(DrawerShortcutKind::finder)) << "the Files shortcut did not come to rest on screen";
+        }
         ASSERT_TRUE(stepUntil([&] { return finder.isVisible() && finder.contentHost(); })) << "the click opened no files drawer";
         // The click's own show gives the drawer the keyboard; a hover may have shown it before.
         auto* window = dynamic_cast<QWidget*>(finder.drawer().panel());
