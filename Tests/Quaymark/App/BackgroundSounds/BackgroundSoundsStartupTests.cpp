@@ -123,7 +123,8 @@ TEST_F(BackgroundSoundsOnX11, ASoundNotDownloadedOpensTheSettingsPaneAndClosesTh
     BackgroundSoundsPickerView* view = openPicker();
     ASSERT_NE(view, nullptr);
     clickCard(view, "Babble");
-    ASSERT_TRUE(view->showsDownloadPrompt());
+    // The view may have updated for the pointer's hover before the click's own update.
+    ASSERT_TRUE(waitUntil([&] { return view->showsDownloadPrompt(); }));
     auto* proceed = view->downloadPrompt()->findChild<QPushButton*>(QStringLiteral("BackgroundSoundsPromptContinue"));
     ASSERT_NE(proceed, nullptr);
     ASSERT_TRUE(user.clickOn(proceed, proceed->rect().center())) << "the click reached the prompt's button";

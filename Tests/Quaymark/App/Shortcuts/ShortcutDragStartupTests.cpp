@@ -9,6 +9,7 @@
 #include "App/Shortcuts/ShortcutDragWiring.hpp"
 #include "Foundation/Clock.hpp"
 #include "Models/Shortcuts/ShortcutDragPayload.hpp"
+#include "Support/UnchangedFor.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -478,6 +479,10 @@ TEST_F(ShortcutDragOnX11, TheGridsButtonsSlideToTheirNewPlacesOnlyWhileMotionIsA
         ShortcutButton* beta = shown->button(kBeta.id);
         ShortcutButton* gamma = shown->button(kGamma.id);
         ASSERT_TRUE(alpha && beta && gamma) << c.name;
+        // The grid at rest first: the panel's own slide or an earlier case's may still move it.
+        const auto cells = [&] { return std::make_pair(alpha->cell().topLeft(), beta->cell().topLeft()); };
+        ASSERT_TRUE(user.stepUntil([&] { return !shown->isSlidingButtons(); })) << c.name;
+        ASSERT_TRUE(user.stepUntil(quaymark::testing::unchangedFor(10, cells))) << c.name;
         const QPoint alphaCell = alpha->cell().topLeft();
         const QPoint betaCell = beta->cell().topLeft();
         const QPoint backOnAlpha = onScreen(alpha, alpha->iconFrame().center().toPoint());
