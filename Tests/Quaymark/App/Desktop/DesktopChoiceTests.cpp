@@ -1,9 +1,10 @@
 // Which desktop the program sees, and the program started on a real X11 desktop (Xvfb and
 // openbox) with two client windows: its running-apps list shows them by their desktop entries,
-// and a click on a tile brings that window forward.
+// and a click through XTest on a tile brings that window forward.
 #include "Quaymark/App/DockRowTiles.hpp"
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/Desktop/X11DesktopStartup.hpp"
+#include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Desktop/DesktopChoice.hpp"
 #include "Foundation/SerialQueue.hpp"
@@ -71,7 +72,38 @@ TEST(DesktopChoiceTest, TheSettingThenTheWindowManagerDecide)
 
 } // namespace
 
-TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClickOnATileRaisesItsWindow)
+// The program's windows on the run's own X11 desktop, where the pointer reaches them through
+// XTest (X11DesktopOnX11AsNormalUser); skipped elsewhere.
+class X11DesktopOnX11 : public X11DesktopStartup {
+protected:
+    X11DesktopOnX11()
+        : X11DesktopStartup(quaymark::testing::programDesktop())
+    {
+    }
+    void SetUp() override
+    {
+        if (!quaymark::testing::programDesktop() || QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs the run's own X11 desktop (runs as X11DesktopOnX11AsNormalUser)";
+        ASSERT_TRUE(user.isConnected());
+        // The pointer away from the panel's edge.
+        user.keyboard().movePointer(1500, 900);
+        X11DesktopStartup::SetUp();
+    }
+    // A case that failed with a button held or a menu open leaves the next case none.
+    void TearDown() override
+    {
+        if (user.isConnected())
+            user.releaseButtonsAndMenus();
+        X11DesktopStartup::TearDown();
+    }
+
+    quaymark::testing::X11StartupUser user{[this] {
+        scheduler.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }};
+};
+
+TEST_F(X11DesktopOnX11, TheRunningAppsListShowsTheDesktopsApplicationsAndAClickOnATileRaisesItsWindow)
 {
     ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); }))
         << "the running-apps list lacks the X11 clients: " << listed().toStdString();
@@ -95,9 +127,7 @@ TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClic
     ASSERT_GE(index, 0);
     ASSERT_NE(x11.activeWindow(), clicked.window);
 
-    const QPoint centre = strip->tileFrame(index).center();
-    sendMouseEvent(strip, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
-    sendMouseEvent(strip, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    ASSERT_TRUE(user.clickOn(strip, strip->tileFrame(index).center())) << "the click reached the tile";
 
     EXPECT_TRUE(runUntil([&] { return x11.activeWindow() == clicked.window; }))
         << "the clicked application's window did not become the active one";

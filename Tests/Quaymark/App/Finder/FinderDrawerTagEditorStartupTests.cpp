@@ -1,7 +1,8 @@
 // The tag editor as the program reaches it on the demo desktop: the Finder drawer's "New Tag" and
-// "Manage Tags" open the one editor window, counted once as a window over the drawer, and what the
-// user makes or deletes there lands in the configuration's custom tags; a colour chosen with the
-// pointer in a file's tag menu lands in the file's attribute and its row's dot.
+// "Manage Tags", chosen in its content's menu, open the one editor window, counted once as a
+// window over the drawer, and what the user makes or deletes there lands in the configuration's
+// custom tags; a colour chosen with the pointer in a file's tag menu lands in the file's attribute
+// and its row's dot. Every click and key goes through XTest (FinderDrawerTagEditorStartupOnX11).
 #include "Quaymark/App/Finder/FinderDrawerOnX11Fixture.hpp"
 
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -30,71 +32,6 @@
 
 namespace quaymark {
 namespace {
-
-class FinderDrawerTagEditorStartupTest : public FinderDrawerStartupFixture {
-protected:
-    QAction* drawerAction(const char* name)
-    {
-        showFiles();
-        QWidget* host = drawers->finder().contentHost();
-        return host ? host->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
-    }
-};
-
-TEST_F(FinderDrawerTagEditorStartupTest, TheDrawersTagActionsOpenOneCountedEditor)
-{
-    FinderDrawerController& finder = drawers->finder();
-    PanelController& panel = delegate->mainPanel()->panel();
-    QAction* newTag = drawerAction("finderNewTag");
-    ASSERT_NE(newTag, nullptr);
-    ASSERT_TRUE(finder.isVisible());
-    EXPECT_EQ(newTag->text(), QStringLiteral("New Tag"));
-    ASSERT_EQ(finder.externalWindowPresentationCount, 0);
-
-    newTag->trigger();
-    FinderDrawerTagEditorWindowService* service = FinderDrawerTagEditorWindowService::shared();
-    ASSERT_NE(service, nullptr);
-    ASSERT_NE(service->window(), nullptr);
-    EXPECT_TRUE(service->window()->isVisible());
-    EXPECT_EQ(service->window()->size(), QSize(550, 252));
-    EXPECT_EQ(finder.externalWindowPresentationCount, 1);
-    EXPECT_TRUE(panel.lowersForExternalWindow());
-
-    auto* name = service->content()->findChild<QLineEdit*>(QStringLiteral("tagName"));
-    ASSERT_NE(name, nullptr);
-    name->setText(QStringLiteral(" Invoices "));
-    service->content()->selectLabelNumber(4);
-    service->content()->commitCreate();
-    EXPECT_EQ(service->window(), nullptr);
-    EXPECT_EQ(finder.externalWindowPresentationCount, 0);
-    EXPECT_FALSE(panel.lowersForExternalWindow());
-    EXPECT_EQ(FinderDrawerCustomTagSettings::load(*configuration),
-              (QList<FinderDrawerCustomTag>{{QStringLiteral("Invoices"), 4}}));
-
-    QAction* manage = drawers->finder().contentHost()->findChild<QAction*>(QStringLiteral("finderManageTags"));
-    ASSERT_NE(manage, nullptr);
-    newTag->trigger();
-    manage->trigger();
-    EXPECT_EQ(service->window()->size(), QSize(550, 360));
-    EXPECT_EQ(finder.externalWindowPresentationCount, 1) << "one editor, counted once";
-    ASSERT_EQ(service->content()->managedTags().size(), 1);
-    // A file in the home folder carries the tag: deleting the tag takes it off the file.
-    const QString tagged = home.filePath(QStringLiteral("invoice.pdf"));
-    QFile file(tagged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
-    const bool keepsAttributes = platform::ExtendedAttributes::write(tagged, platform::ExtendedAttributes::tagsName, "Invoices\n4,Home");
-    service->content()->deleteTag(QStringLiteral("Invoices"));
-    EXPECT_TRUE(FinderDrawerCustomTagSettings::load(*configuration).isEmpty());
-    service->window()->close();
-    EXPECT_EQ(finder.externalWindowPresentationCount, 0);
-    if (!keepsAttributes)
-        GTEST_SKIP() << "the temporary home's file system keeps no user attributes";
-    const QDeadlineTimer deadline(30'000);
-    while (platform::ExtendedAttributes::read(tagged, platform::ExtendedAttributes::tagsName) != QByteArray("Home") && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(platform::ExtendedAttributes::read(tagged, platform::ExtendedAttributes::tagsName), QByteArray("Home"));
-}
 
 bool tagStartupSettles(const std::function<bool()>& done)
 {
@@ -121,7 +58,113 @@ protected:
             popup->close();
         FinderDrawerOnX11Fixture::TearDown();
     }
+    // The action chosen with the pointer in the menu a right click on the drawer's content opens;
+    // whether it was there and the choice closed the menu. The content's menu runs a loop of its
+    // own from the press: the hand lets go of the right button and chooses from within it.
+    bool chooseTagAction(FinderDrawerViewWidget* view, QAction* action)
+    {
+        if (!moveTo(view, tagMenuPoint(view)))
+            return false;
+        bool handled = false;
+        bool chosen = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            watch.stop();
+            user.keyboard().pressButton(3, false);
+            step();
+            chosen = menu->actions().contains(action) && choose(menu, action->text());
+            if (!chosen && QApplication::activePopupWidget())
+                QApplication::activePopupWidget()->close();
+            handled = true;
+        });
+        watch.start();
+        const NestedMenuWatch stray;
+        user.keyboard().pressButton(3, true);
+        const bool opened = stepUntil([&] { return handled; });
+        if (!handled)
+            user.keyboard().pressButton(3, false);
+        return opened && chosen && stepUntil([] { return QApplication::activePopupWidget() == nullptr; });
+    }
+    // A point of the content's own, below its children, whose right click its menu answers.
+    static QPoint tagMenuPoint(FinderDrawerViewWidget* view) { return QPoint(view->width() / 2, view->height() - 10); }
 };
+
+// The drawer's "New Tag" and "Manage Tags" chosen in the menu of a right click on its content, and
+// the editor's field, colour and buttons used through the server.
+TEST_F(FinderDrawerTagToggleOnX11, TheDrawersTagActionsOpenOneCountedEditor)
+{
+    FinderDrawerController& finder = drawers->finder();
+    PanelController& panel = delegate->mainPanel()->panel();
+    FinderDrawerViewWidget* view = showFilesAndEnter();
+    ASSERT_NE(view, nullptr);
+    QWidget* host = finder.contentHost();
+    ASSERT_NE(host, nullptr);
+    QAction* newTag = host->findChild<QAction*>(QStringLiteral("finderNewTag"));
+    QAction* manage = host->findChild<QAction*>(QStringLiteral("finderManageTags"));
+    ASSERT_NE(newTag, nullptr);
+    ASSERT_NE(manage, nullptr);
+    ASSERT_TRUE(finder.isVisible());
+    EXPECT_EQ(newTag->text(), QStringLiteral("New Tag"));
+    ASSERT_EQ(finder.externalWindowPresentationCount, 0);
+
+    ASSERT_TRUE(chooseTagAction(view, newTag)) << "the right click's menu offers New Tag";
+    FinderDrawerTagEditorWindowService* service = FinderDrawerTagEditorWindowService::shared();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return service->window() && service->window()->isVisible(); }));
+    EXPECT_EQ(service->window()->size(), QSize(550, 252));
+    EXPECT_EQ(finder.externalWindowPresentationCount, 1);
+    EXPECT_TRUE(panel.lowersForExternalWindow());
+
+    auto* name = service->content()->findChild<QLineEdit*>(QStringLiteral("tagName"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(click(name));
+    ASSERT_TRUE(user.holdsTheKeyboard(name->window()->windowHandle())) << "the click gave the editor the keyboard";
+    ASSERT_TRUE(stepUntil([&] { return name->hasFocus(); }));
+    user.type(QStringLiteral(" Invoices "));
+    ASSERT_TRUE(stepUntil([&] { return name->text() == QStringLiteral(" Invoices "); })) << name->text().toStdString();
+    ASSERT_TRUE(click(service->content()->findChild<QWidget*>(QStringLiteral("tagColor4"))));
+    ASSERT_TRUE(click(service->content()->findChild<QWidget*>(QStringLiteral("tagEditorAdd"))));
+    EXPECT_TRUE(stepUntil([&] { return service->window() == nullptr; })) << "the Add button's click closed the editor";
+    EXPECT_EQ(finder.externalWindowPresentationCount, 0);
+    EXPECT_FALSE(panel.lowersForExternalWindow());
+    EXPECT_EQ(FinderDrawerCustomTagSettings::load(*configuration),
+              (QList<FinderDrawerCustomTag>{{QStringLiteral("Invoices"), 4}}));
+
+    // The pointer rests on the editor's button, away from the drawer: the drawer closes, and is
+    // shown again.
+    ASSERT_TRUE(stepUntil([&] { return !finder.isVisible(); })) << "the drawer closes with the pointer away";
+    view = showFilesAndEnter();
+    ASSERT_NE(view, nullptr) << "Show Files showed the drawer again";
+    ASSERT_TRUE(chooseTagAction(view, newTag)) << "the right click's menu offers New Tag again";
+    ASSERT_TRUE(stepUntil([&] { return service->window() && service->window()->isVisible(); }));
+    ASSERT_TRUE(finder.isVisible()) << "the drawer stays while its editor shows";
+    ASSERT_TRUE(chooseTagAction(view, manage)) << "the right click's menu offers Manage Tags";
+    ASSERT_TRUE(stepUntil([&] { return service->window() && service->window()->size() == QSize(550, 360); }))
+        << "the one editor turned to managing";
+    EXPECT_EQ(finder.externalWindowPresentationCount, 1) << "one editor, counted once";
+    ASSERT_EQ(service->content()->managedTags().size(), 1);
+    // A file in the home folder carries the tag: deleting the tag takes it off the file.
+    const QString tagged = home.filePath(QStringLiteral("invoice.pdf"));
+    QFile file(tagged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const bool keepsAttributes = platform::ExtendedAttributes::write(tagged, platform::ExtendedAttributes::tagsName, "Invoices\n4,Home");
+    ASSERT_TRUE(click(service->content()->findChild<QWidget*>(QStringLiteral("managedTagDelete"))));
+    EXPECT_TRUE(stepUntil([&] { return FinderDrawerCustomTagSettings::load(*configuration).isEmpty(); }));
+    ASSERT_TRUE(click(service->content()->findChild<QWidget*>(QStringLiteral("tagEditorCancel"))));
+    EXPECT_TRUE(stepUntil([&] { return service->window() == nullptr; })) << "the editor's button closed it";
+    EXPECT_EQ(finder.externalWindowPresentationCount, 0);
+    if (!keepsAttributes)
+        GTEST_SKIP() << "the temporary home's file system keeps no user attributes";
+    EXPECT_TRUE(tagStartupSettles([&] {
+        return platform::ExtendedAttributes::read(tagged, platform::ExtendedAttributes::tagsName) == QByteArray("Home");
+    }));
+    EXPECT_EQ(platform::ExtendedAttributes::read(tagged, platform::ExtendedAttributes::tagsName), QByteArray("Home"));
+}
 
 TEST_F(FinderDrawerTagToggleOnX11, AColourChosenFromTheTagMenuIsInTheAttributeAndShowsItsDot)
 {

@@ -3,9 +3,10 @@
 // associations name for it, a folder with its six newest items whose card opens that item. The
 // open-items service follows the running applications and reports the simulated Finder's folders.
 // Among several cards the one under the pointer is highlighted; a single card never is. The
-// click on a folder's card goes through XTest on a real X server (LinkPreviewStartupOnX11 under
-// Xvfb and openbox).
+// pointer's moves onto the cards and the click on a folder's card go through XTest on a real X
+// server (LinkPreviewStartupOnX11 under Xvfb and openbox).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/X11StartupHover.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
 
 #include "App/Shortcuts/ShortcutPreviewServices.hpp"
@@ -18,14 +19,21 @@
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/LinkPreviews/LinkShortcutPreviewSection.hpp"
 #include "Views/MainPanel/PanelView.hpp"
+#include "Views/Shortcuts/ShortcutButton.hpp"
+#include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
+#include <QCursor>
 #include <QDir>
-#include <QEnterEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QThread>
+
+#include <algorithm>
+#include <optional>
 
 namespace quaymark {
 namespace link_preview_startup_tests {
@@ -143,57 +151,6 @@ TEST_F(LinkPreviewStartup, AMailLinkShowsTheApplicationThatOpensIt)
     EXPECT_EQ(LinkShortcutPreviewStore::shared()->cardCount(mail.id), 1);
 }
 
-// The pointer's enter and leave as the card's widget gets them.
-void enter(QWidget* card)
-{
-    QEnterEvent event(QPointF(card->rect().center()), QPointF(card->mapTo(card->window(), card->rect().center())),
-                      QPointF(card->mapToGlobal(card->rect().center())));
-    QCoreApplication::sendEvent(card, &event);
-}
-void leave(QWidget* card)
-{
-    QEvent event(QEvent::Leave);
-    QCoreApplication::sendEvent(card, &event);
-}
-
-TEST_F(LinkPreviewStartup, TheCardUnderThePointerIsHighlightedOnlyAmongSeveral)
-{
-    const ShortcutItem mail = addLink("Harbour Master", "mailto:master@harbour.example");
-    hover(mail);
-    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 1; }));
-    LinkPreviewCard* only = section()->cards().first();
-    enter(only);
-    EXPECT_FALSE(section()->highlightedTarget()) << "a single card is never highlighted";
-    EXPECT_FALSE(only->isHighlighted());
-    leave(only);
-
-    const QString folder = folders().bases().home + "/Harbour Charts";
-    for (int i = 0; i < 3; ++i)
-        ASSERT_NO_FATAL_FAILURE(writeText(folder + QStringLiteral("/chart-%1.txt").arg(i), "x"));
-    const ShortcutItem charts = addLink("Charts", folder);
-    hover(charts);
-    ASSERT_TRUE(settleUntil([&] { return section() && section()->shortcutID() == charts.id && section()->cards().size() == 3; }));
-    LinkShortcutPreviewSection* shown = section();
-    LinkPreviewCard* a = shown->cards().at(0);
-    LinkPreviewCard* b = shown->cards().at(1);
-    EXPECT_FALSE(shown->highlightedTarget()) << "nothing before the pointer comes";
-
-    enter(a);
-    ASSERT_TRUE(shown->highlightedTarget());
-    EXPECT_EQ(*shown->highlightedTarget(), a->target());
-    EXPECT_TRUE(a->isHighlighted());
-    // From A to B the next card's enter may come before the last one's leave.
-    enter(b);
-    leave(a);
-    ASSERT_TRUE(shown->highlightedTarget()) << "A's late leave must not clear B";
-    EXPECT_EQ(*shown->highlightedTarget(), b->target());
-    EXPECT_TRUE(b->isHighlighted());
-    EXPECT_FALSE(a->isHighlighted());
-    leave(b);
-    EXPECT_FALSE(shown->highlightedTarget()) << "leaving the last card clears the highlight";
-    EXPECT_FALSE(b->isHighlighted());
-}
-
 // On a real X server: the screens and the pointer are the server's, and the pointer's moves and
 // clicks go through XTest. Skipped elsewhere.
 class LinkPreviewOnX11 : public LinkPreviewStartup {
@@ -216,8 +173,112 @@ protected:
     }
     void beforeDelegate() override { platform.displays = std::make_shared<platform::QtDisplays>(); }
 
+    // Where the drawer's window is, for the program and the server, and what the drawer waits on.
+    std::string drawerText()
+    {
+        auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+        if (!window)
+            return "none";
+        const QRect frame = window->geometry();
+        const auto origin = user.keyboard().rootOrigin(quint32(window->winId()));
+        return QStringLiteral("%1,%2 %3x%4, visible %5, showing %6, on the server at %7, pending %8, pointer at %9,%10")
+            .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height()).arg(window->isVisible())
+            .arg(previews->isDrawerShowing())
+            .arg(origin ? QStringLiteral("%1,%2").arg(origin->x()).arg(origin->y()) : QStringLiteral("none"))
+            .arg(previews->hasPendingHoverCommit()).arg(QCursor::pos().x()).arg(QCursor::pos().y())
+            .toStdString();
+    }
+    // The pointer onto the middle of the link's button in the panel, once the panel shows it.
+    bool restOnButton(const ShortcutItem& item)
+    {
+        ShortcutButton* button = nullptr;
+        if (!settleUntil([&] {
+                PanelView* panel = delegate->panelView();
+                auto* shortcuts = panel ? qobject_cast<ShortcutsWidgetView*>(panel->shortcutsWidget()) : nullptr;
+                button = shortcuts ? shortcuts->button(item.id) : nullptr;
+                return button && button->isVisible();
+            }))
+            return false;
+        return quaymark::testing::hoverOn(user, button, button->iconFrame().center().toPoint());
+    }
+    // From the button straight across into the open drawer at the pointer's height, as a hand
+    // keeps within the way from the button to its drawer; whether the pointer is in the drawer.
+    bool acrossIntoDrawer()
+    {
+        auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+        const auto origin = window ? user.onScreen(window, QPoint()) : std::nullopt;
+        if (!origin)
+            return false;
+        const QRect onScreen(*origin, window->size());
+        const QPoint pointer = QCursor::pos();
+        const int x = pointer.x() < onScreen.left() ? onScreen.left() + 16 : onScreen.right() - 16;
+        const QPoint inside(x, std::clamp(pointer.y(), onScreen.top() + 16, onScreen.bottom() - 16));
+        return user.moveOnto(inside) && previews->isDrawerShowing();
+    }
+    // The pointer onto the card's middle through the server; whether the card has it.
+    bool enter(QWidget* card) { return quaymark::testing::hoverOn(user, card, card->rect().center()); }
+    // The pointer off the card onto the section's title, in the drawer; whether the card lost it.
+    bool leave(QWidget* card)
+    {
+        LinkShortcutPreviewSection* shown = section();
+        QWidget* title = shown ? shown->title() : nullptr;
+        return title && quaymark::testing::hoverOn(user, title, title->rect().center())
+               && user.stepUntil([&] { return !card->underMouse(); });
+    }
+
     quaymark::testing::X11StartupUser user{[this] { settle(20ms); }};
 };
+
+// The pointer rests on the link's own button in the panel, comes onto the cards and leaves them
+// through the server, onto the section's title.
+TEST_F(LinkPreviewOnX11, TheCardUnderThePointerIsHighlightedOnlyAmongSeveral)
+{
+    const ShortcutItem mail = addLink("Harbour Master", "mailto:master@harbour.example");
+    ASSERT_TRUE(restOnButton(mail)) << "the pointer did not come onto the link's button";
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && section() && section()->cards().size() == 1; }))
+        << "the drawer at " << drawerText();
+    LinkPreviewCard* only = section()->cards().first();
+    ASSERT_TRUE(acrossIntoDrawer()) << "the drawer at " << drawerText();
+    ASSERT_TRUE(enter(only));
+    EXPECT_FALSE(section()->highlightedTarget()) << "a single card is never highlighted";
+    EXPECT_FALSE(only->isHighlighted());
+    ASSERT_TRUE(leave(only));
+    // The pointer away to the screen's middle closes the drawer.
+    user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+    ASSERT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the drawer at " << drawerText();
+
+    const QString folder = folders().bases().home + "/Harbour Charts";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(writeText(folder + QStringLiteral("/chart-%1.txt").arg(i), "x"));
+    const ShortcutItem charts = addLink("Charts", folder);
+    // A folder link's own button opens the files drawer: its entry is handed to the drawer as the
+    // server's pointer rests where the button is taken to be.
+    ASSERT_TRUE(user.moveOnto(buttonFrame().center()));
+    ASSERT_NO_FATAL_FAILURE(hover(charts));
+    ASSERT_TRUE(settleUntil([&] {
+        return previews->isDrawerShowing() && section() && section()->shortcutID() == charts.id && section()->cards().size() == 3;
+    })) << "the drawer at " << drawerText();
+    LinkShortcutPreviewSection* shown = section();
+    LinkPreviewCard* a = shown->cards().at(0);
+    LinkPreviewCard* b = shown->cards().at(1);
+    EXPECT_FALSE(shown->highlightedTarget()) << "nothing before the pointer comes";
+    ASSERT_TRUE(acrossIntoDrawer()) << "the drawer at " << drawerText();
+
+    ASSERT_TRUE(enter(a)) << "the drawer at " << drawerText();
+    ASSERT_TRUE(shown->highlightedTarget());
+    EXPECT_EQ(*shown->highlightedTarget(), a->target());
+    EXPECT_TRUE(a->isHighlighted());
+    // Straight from A to B: B's enter and A's leave, in the order the toolkit gives them.
+    ASSERT_TRUE(enter(b));
+    ASSERT_TRUE(user.stepUntil([&] { return !a->underMouse(); }));
+    ASSERT_TRUE(shown->highlightedTarget()) << "A's leave must not clear B";
+    EXPECT_EQ(*shown->highlightedTarget(), b->target());
+    EXPECT_TRUE(b->isHighlighted());
+    EXPECT_FALSE(a->isHighlighted());
+    ASSERT_TRUE(leave(b));
+    EXPECT_FALSE(shown->highlightedTarget()) << "leaving the last card clears the highlight";
+    EXPECT_FALSE(b->isHighlighted());
+}
 
 TEST_F(LinkPreviewOnX11, AFolderLinkShowsItsNewestItemsAndACardOpensItsItem)
 {

@@ -2,9 +2,10 @@
 // dock row beside the running applications, or in a grid of their own without them. A web
 // shortcut whose site is open in a browser tab carries the open light, a click on an application
 // shortcut activates the application, a click on the Trash shortcut opens the Trash drawer and
-// resting on it opens the drawer once the hover delay has passed. The clicks and the rest on the
-// Trash go through XTest to where the server shows the buttons, the pointer moved there along a
-// path (ShortcutsWidgetStartupOnX11 under Xvfb and openbox; skipped elsewhere).
+// resting on it opens the drawer once the hover delay has passed; resting on a shortcut shows its
+// name tip only while the previews are off. The clicks and the rests go through XTest to where the
+// server shows the buttons, the pointer moved there along a path (ShortcutsWidgetStartupOnX11
+// under Xvfb and openbox; skipped elsewhere).
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/App/X11StartupHover.hpp"
 #include "Quaymark/App/X11StartupUser.hpp"
@@ -31,9 +32,10 @@
 #include "Views/Shortcuts/ShortcutsWidgetView.hpp"
 
 #include <QDir>
-#include <QEnterEvent>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QThread>
 
@@ -261,35 +263,31 @@ TEST_F(ShortcutsWidgetOnX11, TheDrawerShortcutsComeWithTheWidgetAndOpenTheirDraw
 }
 
 // A button's name tip stands in for the previews: none while either preview is on, the shortcut's
-// name once both are off.
-TEST_F(ShortcutsWidgetStartup, TheNameTipShowsOnlyWhileBothPreviewsAreOff)
+// name once both are off. The pointer rests on the button and leaves it through the server.
+TEST_F(ShortcutsWidgetOnX11, TheNameTipShowsOnlyWhileBothPreviewsAreOff)
 {
     ASSERT_NO_FATAL_FAILURE(start(false));
     ASSERT_TRUE(settleUntil([&] { return widget->isVisible() && widget->width() > 0; }));
     ShortcutButton* mail = widget->button(mailShortcut.id);
     ASSERT_NE(mail, nullptr);
     const auto rest = [&] {
-        const QPointF at = mail->iconFrame().center();
-        QEnterEvent enter(at, at, mail->mapToGlobal(at));
-        QCoreApplication::sendEvent(mail, &enter);
+        return quaymark::testing::hoverOn(user, mail, mail->iconFrame().center().toPoint());
     };
+    // Away from the panel, to the screen's middle: the button has the pointer's leave.
     const auto leave = [&] {
-        QEvent left(QEvent::Leave);
-        QCoreApplication::sendEvent(mail, &left);
+        user.moveAlong(QGuiApplication::primaryScreen()->geometry().center());
+        return user.stepUntil([&] { return !mail->underMouse(); });
     };
-    // The pointer rests on the button, as the tip checks.
-    const AppNameTooltipEnvironment before = AppNameTooltipEnvironment::current();
-    AppNameTooltipEnvironment resting = before;
-    resting.pointerLocation = [mail] { return QPointF(mail->mapToGlobal(mail->iconFrame().center())); };
-    AppNameTooltipEnvironment::install(resting);
     AppNameTooltipWindowService& tips = AppNameTooltipWindowService::shared();
-    rest();
-    for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(rest()) << "the pointer did not come onto the shortcut";
+    // Past the tip's delay on the program's clock and on the machine's.
+    const QDeadlineTimer past(700);
+    for (int advanced = 0; advanced < 700 || !past.hasExpired(); advanced += 20) {
         settle(20ms);
-        QThread::msleep(20);
+        QThread::msleep(5);
     }
     EXPECT_FALSE(tips.isVisible()) << "with the previews on, they show the shortcut";
-    leave();
+    ASSERT_TRUE(leave());
 
     // Written where the widget reads them.
     QuaymarkSetting<bool> windowPreviews(QStringLiteral("Quaymark.windowPreviewEnabled"), true);
@@ -298,18 +296,19 @@ TEST_F(ShortcutsWidgetStartup, TheNameTipShowsOnlyWhileBothPreviewsAreOff)
     tabPreviews.setOwner(widget);
     const bool windowsWere = windowPreviews.value();
     const bool tabsWere = tabPreviews.value();
+    const auto restore = qScopeGuard([&] {
+        windowPreviews.setValue(windowsWere);
+        tabPreviews.setValue(tabsWere);
+    });
     windowPreviews.setValue(false);
     tabPreviews.setValue(false);
     QuaymarkTipAnchor* anchor = QuaymarkTipAnchor::of(mail);
     ASSERT_NE(anchor, nullptr);
-    rest();
+    ASSERT_TRUE(rest()) << "the pointer did not come onto the shortcut again";
     EXPECT_TRUE(settleUntil([&] { return tips.isVisible(); }));
     EXPECT_EQ(tips.visibleText(), mailShortcut.title);
-    leave();
+    ASSERT_TRUE(leave());
     EXPECT_TRUE(settleUntil([&] { return !tips.isVisible(); }));
-    windowPreviews.setValue(windowsWere);
-    tabPreviews.setValue(tabsWere);
-    AppNameTooltipEnvironment::install(before);
 }
 
 } // namespace shortcuts_widget_startup_test
