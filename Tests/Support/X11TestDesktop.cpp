@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -402,7 +403,22 @@ bool startProgramDesktop(QString& reason)
         reason = QStringLiteral("QUAYMARK_TEST_X11_SCREEN is not <width>x<height>");
         return false;
     }
-    ownDesktop() = std::make_unique<PrivateX11Desktop>(size);
+    // The window manager by name (QUAYMARK_TEST_X11_WINDOW_MANAGER): openbox unless named.
+    const QByteArray managerName = qgetenv("QUAYMARK_TEST_X11_WINDOW_MANAGER");
+    std::optional<PrivateX11Desktop::WindowManager> manager;
+    if (managerName.isEmpty() || managerName == "openbox")
+        manager = PrivateX11Desktop::WindowManager::openbox;
+    else if (managerName == "fluxbox")
+        manager = PrivateX11Desktop::WindowManager::fluxbox;
+    else if (managerName == "xfwm4")
+        manager = PrivateX11Desktop::WindowManager::xfwm4;
+    else if (managerName == "xfwm4Compositing")
+        manager = PrivateX11Desktop::WindowManager::xfwm4Compositing;
+    if (!manager) {
+        reason = QStringLiteral("QUAYMARK_TEST_X11_WINDOW_MANAGER is none of openbox, fluxbox, xfwm4, xfwm4Compositing");
+        return false;
+    }
+    ownDesktop() = std::make_unique<PrivateX11Desktop>(size, QStringList(), PrivateX11Desktop::NewWindows::focused, *manager);
     if (ownDesktop()->display().isEmpty()) {
         reason = ownDesktop()->skipReason();
         ownDesktop().reset();

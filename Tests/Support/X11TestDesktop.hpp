@@ -83,7 +83,8 @@ private:
 // The desktop of a run whose own windows show on a private X11 display (QUAYMARK_TEST_X11_SCREEN
 // set to the screen's size, <width>x<height>): started by the test program's main before the
 // toolkit, which then draws through xcb on it (DISPLAY points there), and ended after the
-// toolkit. Null in any other run.
+// toolkit; its window manager openbox, or the one QUAYMARK_TEST_X11_WINDOW_MANAGER names
+// (fluxbox, xfwm4, xfwm4Compositing). Null in any other run.
 PrivateX11Desktop* programDesktop();
 // Called by main: whether the run asks for one, and then whether it came (else the reason).
 bool startProgramDesktop(QString& reason);

@@ -5,9 +5,11 @@
 // the drag to the tray's reorder zone on the icon drag controller: the segment's icon floats
 // under the pointer, the tray moves the segment, and the drop saves the new group order. A drag
 // let go away from the panel flies back and saves nothing. And the panel's menu opened on the
-// toolbar: Settings clicked in it opens the settings window, and the toolbar, which the pointer
-// left for the menu, hides its hover buttons once the pointer is elsewhere.
-// Runs through xcb under Xvfb and openbox as ListToolbarSegmentDragOnX11 (skipped elsewhere).
+// toolbar: Settings chosen in it (clicked, typed, or the right button let go on it) opens the
+// settings window, and the toolbar, which the pointer left for the menu, hides its hover buttons
+// once the pointer is elsewhere.
+// Runs through xcb under Xvfb and openbox as ListToolbarSegmentDragOnX11, the menu cases also on
+// the test run's own desktop under fluxbox and xfwm4 (ListToolbarMenuUnder_*); skipped elsewhere.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Foundation/SerialQueue.hpp"
@@ -259,44 +261,155 @@ protected:
     }
 };
 
-TEST_F(ListToolbarMenuOnX11, SettingsChosenFromThePanelMenuOnTheToolbarLeavesTheToolbarUnhovered)
+// How Settings is chosen in the menu, and where the pointer goes meanwhile: it leaves the toolbar
+// while the menu is open in each case, so the toolbar may never hear the leave the menu's grab
+// took from it.
+struct ToolbarMenuCase {
+    enum class Choice {
+        clicked,  // the pointer into the menu, a click on Settings
+        typed,    // the pointer off the menu beside it, Down until Settings is active, Return
+        typedStill, // the same keys with the pointer resting where the menu opened
+        dragged,  // the right button held from the toolbar into the menu and let go on Settings
+    };
+    const char* name;
+    Choice choice;
+    bool overTheSettings; // the pointer rests on the settings window at the end; else beside it and the panel
+};
+
+class ListToolbarMenuChoiceOnX11 : public ListToolbarMenuOnX11, public ::testing::WithParamInterface<ToolbarMenuCase> {
+protected:
+    void TearDown() override
+    {
+        // A menu a failed case left open would hold the pointer for the next.
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        ListToolbarMenuOnX11::TearDown();
+    }
+    void typeKey(quint32 keysym)
+    {
+        user->press(keysym);
+        step();
+        user->release(keysym);
+        step();
+    }
+};
+
+TEST_P(ListToolbarMenuChoiceOnX11, SettingsChosenFromThePanelMenuOnTheToolbarLeavesTheToolbarUnhovered)
 {
+    constexpr quint32 keysymDown = 0xff54;
+    constexpr quint32 keysymReturn = 0xff0d;
+    const ToolbarMenuCase c = GetParam();
+    // The list lays itself out as the notes groups come: onto the toolbar once it rests.
+    settleNoteGroups();
+    QPoint origin;
+    int same = 0;
+    stepUntil([&] {
+        const QPoint now = toolbar->mapToGlobal(QPoint(0, 0));
+        same = now == origin ? same + 1 : 0;
+        origin = now;
+        return same >= 25;
+    });
+    ASSERT_GE(same, 25) << "the toolbar did not come to rest";
     moveAlong(toolbar->mapToGlobal(QPoint(toolbar->width() / 2, VerticalListToolbar::barHeight / 2)));
     ASSERT_TRUE(stepUntil([&] { return toolbar->closedButton() && toolbar->closedButton()->isVisible(); }))
-        << "hovering the toolbar in time mode shows its closed button";
+        << "hovering the toolbar in time mode shows its closed button; the pointer at " << QCursor::pos().x() << ","
+        << QCursor::pos().y() << ", the toolbar at " << toolbar->mapToGlobal(QPoint(0, 0)).x() << ","
+        << toolbar->mapToGlobal(QPoint(0, 0)).y();
     const std::optional<QPoint> empty = emptyToolbarPoint();
     ASSERT_TRUE(empty.has_value());
-    clickAt(*empty, 3);
+    using Choice = ToolbarMenuCase::Choice;
+    moveAlong(*empty);
+    user->pressButton(3, true);
+    step();
+    if (c.choice != Choice::dragged) {
+        user->pressButton(3, false);
+        step();
+    }
     ASSERT_TRUE(stepUntil([] { return OpenMenus::isAnyOpen(); })) << "a context click on the toolbar opens the panel's menu";
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     QAction* settings = menu->findChild<QAction*>(QStringLiteral("openSettings"));
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(settings->isEnabled());
-    // Into the menu to its Settings item, clicked.
+    auto* panelWindow = dynamic_cast<QWidget*>(delegate->mainPanel()->panel().panel());
+    ASSERT_NE(panelWindow, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint item = menu->mapToGlobal(menu->actionGeometry(settings).center());
-    moveAlong(QPoint(item.x(), pointer.y()));
-    clickAt(item, 1);
+    if (c.choice == Choice::typed || c.choice == Choice::typedStill) {
+        // Out of the menu's side, below it and beside the panel, then the keys.
+        const QRect frame = menu->frameGeometry();
+        const QPoint below(std::max(frame.center().x(), panelWindow->frameGeometry().right() + 40),
+                           std::min(frame.bottom() + 60, screen.bottom() - 20));
+        if (c.choice == Choice::typed) {
+            moveAlong(QPoint(item.x(), pointer.y()));
+            moveAlong(QPoint(frame.right() + 30, item.y()));
+            moveAlong(QPoint(frame.right() + 30, below.y()));
+            moveAlong(below);
+            ASSERT_TRUE(OpenMenus::isAnyOpen()) << "the pointer beside the menu keeps it";
+        }
+        // Each key once the menu took the one before.
+        for (int i = 0; i < 20 && menu->activeAction() != settings; ++i) {
+            QAction* before = menu->activeAction();
+            typeKey(keysymDown);
+            stepUntil([&] { return menu->activeAction() != before; }, 200);
+        }
+        ASSERT_EQ(menu->activeAction(), settings) << "Down reaches Settings";
+        typeKey(keysymReturn);
+    } else if (c.choice == Choice::dragged) {
+        moveAlong(QPoint(item.x(), pointer.y()));
+        moveAlong(item);
+        user->pressButton(3, false);
+        step();
+    } else {
+        // Into the menu to its Settings item, clicked.
+        moveAlong(QPoint(item.x(), pointer.y()));
+        clickAt(item, 1);
+    }
 
     SettingsWindowService* service = SettingsWindowService::shared();
     ASSERT_NE(service, nullptr);
     ASSERT_TRUE(stepUntil([&] { return service->window() && service->window()->isVisible(); }))
         << "Settings opens the settings window";
     EXPECT_FALSE(OpenMenus::isAnyOpen());
-    // The pointer goes on straight down from the item, over none of the program's windows: no
-    // window of it sees the pointer come or go.
-    auto* panelWindow = dynamic_cast<QWidget*>(delegate->mainPanel()->panel().panel());
-    ASSERT_NE(panelWindow, nullptr);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QRect column(item.x(), item.y(), 1, screen.bottom() - 20 - item.y());
-    ASSERT_FALSE(column.intersects(panelWindow->frameGeometry())) << "the Settings item lies beside the panel";
-    ASSERT_FALSE(column.intersects(service->window()->frameGeometry())) << "and beside the settings window";
-    moveAlong(column.bottomLeft());
+    if (c.overTheSettings) {
+        // Onto the settings window, once it rests, from outside the panel.
+        QRect frame;
+        int same = 0;
+        ASSERT_TRUE(stepUntil([&] {
+            const QRect now = service->window()->frameGeometry();
+            same = now == frame ? same + 1 : 0;
+            frame = now;
+            return same >= 10;
+        })) << "the settings window came to rest";
+        ASSERT_FALSE(frame.contains(*empty)) << "the settings window lies off the toolbar";
+        moveAlong(frame.center());
+    } else {
+        // Off the panel to its side when still on it, then straight down, over none of the
+        // program's windows.
+        if (panelWindow->frameGeometry().contains(pointer))
+            moveAlong(QPoint(panelWindow->frameGeometry().right() + 60, pointer.y()));
+        const QPoint from = pointer;
+        const QRect column(from.x(), from.y(), 1, screen.bottom() - 20 - from.y());
+        ASSERT_FALSE(column.intersects(panelWindow->frameGeometry())) << "the path lies beside the panel";
+        ASSERT_FALSE(column.intersects(service->window()->frameGeometry())) << "and beside the settings window";
+        moveAlong(column.bottomLeft());
+    }
 
     EXPECT_TRUE(stepUntil([&] { return !toolbar->toolbarState().isBarHovering(); }))
         << "the toolbar knows the pointer left it";
     EXPECT_TRUE(stepUntil([&] { return !toolbar->closedButton() && !toolbar->filterButton(); }))
         << "its closed and filter buttons go with the hover";
 }
+
+INSTANTIATE_TEST_SUITE_P(Choices, ListToolbarMenuChoiceOnX11,
+                         ::testing::Values(ToolbarMenuCase{"ClickedThenBesideThePanel", ToolbarMenuCase::Choice::clicked, false},
+                                           ToolbarMenuCase{"ClickedThenOverTheSettings", ToolbarMenuCase::Choice::clicked, true},
+                                           ToolbarMenuCase{"TypedThenBesideThePanel", ToolbarMenuCase::Choice::typed, false},
+                                           ToolbarMenuCase{"TypedThenOverTheSettings", ToolbarMenuCase::Choice::typed, true},
+                                           ToolbarMenuCase{"TypedStillThenBesideThePanel", ToolbarMenuCase::Choice::typedStill, false},
+                                           ToolbarMenuCase{"TypedStillThenOverTheSettings", ToolbarMenuCase::Choice::typedStill, true},
+                                           ToolbarMenuCase{"DraggedThenBesideThePanel", ToolbarMenuCase::Choice::dragged, false},
+                                           ToolbarMenuCase{"DraggedThenOverTheSettings", ToolbarMenuCase::Choice::dragged, true}),
+                         [](const ::testing::TestParamInfo<ToolbarMenuCase>& info) { return std::string(info.param.name); });
 
 } // namespace list_toolbar_segment_drag_x11_test

@@ -3,7 +3,9 @@
 // manager closed the panel's window while the pointer was at the edge, a hover preview closes
 // when the pointer leaves it along a path, the card of an xterm's window shows its picture and,
 // with the pointer over it, its lights, as the screen's pixels show them, and the panel shown at
-// start-up opens the drawer of an application started after it from its tile.
+// start-up opens the drawer of an application started after it from its tile and, under openbox
+// and xfwm4, stays under the pointer that comes back to it from the Apps drawer.
+#include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Persistence/QuaymarkDefaults.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -21,6 +24,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -46,7 +50,11 @@ QByteArray edgeFileBytes(const QString& path)
 class QuaymarkAppEdgeOnX11 : public ::testing::Test {
 protected:
     QuaymarkAppEdgeOnX11() = default;
-    explicit QuaymarkAppEdgeOnX11(PrivateX11Desktop::NewWindows newWindows) : m_desktop(QSize(1280, 800), {}, newWindows) {}
+    explicit QuaymarkAppEdgeOnX11(PrivateX11Desktop::NewWindows newWindows,
+                                  PrivateX11Desktop::WindowManager manager = PrivateX11Desktop::WindowManager::openbox)
+        : m_desktop(QSize(1280, 800), {}, newWindows, manager)
+    {
+    }
 
     void SetUp() override
     {
@@ -584,5 +592,93 @@ TEST_F(QuaymarkAppStartupPanelOnX11, ATileOfAnApplicationStartedLaterOpensItsDra
         << drawer.y() << " " << drawer.width() << "x" << drawer.height() << "; last: " << lastHoverLine().toStdString();
     EXPECT_TRUE(cover.contains(drawer.center())) << "the drawer opened away from the other window";
 }
+
+// The panel shown at start-up, the xterm's window started before the program: the Apps shortcut
+// clicked opens the application drawer, which takes the keyboard; the pointer coming back onto
+// the panel closes the drawer, and the window manager gives the keyboard back to the xterm. That
+// is no click elsewhere: the panel under the pointer stays.
+class QuaymarkAppStartupPanelAppsDrawerOnX11 : public QuaymarkAppEdgeOnX11,
+                                               public ::testing::WithParamInterface<PrivateX11Desktop::WindowManager> {
+protected:
+    QuaymarkAppStartupPanelAppsDrawerOnX11() : QuaymarkAppEdgeOnX11(PrivateX11Desktop::NewWindows::focused, GetParam()) {}
+
+    // The pointer onto the panel's shortcut row (the first run's layout), each place from below,
+    // until it rests on the Apps shortcut: where, none when it does not.
+    QPoint restOnAppsShortcut(QPoint& at, const QRect& panel)
+    {
+        const QByteArray apps = quaymark::ShortcutClasses::hoverKey(quaymark::drawerShortcutID(quaymark::DrawerShortcutKind::application)).toLatin1();
+        for (const int y : {106, 157})
+            for (const int x : {28, 74, 119, 165}) {
+                const QByteArray before = lastHoverLine();
+                const QPoint place = panel.topLeft() + QPoint(x, y);
+                m_user.movePointerAlong({at, {place.x(), place.y() + 30}, place}, 6, 15);
+                at = place;
+                processEventsUntil([&] { return lastHoverLine() != before && lastHoverLine().contains(" enter "); }, 5000);
+                if (lastHoverLine().contains(" enter ") && lastHoverLine().endsWith(apps))
+                    return place;
+            }
+        return {};
+    }
+};
+
+TEST_P(QuaymarkAppStartupPanelAppsDrawerOnX11, ThePanelStaysUnderThePointerBackFromTheAppsDrawer)
+{
+    const QByteArray drawerName = QByteArrayLiteral("application");
+    ASSERT_TRUE(m_user.showsTopLevel(edgePanelName)) << "the panel does not show at start-up";
+    const QRect panel = m_user.topLevelFrame(edgePanelName);
+    QPoint at(panel.right() + 200, panel.center().y());
+    const QPoint apps = restOnAppsShortcut(at, panel);
+    ASSERT_FALSE(apps.isNull()) << "the pointer rests on no Apps shortcut; last: " << lastHoverLine().toStdString();
+
+    m_user.pressButton(1, true);
+    QThread::msleep(40);
+    m_user.pressButton(1, false);
+    ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel(drawerName); }, 60000)) << "the click opened no drawer";
+    // Where it rests: the same frame on a few reads in a row.
+    QRect drawer;
+    int same = 0;
+    processEventsUntil(
+        [&] {
+            if (same >= 5)
+                return true;
+            const QRect now = m_user.topLevelFrame(drawerName);
+            same = !now.isEmpty() && now == drawer ? same + 1 : 0;
+            drawer = now;
+            return same >= 5;
+        },
+        60000);
+    ASSERT_GE(same, 5) << "the drawer did not come to rest";
+    ASSERT_TRUE(processEventsUntil([&] { return m_user.windowPid(m_user.inputFocus()) == m_program.processId(); }, 60000))
+        << "the drawer did not take the keyboard";
+
+    // Into the drawer, and back along a path onto the panel's body below the shortcuts.
+    const QPoint inDrawer = drawer.center();
+    const QPoint back(panel.left() + panel.width() / 2, panel.top() + panel.height() / 2);
+    ASSERT_TRUE(panel.contains(back) && !drawer.contains(back));
+    m_user.movePointerAlong({apps, {drawer.left() + 40, apps.y()}, inDrawer}, 6, 15);
+    QThread::msleep(300);
+    ASSERT_TRUE(m_user.showsTopLevel(drawerName)) << "the drawer closed with the pointer in it";
+    m_user.movePointerAlong({inDrawer, {drawer.left() + 40, back.y()}, back}, 6, 15);
+    EXPECT_TRUE(processEventsUntil([&] { return !m_user.showsTopLevel(drawerName); }, 60000))
+        << "the drawer stays with the pointer back on the panel";
+
+    // For two seconds by the clock, the panel stays viewable at the server.
+    QElapsedTimer clock;
+    clock.start();
+    bool shown = true;
+    while (shown && clock.elapsed() < 2000) {
+        shown = m_user.showsTopLevel(edgePanelName);
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(shown) << "the panel closed under the pointer after " << clock.elapsed() << " ms; focus at the server: "
+                       << m_user.inputFocus();
+    EXPECT_EQ(m_user.pointerPosition(), back);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, QuaymarkAppStartupPanelAppsDrawerOnX11,
+                         ::testing::Values(PrivateX11Desktop::WindowManager::openbox, PrivateX11Desktop::WindowManager::xfwm4),
+                         [](const ::testing::TestParamInfo<PrivateX11Desktop::WindowManager>& info) {
+                             return std::string(info.param == PrivateX11Desktop::WindowManager::openbox ? "openbox" : "xfwm4");
+                         });
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Widgets/ReorderIconDropZone.hpp"
 #include "Support/Widgets/ReorderTargetReader.hpp"
+#include "Support/Widgets/OpenMenus.hpp"
 #include "Support/Widgets/RetiredWidget.hpp"
 #include "Views/Panel/List/PanelListNavigator.hpp"
 #include "Views/Panel/List/PanelListScrollSpy.hpp"
@@ -21,7 +22,10 @@
 #include "Views/RunningAppsList/Drag/NativeItemDragOverlay.hpp"
 #include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMimeData>
@@ -533,14 +537,50 @@ void VerticalListToolbar::resizeEvent(QResizeEvent* event)
 
 void VerticalListToolbar::enterEvent(QEnterEvent* event)
 {
-    m_toolbarState.setBarHovering(true);
+    setPointerOver(true);
     QWidget::enterEvent(event);
 }
 
 void VerticalListToolbar::leaveEvent(QEvent* event)
 {
-    m_toolbarState.setBarHovering(false);
+    setPointerOver(false);
     QWidget::leaveEvent(event);
+}
+
+void VerticalListToolbar::hideEvent(QHideEvent* event)
+{
+    // A hidden bar hears no leave.
+    if (m_toolbarState.isBarHovering())
+        setPointerOver(false);
+    QWidget::hideEvent(event);
+}
+
+void VerticalListToolbar::setPointerOver(bool over)
+{
+    m_toolbarState.setBarHovering(over);
+    if (over == m_watchesMenus)
+        return;
+    m_watchesMenus = over;
+    if (over)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+bool VerticalListToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && m_watchesMenus && qobject_cast<QMenu*>(watched))
+        QMetaObject::invokeMethod(this, &VerticalListToolbar::recheckPointerAfterMenu, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void VerticalListToolbar::recheckPointerAfterMenu()
+{
+    if (!m_watchesMenus || OpenMenus::isAnyOpen())
+        return;
+    // The server's pointer, not the toolkit's last motion: the menu had the motion meanwhile.
+    if (!isVisible() || !rect().contains(mapFromGlobal(QCursor::pos())))
+        setPointerOver(false);
 }
 
 void VerticalListToolbar::selectBarGroup(PanelListGroup group)

@@ -80,7 +80,9 @@ public:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void rebuild(VerticalListToolbarState::Motion motion = VerticalListToolbarState::Motion::none);
@@ -97,6 +99,10 @@ private:
                                         QWidget* parent);
     std::optional<QPixmap> iconOf(const QString& appID) const;
     void exclusionHover(bool hovering) const;
+    // The pointer's hover over the bar; while it lasts, a pop-up menu closing makes the bar look
+    // whether the pointer is still over it (the menu's grab may have taken the leave it had).
+    void setPointerOver(bool over);
+    void recheckPointerAfterMenu();
     void applyTitleFont();
     void installSegmentDrag(VerticalListBarSegment* segment, const PanelListGroup& group);
     // The group's context menu on its segment.
@@ -140,6 +146,7 @@ private:
     QList<VerticalListBarSegment*> m_segments; // in shown order
     QHash<QString, double> m_segmentFrom;      // x of each segment when a reorder started
     QString m_trayKey;
+    bool m_watchesMenus = false;
     // Declared before the tray's widgets go (the destructor deletes them first).
     ReorderDragZone<QString> m_barZone;
     std::unique_ptr<ReorderIconDropZone> m_barDrop;
