@@ -1,14 +1,19 @@
 // The built program on a private X11 desktop under openbox, with an xterm whose entry is the only
 // one it reads, the pointer and keys through XTest, and what it shows read from the X server: a
 // drawer stays open while a button is held over the xterm beside the panel and closes once it is
-// let go; the settings window opened from the panel's menu carries the program's own icon.
+// let go; the settings window opened from the panel's menu carries the program's own icon; a count
+// announced on the session bus for xterm's entry shows as a badge on its tile until it is hidden.
 #include "Support/FakeDesktopTools.hpp"
 #include "Support/PrivateBus.hpp"
+#include "Support/X11PanelTileWalk.hpp"
 #include "Support/X11TestDesktop.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QIcon>
 #include <QImage>
@@ -16,6 +21,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <xcb/xcb.h>
 
@@ -117,6 +123,19 @@ QList<QImage> inputsWindowIcons(const QByteArray& display, quint32 window)
     return icons;
 }
 
+// How many pixels of a picture are the badge's red (a warm red with some green and blue in it,
+// apart from the pure red the xterm's icon draws).
+int inputsBadgeRedPixels(const QImage& image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            red += qRed(pixel) >= 200 && qGreen(pixel) >= 40 && qGreen(pixel) <= 100 && qBlue(pixel) >= 30 && qBlue(pixel) <= 90;
+        }
+    return red;
+}
+
 class QuaymarkAppServerInputsOnX11 : public ::testing::Test {
 protected:
     QuaymarkAppServerInputsOnX11() : m_desktop(QSize(1600, 1000), {}, PrivateX11Desktop::NewWindows::focused) {}
@@ -201,6 +220,14 @@ protected:
         const QList<QByteArray> lines = hoverLog().split('\n');
         return lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join("\n  ");
     }
+    QByteArray lastHoverLine() const
+    {
+        const QList<QByteArray> lines = hoverLog().split('\n');
+        for (auto line = lines.crbegin(); line != lines.crend(); ++line)
+            if (line->contains(" enter ") || line->contains(" exit "))
+                return *line;
+        return {};
+    }
     // The program's listed window of that name; 0 when none is.
     quint32 ownWindow(const QByteArray& name)
     {
@@ -227,6 +254,13 @@ protected:
         while (bottom > top && !paints(own.width() / 2, bottom))
             --bottom;
         return QRect(pixels.area.topLeft() + QPoint(left, top), pixels.area.topLeft() + QPoint(right, bottom));
+    }
+    // The panel shown at the edge, the pointer walked along its first row to xterm's tile.
+    QPoint restOnXtermsTile()
+    {
+        return quaymark::testing::restOnPanelTile(
+            m_user, {[this] { return m_user.showsTopLevel(inputsPanelName); }, [this] { return panelBody(); }, [this] { return lastHoverLine(); }},
+            "bundle:xterm");
     }
     // A right click where the pointer rests and the pop-up it opens once its pixels hold still
     // (`shown`); a null frame when none showed.
@@ -354,6 +388,51 @@ TEST_F(QuaymarkAppServerInputsOnX11, TheSettingsWindowCarriesTheProgramsIcon)
                                                          << icon.width() * icon.height() << " pixels painted";
     EXPECT_LE(unlike * 20, icon.width() * icon.height())
         << unlike << " of the " << icon.width() << "x" << icon.height() << " icon's pixels are not the program's own icon's";
+}
+
+// Counts on the session bus for xterm's entry, as a program announces its unread messages: the
+// xterm's tile gets a red badge around its corner, and loses it once the count is hidden.
+TEST_F(QuaymarkAppServerInputsOnX11, ACountAnnouncedForXtermsEntryShowsOnItsTileUntilHidden)
+{
+    QDBusConnection client = m_bus.connect(QStringLiteral("badge-client"));
+    ASSERT_TRUE(client.isConnected());
+    const QPoint tile = restOnXtermsTile();
+    ASSERT_FALSE(tile.isNull()) << "no tile of the first row is xterm's; hover log:\n  " << hoverTrace().toStdString();
+    // The tile and its corners once the hover's growth is over: the same picture for a second.
+    const QRect around = QRect(tile - QPoint(40, 40), QSize(80, 80)).intersected(QRect(0, 0, 1600, 1000));
+    QImage before;
+    QElapsedTimer still;
+    still.start();
+    processEventsUntil([&] {
+        const QImage now = m_user.screenPixels(around);
+        if (now.isNull() || std::exchange(before, now) != now)
+            still.restart();
+        return still.elapsed() >= 1000;
+    }, 30000);
+    ASSERT_FALSE(before.isNull());
+    const int redBefore = inputsBadgeRedPixels(before);
+
+    const auto announce = [&](const QVariantMap& properties) {
+        QDBusMessage update =
+            QDBusMessage::createSignal(QStringLiteral("/com/example/badges"), QStringLiteral("com.canonical.Unity.LauncherEntry"),
+                                       QStringLiteral("Update"));
+        update << QStringLiteral("application://xterm.desktop") << properties;
+        return client.send(update);
+    };
+    ASSERT_TRUE(announce({{QStringLiteral("count"), qint64(7)}, {QStringLiteral("count-visible"), true}}));
+    int redShown = redBefore;
+    EXPECT_TRUE(processEventsUntil([&] {
+        redShown = inputsBadgeRedPixels(m_user.screenPixels(around));
+        return redShown >= redBefore + 80;
+    }, 60000)) << "no badge showed on xterm's tile: " << redBefore << " red pixels before, " << redShown << " after";
+    ASSERT_TRUE(m_user.showsTopLevel(inputsPanelName)) << "the panel went";
+
+    ASSERT_TRUE(announce({{QStringLiteral("count-visible"), false}}));
+    int redHidden = redShown;
+    EXPECT_TRUE(processEventsUntil([&] {
+        redHidden = inputsBadgeRedPixels(m_user.screenPixels(around));
+        return redHidden <= redBefore + 20;
+    }, 60000)) << "the badge stayed after the count was hidden: " << redBefore << " red pixels before, " << redHidden << " now";
 }
 
 } // namespace
