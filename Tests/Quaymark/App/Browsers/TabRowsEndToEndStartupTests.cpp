@@ -4,6 +4,7 @@
 #include "Support/ServerPointerMoves.hpp"
 
 #include "Foundation/SerialQueue.hpp"
+#include "Models/Browsers/BrowserTabQuickLinkPolicy.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Qt/QtDisplays.hpp"
@@ -872,40 +873,71 @@ TEST_F(TabRowsEndToEnd, ClosingThePreviewTargetsClosesTheirTabsOneAfterAnotherAn
     EXPECT_EQ(desktop->beepCount(), beeps) << "the gone tab is skipped silently";
 }
 
+// Chrome's row knows its tab's address when the menu opens; Edge's unselected tab has it read
+// when the entry is chosen. Either way the pick keeps one of the address's stored shortcuts.
 TEST_F(TabRowsOnX11, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddingASecond)
 {
-    const QString title = QStringLiteral("SQLite: The WAL file");
-    const qsizetype at = browserTitles(2101).indexOf(title);
-    ASSERT_GE(at, 0);
-    const QString url = browserURLs(2101)[at];
-    const qsizetype before = state->settings().shortcuts.size();
-    const auto choose = [&](const QString& option) {
-        BrowserTabRow* row = rowTitled(chromeBundle, title);
-        ASSERT_NE(row, nullptr);
-        ChromeTabActionRetainingMenu* menu = openMenu(row);
-        ASSERT_NE(menu, nullptr);
-        QAction* addTo = entry(menu, QStringLiteral("Add to"));
-        ASSERT_TRUE(addTo && addTo->menu());
-        QAction* chosen = entry(addTo->menu(), option);
-        ASSERT_NE(chosen, nullptr);
-        EXPECT_TRUE(this->choose(menu, chosen));
-        closeMenus();
+    const QList<QuickLinkCase> cases = {
+        {"chrome", chromeBundle, 2101, QStringLiteral("SQLite: The WAL file"), {}, false},
+        {"edge, read on the pick", edgeBundle, 3101, QStringLiteral("Quarterly planning — Docs"), {}, false},
     };
+    for (const QuickLinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype at = browserTitles(c.window).indexOf(c.title);
+        ASSERT_GE(at, 0);
+        const QString url = browserURLs(c.window)[at];
+        const qsizetype before = state->settings().shortcuts.size();
+        const auto choose = [&](const QString& option) {
+            BrowserTabRow* row = rowTitled(c.bundle, c.title);
+            ASSERT_NE(row, nullptr);
+            ChromeTabActionRetainingMenu* menu = openMenu(row);
+            ASSERT_NE(menu, nullptr);
+            QAction* addTo = entry(menu, QStringLiteral("Add to"));
+            ASSERT_TRUE(addTo && addTo->menu());
+            QAction* chosen = entry(addTo->menu(), option);
+            ASSERT_NE(chosen, nullptr);
+            EXPECT_TRUE(this->choose(menu, chosen));
+            closeMenus();
+        };
+        const auto stored = [&] {
+            EXPECT_TRUE(configuration->flush().has_value());
+            return QuaymarkConfigurationStore(configuration->filePath()).configuration();
+        };
+        const auto ofAddress = [&](const QList<ShortcutItem>& shortcuts) {
+            QList<ShortcutItem> found;
+            for (const ShortcutItem& item : shortcuts)
+                if (sameAddress(item.value, url))
+                    found.append(item);
+            return found;
+        };
 
-    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Common Shortcuts")));
-    ASSERT_TRUE(ticksUntil([&] { return shortcutFor(state->settings().shortcuts, url).has_value(); }));
-    const QUuid id = shortcutFor(state->settings().shortcuts, url)->id;
-    EXPECT_FALSE(state->uncommonShortcutIDs().contains(id));
+        // Two common shortcuts of the address, as an older configuration may hold.
+        AppSettings settings = state->settings();
+        QSet<QUuid> storedIDs;
+        for (int i = 0; i < 2; ++i) {
+            const auto made = BrowserTabQuickLinkPolicy::makeShortcut(c.title, QUrl(url));
+            ASSERT_TRUE(made.has_value());
+            settings.shortcuts.append(*made);
+            storedIDs.insert(made->id);
+        }
+        state->setSettings(settings);
+        ASSERT_EQ(ofAddress(stored().appSettings.shortcuts).size(), 2);
+        if (const auto* generic = rowTitled(c.bundle, c.title)->genericIdentity())
+            EXPECT_FALSE(generic->tab.url.has_value()) << "the row reads the address on the pick";
 
-    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Quick Apps-Pinned")));
-    EXPECT_TRUE(ticksUntil([&] { return state->uncommonShortcutIDs().contains(id); }));
-    EXPECT_EQ(state->settings().shortcuts.size(), before + 1) << "still one shortcut for the address";
-    ASSERT_TRUE(configuration->flush().has_value());
-    const QuaymarkConfiguration stored = QuaymarkConfigurationStore(configuration->filePath()).configuration();
-    ASSERT_TRUE(shortcutFor(stored.appSettings.shortcuts, url).has_value());
-    EXPECT_EQ(shortcutFor(stored.appSettings.shortcuts, url)->id, id);
-    EXPECT_TRUE(stored.uncommonShortcutIDs.contains(id));
-    EXPECT_EQ(stored.appSettings.shortcuts.size(), before + 1);
+        ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Quick Apps-Pinned")));
+        EXPECT_TRUE(ticksUntil([&] {
+            const QList<ShortcutItem> left = ofAddress(state->settings().shortcuts);
+            return left.size() == 1 && state->uncommonShortcutIDs().contains(left.first().id);
+        })) << ofAddress(state->settings().shortcuts).size() << " shortcuts of the address";
+        EXPECT_EQ(state->settings().shortcuts.size(), before + 1) << "one shortcut for the address";
+        const QuaymarkConfiguration saved = stored();
+        const QList<ShortcutItem> kept = ofAddress(saved.appSettings.shortcuts);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_TRUE(storedIDs.contains(kept.first().id)) << "one of the stored shortcuts moved, none made";
+        EXPECT_TRUE(saved.uncommonShortcutIDs.contains(kept.first().id));
+        EXPECT_EQ(saved.appSettings.shortcuts.size(), before + 1);
+    }
 }
 
 TEST_F(PanelMenusOnX11, ARightClickAnywhereInThePanelOpensOneMenu)

@@ -259,6 +259,15 @@ TEST_F(PlayerWidgetOnX11, DraggingTheProgressSeeksOnceOnRelease)
         << "the full progress row shows";
     ASSERT_GT(track->width(), 10);
     const double startElapsed = session().elapsed;
+    // What the track tells the card about the drag: once on the press, once on the release.
+    QList<bool> editingReports;
+    const std::function<void(bool)> toldCard = track->onEditingChanged;
+    ASSERT_TRUE(toldCard);
+    track->onEditingChanged = [&editingReports, toldCard](bool editing) {
+        editingReports.append(editing);
+        toldCard(editing);
+    };
+    const auto restore = qScopeGuard([track, toldCard] { track->onEditingChanged = toldCard; });
     const int y = track->height() / 2;
     const auto onScreen = [&](int x) { return user.onScreen(track, QPoint(x, y)); };
 
@@ -275,6 +284,7 @@ TEST_F(PlayerWidgetOnX11, DraggingTheProgressSeeksOnceOnRelease)
     EXPECT_TRUE(user.stepUntil([&] { return front->draggedElapsed() == duration; })) << "dragged to " << front->draggedElapsed();
     settle([] { return true; });
     EXPECT_EQ(session().elapsed, startElapsed) << "no seek while dragging";
+    EXPECT_EQ(editingReports, QList<bool>{true}) << "the drag's start is told once, not on every move";
 
     EXPECT_TRUE(track->isVisible()) << "the expanded card keeps the dragged track";
     const int releaseX = track->width() / 2;
@@ -285,6 +295,7 @@ TEST_F(PlayerWidgetOnX11, DraggingTheProgressSeeksOnceOnRelease)
     user.keyboard().pressButton(1, false);
     ASSERT_TRUE(user.stepUntil([&] { return !front->isDraggingProgress(); })) << "the release ends the drag";
     EXPECT_DOUBLE_EQ(front->draggedElapsed(), expected);
+    EXPECT_EQ(editingReports, (QList<bool>{true, false})) << "the release ends the one drag";
     ASSERT_TRUE(settle([&] { return std::abs(session().elapsed - expected) < 1.0; }));
 }
 
