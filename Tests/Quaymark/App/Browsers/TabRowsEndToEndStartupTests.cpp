@@ -922,8 +922,9 @@ TEST_F(TabRowsOnX11, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddingAS
         }
         state->setSettings(settings);
         ASSERT_EQ(ofAddress(stored().appSettings.shortcuts).size(), 2);
-        if (const auto* generic = rowTitled(c.bundle, c.title)->genericIdentity())
+        if (const auto* generic = rowTitled(c.bundle, c.title)->genericIdentity()) {
             EXPECT_FALSE(generic->tab.url.has_value()) << "the row reads the address on the pick";
+        }
 
         ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Quick Apps-Pinned")));
         EXPECT_TRUE(ticksUntil([&] {
