@@ -5,6 +5,7 @@
 // with the pointer over it, its lights, as the screen's pixels show them, and the panel shown at
 // start-up opens the drawer of an application started after it from its tile and, under openbox
 // and xfwm4, stays under the pointer that comes back to it from the Apps drawer.
+#include "Quaymark/App/OwnProcessProgram.hpp"
 #include "Models/Shortcuts/DrawerShortcutKind.hpp"
 #include "Persistence/QuaymarkDefaults.hpp"
 #include "Support/PrivateBus.hpp"
@@ -74,27 +75,12 @@ protected:
 
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
             environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        QDir(m_home.path()).mkpath(QStringLiteral("run"));
-        QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QUAYMARK_DESKTOP"), QStringLiteral("x11"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+        quaymark::testing::useOwnSession(environment, m_home, m_bus.address());
         prepareProgram(environment);
         if (HasFatalFailure())
             return;
-        m_program.setProcessEnvironment(environment);
-        m_program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
-        ASSERT_TRUE(m_program.waitForStarted(20000));
-        const QString log = m_home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
-        ASSERT_TRUE(processEventsUntil(
-            [&] {
-                return m_program.state() != QProcess::Running
-                       || (edgeFileBytes(log).contains("[INFO] Application services started\n") && m_user.showsTopLevel(edgePanelName));
-            },
-            120000));
-        ASSERT_EQ(m_program.state(), QProcess::Running) << m_program.readAllStandardError().toStdString();
+        ASSERT_TRUE(quaymark::testing::startOwnProgram(m_program, environment, m_home, [&] { return m_user.showsTopLevel(edgePanelName); }))
+            << m_program.readAllStandardError().toStdString();
     }
 
     // Runs before the program starts, with the environment it gets.

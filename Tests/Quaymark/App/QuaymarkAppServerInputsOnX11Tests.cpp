@@ -3,6 +3,7 @@
 // drawer stays open while a button is held over the xterm beside the panel and closes once it is
 // let go; the settings window opened from the panel's menu carries the program's own icon; a count
 // announced on the session bus for xterm's entry shows as a badge on its tile until it is hidden.
+#include "Quaymark/App/OwnProcessProgram.hpp"
 #include "Support/FakeDesktopTools.hpp"
 #include "Support/PrivateBus.hpp"
 #include "Support/X11PanelTileWalk.hpp"
@@ -170,31 +171,10 @@ protected:
             if (name.startsWith(QLatin1String("GSETTINGS_")) || name == QLatin1String("XDG_CONFIG_HOME") || name == QLatin1String("XDG_DATA_HOME"))
                 environment.insert(name, entry.section(u'=', 1));
         }
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        QDir(m_home.path()).mkpath(QStringLiteral("run"));
-        QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        environment.insert(QStringLiteral("QUAYMARK_DESKTOP"), QStringLiteral("x11"));
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
-        // xterm's entry, the only one the program reads.
-        const QString applications = m_home.filePath(QStringLiteral("system/applications"));
-        QFile entry(applications + QStringLiteral("/xterm.desktop"));
-        ASSERT_TRUE(QDir().mkpath(applications) && entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nIcon=xterm-color\nStartupWMClass=XTerm\n");
-        entry.close();
-        environment.insert(QStringLiteral("XDG_DATA_DIRS"), m_home.filePath(QStringLiteral("system")));
-        m_program.setProcessEnvironment(environment);
-        m_program.start(QStringLiteral(QUAYMARK_APP_BINARY), {});
-        ASSERT_TRUE(m_program.waitForStarted(20000));
-        const QString log = m_home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
-        ASSERT_TRUE(processEventsUntil(
-            [&] {
-                return m_program.state() != QProcess::Running
-                       || (inputsFileBytes(log).contains("[INFO] Application services started\n") && m_user.showsTopLevel(inputsPanelName));
-            },
-            120000));
-        ASSERT_EQ(m_program.state(), QProcess::Running) << m_program.readAllStandardError().toStdString();
+        quaymark::testing::useOwnSession(environment, m_home, m_bus.address());
+        ASSERT_TRUE(quaymark::testing::useOnlyXtermsEntry(environment, m_home));
+        ASSERT_TRUE(quaymark::testing::startOwnProgram(m_program, environment, m_home, [&] { return m_user.showsTopLevel(inputsPanelName); }))
+            << m_program.readAllStandardError().toStdString();
     }
 
     void TearDown() override
