@@ -8,6 +8,7 @@
 // shows a second xterm that the open cards take in. On a desktop dark before the start, the
 // drawers opened over the xterm are opaque all over their body: a compositing manager that blends
 // their alpha shows nothing behind them.
+#include "Quaymark/App/X11WindowPixels.hpp"
 #include "Quaymark/App/OwnProcessProgram.hpp"
 #include "Support/FakeDesktopTools.hpp"
 #include "Support/PrivateBus.hpp"
@@ -63,40 +64,6 @@ quint32 keyboardFocus(const QByteArray& display)
     }
     xcb_disconnect(connection);
     return focus;
-}
-
-// A window's own pixels (its contents with their alpha, as a compositing manager takes them) and
-// where they lie on the root; a null image unless it is a 32-bit window that shows.
-struct ArgbWindowPixels {
-    QImage image;
-    QRect area;
-};
-ArgbWindowPixels windowArgbPixels(const QByteArray& display, quint32 window)
-{
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    ArgbWindowPixels pixels;
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        xcb_translate_coordinates_reply_t* origin =
-            xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
-        if (geometry && origin && geometry->depth == 32 && geometry->width > 0 && geometry->height > 0) {
-            const QSize size(geometry->width, geometry->height);
-            xcb_get_image_reply_t* reply = xcb_get_image_reply(
-                connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
-                nullptr);
-            if (reply && xcb_get_image_data_length(reply) >= size.width() * size.height() * 4) {
-                pixels.image = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4,
-                                      QImage::Format_ARGB32_Premultiplied).copy();
-                pixels.area = QRect(QPoint(origin->dst_x, origin->dst_y), size);
-            }
-            std::free(reply);
-        }
-        std::free(geometry);
-        std::free(origin);
-    }
-    xcb_disconnect(connection);
-    return pixels;
 }
 
 class QuaymarkAppOwnWindowsOnX11 : public ::testing::TestWithParam<PrivateX11Desktop::WindowManager> {
@@ -214,7 +181,7 @@ protected:
     // compositing manager runs (what paints nothing along its middle row and column).
     QRect panelBody()
     {
-        const ArgbWindowPixels pixels = windowArgbPixels(m_desktop.display(), ownWindow(ownPanelName));
+        const quaymark::testing::ArgbWindowPixels pixels = quaymark::testing::windowArgbPixels(m_desktop.display(), ownWindow(ownPanelName));
         const QImage& own = pixels.image;
         const QRect frame = pixels.area;
         if (own.isNull())
@@ -439,7 +406,7 @@ TEST_P(QuaymarkAppDarkDrawersOnX11, TheDrawersOverTheWhiteXtermShowNothingOfIt)
         processEventsUntil([&] {
             if (opaque)
                 return true;
-            const ArgbWindowPixels pixels = windowArgbPixels(m_desktop.display(), window);
+            const quaymark::testing::ArgbWindowPixels pixels = quaymark::testing::windowArgbPixels(m_desktop.display(), window);
             const QImage& own = pixels.image;
             body = QRect(QPoint(), pixels.area.size()).adjusted(32, 32, -32, -32);
             shownArea = pixels.area.intersected(terminal).intersected(body.translated(pixels.area.topLeft()));

@@ -3,6 +3,7 @@
 // drawer stays open while a button is held over the xterm beside the panel and closes once it is
 // let go; the settings window opened from the panel's menu carries the program's own icon; a count
 // announced on the session bus for xterm's entry shows as a badge on its tile until it is hidden.
+#include "Quaymark/App/X11WindowPixels.hpp"
 #include "Quaymark/App/OwnProcessProgram.hpp"
 #include "Support/FakeDesktopTools.hpp"
 #include "Support/PrivateBus.hpp"
@@ -52,39 +53,6 @@ QByteArray inputsFileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A window's own pixels with their alpha and where they lie on the root; null unless it shows.
-struct InputsWindowPixels {
-    QImage image;
-    QRect area;
-};
-InputsWindowPixels inputsWindowPixels(const QByteArray& display, quint32 window)
-{
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    InputsWindowPixels pixels;
-    if (!xcb_connection_has_error(connection)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        xcb_translate_coordinates_reply_t* origin =
-            xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
-        if (geometry && origin && geometry->depth == 32 && geometry->width > 0 && geometry->height > 0) {
-            const QSize size(geometry->width, geometry->height);
-            xcb_get_image_reply_t* reply = xcb_get_image_reply(
-                connection, xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
-                nullptr);
-            if (reply && xcb_get_image_data_length(reply) >= size.width() * size.height() * 4) {
-                pixels.image = QImage(xcb_get_image_data(reply), size.width(), size.height(), size.width() * 4,
-                                      QImage::Format_ARGB32_Premultiplied).copy();
-                pixels.area = QRect(QPoint(origin->dst_x, origin->dst_y), size);
-            }
-            std::free(reply);
-        }
-        std::free(geometry);
-        std::free(origin);
-    }
-    xcb_disconnect(connection);
-    return pixels;
 }
 
 // The pictures of a window's _NET_WM_ICON as the server holds them; none when it has none.
@@ -219,7 +187,7 @@ protected:
     // The shown panel's own area on screen: where its window paints along its middle row and column.
     QRect panelBody()
     {
-        const InputsWindowPixels pixels = inputsWindowPixels(m_desktop.display(), ownWindow(inputsPanelName));
+        const quaymark::testing::ArgbWindowPixels pixels = quaymark::testing::windowArgbPixels(m_desktop.display(), ownWindow(inputsPanelName));
         const QImage& own = pixels.image;
         if (own.isNull())
             return m_user.topLevelFrame(inputsPanelName);
