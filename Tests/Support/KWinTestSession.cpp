@@ -100,7 +100,9 @@ KWinTestSession::KWinTestSession(Options options) : m_output(options.output)
     const QByteArray letRootIn = dropsToNormalUser() ? "xhost +si:localuser:root >/dev/null 2>&1\n" : "";
     const QByteArray ready = "#!/bin/sh\n" + letRootIn
                              + "env > \"$XDG_RUNTIME_DIR/ready.tmp\" && mv \"$XDG_RUNTIME_DIR/ready.tmp\" "
-                               "\"$XDG_RUNTIME_DIR/ready\"\nexec sleep 100000\n";
+                               "\"$XDG_RUNTIME_DIR/ready\"\n"
+                               // The session lasts while KWin does: a plain long sleep outlived it.
+                               "while kill -0 \"$PPID\" 2>/dev/null; do sleep 1; done\n";
     // The session bus lets in its user and the test's (a session bus admits its own user only).
     QByteArray users = "    <allow user=\"" + QByteArray::number(sessionUser()) + "\"/>\n";
     if (::geteuid() != sessionUser())
