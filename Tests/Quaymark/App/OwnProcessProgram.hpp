@@ -4,14 +4,20 @@
 // it: a home of the test's own with a private runtime folder, the X11 desktop, the test's bus.
 #include "Support/X11TestServer.hpp"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <utility>
 
 namespace quaymark::testing {
 
@@ -55,6 +61,51 @@ inline bool startOwnProgram(QProcess& program, const QProcessEnvironment& enviro
     };
     processEventsUntil([&] { return program.state() != QProcess::Running || (started() && shows()); }, 120000);
     return program.state() == QProcess::Running && started() && shows();
+}
+
+// A right click where the pointer rests, and the pop-up it opens (a null frame where none
+// showed in a minute), apart from `besides` and the pop-ups already there (some window managers
+// keep override-redirect windows of their own; xfwm4 one off screen). `shown` gets the menu's
+// pixels once they hold still: the menu takes the keyboard a moment after it shows (later on a
+// busy machine), and each Down counts once the user sees its highlight move.
+inline QRect rightClickForPopup(XTestKeyboard& user, QImage& shown, const QRect& besides = {})
+{
+    const QList<QRect> before = user.popupFrames();
+    user.pressButton(3, true);
+    user.pressButton(3, false);
+    QRect menu;
+    if (!processEventsUntil([&] {
+            for (const QRect& frame : user.popupFrames())
+                if (!before.contains(frame) && frame != besides)
+                    menu = frame;
+            return !menu.isNull();
+        }, 60000))
+        return {};
+    shown = user.popupPixels(menu);
+    processEventsUntil([&] {
+        const QImage now = user.popupPixels(menu);
+        return std::exchange(shown, now) == now && !now.isNull();
+    }, 10000);
+    return menu;
+}
+
+// `count` Downs typed to the open menu at `menu`, each counted once its highlight moved and came
+// to rest, as the user sees it (`shown`: its pixels before the first).
+inline void typeDownsTheMenuShows(XTestKeyboard& user, const QRect& menu, QImage& shown, int count)
+{
+    constexpr quint32 keysymDown = 0xff54;
+    for (int step = 0, presses = 0; step < count; ++presses) {
+        ASSERT_LT(presses, 20) << "the menu's highlight did not move for Down " << step + 1;
+        user.press(keysymDown);
+        user.release(keysymDown);
+        if (processEventsUntil([&] { return user.popupPixels(menu) != shown; }, 5000)) {
+            processEventsUntil([&] {
+                const QImage now = user.popupPixels(menu);
+                return std::exchange(shown, now) == now;
+            }, 10000);
+            ++step;
+        }
+    }
 }
 
 } // namespace quaymark::testing

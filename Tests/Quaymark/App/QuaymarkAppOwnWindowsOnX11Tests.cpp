@@ -68,31 +68,6 @@ quint32 keyboardFocus(const QByteArray& display)
 
 class QuaymarkAppOwnWindowsOnX11 : public ::testing::TestWithParam<PrivateX11Desktop::WindowManager> {
 protected:
-    // A right click where the pointer rests, and the pop-up it opens (a null frame where none
-    // showed in a minute), apart from `besides` and the pop-ups already there (some window managers
-    // keep override-redirect windows of their own; xfwm4 one off screen). `shown` gets the menu's
-    // pixels once they hold still: the menu takes the keyboard a moment after it shows (later on a
-    // busy machine), and each Down counts once the user sees its highlight move.
-    QRect rightClickForMenu(QImage& shown, const QRect& besides = {})
-    {
-        const QList<QRect> before = m_user.popupFrames();
-        m_user.pressButton(3, true);
-        m_user.pressButton(3, false);
-        QRect menu;
-        if (!processEventsUntil([&] {
-                for (const QRect& frame : m_user.popupFrames())
-                    if (!before.contains(frame) && frame != besides)
-                        menu = frame;
-                return !menu.isNull();
-            }, 60000))
-            return {};
-        shown = m_user.popupPixels(menu);
-        processEventsUntil([&] {
-            const QImage now = m_user.popupPixels(menu);
-            return std::exchange(shown, now) == now && !now.isNull();
-        }, 10000);
-        return menu;
-    }
     explicit QuaymarkAppOwnWindowsOnX11(bool startsDark = false)
         : m_desktop(QSize(1280, 800), {}, PrivateX11Desktop::NewWindows::focused, GetParam()), m_startsDark(startsDark)
     {
@@ -285,21 +260,10 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, SettingsOpenedAndClosedIsListedItselfAndLeave
     const QPoint empty(panel.left() + panel.width() / 2, panel.bottom() - 40);
     m_user.movePointerAlong({{0, 500}, {empty.x(), 500}, empty});
     QImage shown;
-    const QRect menu = rightClickForMenu(shown);
+    const QRect menu = quaymark::testing::rightClickForPopup(m_user, shown);
     ASSERT_FALSE(menu.isNull()) << "no menu opened on the panel";
     // New Shortcut, Show Files, Show Apps, the side's pin, Settings.
-    for (int step = 0, presses = 0; step < 5; ++presses) {
-        ASSERT_LT(presses, 20) << "the menu's highlight did not move for Down " << step + 1;
-        m_user.press(ownKeysymDown);
-        m_user.release(ownKeysymDown);
-        if (processEventsUntil([&] { return m_user.popupPixels(menu) != shown; }, 5000)) {
-            processEventsUntil([&] {
-                const QImage now = m_user.popupPixels(menu);
-                return std::exchange(shown, now) == now;
-            }, 10000);
-            ++step;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(quaymark::testing::typeDownsTheMenuShows(m_user, menu, shown, 5));
     m_user.press(ownKeysymReturn);
     m_user.release(ownKeysymReturn);
     ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel(ownSettingsName); }, 60000)) << "Settings did not open";
@@ -340,7 +304,7 @@ TEST_P(QuaymarkAppOwnWindowsOnX11, NewWindowOnTheXtermTilesMenuShowsAnotherXterm
     QRect cards;
     processEventsUntil([&] { return std::exchange(cards, m_user.topLevelFrame(ownCardsName)) == cards && !cards.isEmpty(); }, 10000);
     QImage shown;
-    const QRect menu = rightClickForMenu(shown, cards);
+    const QRect menu = quaymark::testing::rightClickForPopup(m_user, shown, cards);
     ASSERT_FALSE(menu.isNull()) << "no menu opened on the tile";
     // New Window comes first: one Down once the menu has the keyboard.
     for (int presses = 0;; ++presses) {

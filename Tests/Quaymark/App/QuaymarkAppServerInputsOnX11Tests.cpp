@@ -41,7 +41,6 @@ using quaymark::testing::processEventsUntil;
 const QByteArray inputsPanelName = QByteArrayLiteral("Quaymark");
 const QByteArray inputsSettingsName = QByteArrayLiteral("Quaymark Settings");
 const QByteArray inputsDrawerName = QByteArrayLiteral("settings");
-constexpr quint32 inputsKeysymDown = 0xff54;
 constexpr quint32 inputsKeysymReturn = 0xff0d;
 // Where the xterm lies: in the screen's top left corner, below the panel.
 const QRect inputsTerminalArea(0, 0, 400, 300);
@@ -210,29 +209,6 @@ protected:
             m_user, {[this] { return m_user.showsTopLevel(inputsPanelName); }, [this] { return panelBody(); }, [this] { return lastHoverLine(); }},
             "bundle:xterm");
     }
-    // A right click where the pointer rests and the pop-up it opens once its pixels hold still
-    // (`shown`); a null frame when none showed.
-    QRect rightClickForMenu(QImage& shown)
-    {
-        const QList<QRect> before = m_user.popupFrames();
-        m_user.pressButton(3, true);
-        m_user.pressButton(3, false);
-        QRect menu;
-        if (!processEventsUntil([&] {
-                for (const QRect& frame : m_user.popupFrames())
-                    if (!before.contains(frame))
-                        menu = frame;
-                return !menu.isNull();
-            }, 60000))
-            return {};
-        shown = m_user.popupPixels(menu);
-        processEventsUntil([&] {
-            const QImage now = m_user.popupPixels(menu);
-            return std::exchange(shown, now) == now && !now.isNull();
-        }, 10000);
-        return menu;
-    }
-
     PrivateX11Desktop m_desktop;
     PrivateBus m_bus;
     XTestKeyboard m_user{m_desktop.display()};
@@ -281,21 +257,10 @@ TEST_F(QuaymarkAppServerInputsOnX11, TheSettingsWindowCarriesTheProgramsIcon)
     const QPoint empty(panel.left() + panel.width() / 2, panel.bottom() - 40);
     m_user.movePointerAlong({{0, 500}, {empty.x(), 500}, empty});
     QImage shown;
-    const QRect menu = rightClickForMenu(shown);
+    const QRect menu = quaymark::testing::rightClickForPopup(m_user, shown);
     ASSERT_FALSE(menu.isNull()) << "no menu opened on the panel";
     // New Shortcut, Show Files, Show Apps, the side's pin, Settings.
-    for (int step = 0, presses = 0; step < 5; ++presses) {
-        ASSERT_LT(presses, 20) << "the menu's highlight did not move for Down " << step + 1;
-        m_user.press(inputsKeysymDown);
-        m_user.release(inputsKeysymDown);
-        if (processEventsUntil([&] { return m_user.popupPixels(menu) != shown; }, 5000)) {
-            processEventsUntil([&] {
-                const QImage now = m_user.popupPixels(menu);
-                return std::exchange(shown, now) == now;
-            }, 10000);
-            ++step;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(quaymark::testing::typeDownsTheMenuShows(m_user, menu, shown, 5));
     m_user.press(inputsKeysymReturn);
     m_user.release(inputsKeysymReturn);
     ASSERT_TRUE(processEventsUntil([&] { return m_user.showsTopLevel(inputsSettingsName); }, 60000)) << "Settings did not open";
