@@ -103,7 +103,8 @@ TEST_F(BackgroundSoundsOnX11, ThePickerShowsTheDemoSoundsAndStoresTheChosenOne)
     EXPECT_TRUE(view->choices()[4].assetDataURL->toLocalFile().endsWith("/User/Rain.asset/AssetData"));
 
     clickCard(view, "Ocean");
-    EXPECT_TRUE(view->card("Ocean")->isSelected());
+    // The view may have updated for the pointer's hover before the click's own update.
+    EXPECT_TRUE(waitUntil([&] { return view->card("Ocean")->isSelected(); }));
     const auto stored = storedSound();
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->name, "Ocean");
