@@ -165,6 +165,7 @@ void WaylandDesktop::refresh()
         window.appId = toplevel.record.appId;
         window.title = toplevel.record.title;
         window.states = toplevel.record.states;
+        window.statesSince = toplevel.record.statesSince;
         window.iconName = toplevel.record.iconName;
         window.uuid = toplevel.record.uuid;
         if (!toplevel.record.states.onAllDesktops)

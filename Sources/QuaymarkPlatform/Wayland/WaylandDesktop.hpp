@@ -29,6 +29,7 @@ struct WaylandNativeWindow {
     QString iconName;     // its icon in the theme as the compositor names it
     bool frameTold = false; // the compositor told the frame (else it is the output's area)
     QString uuid;           // the compositor's own name of it (KDE Plasma)
+    std::chrono::steady_clock::time_point statesSince{}; // when its states last changed
     bool operator==(const WaylandNativeWindow& other) const = default;
 };
 

@@ -195,10 +195,13 @@ std::shared_ptr<WaylandScreencopy> WaylandScreencopy::create(const QByteArray& d
     return std::shared_ptr<WaylandScreencopy>(new WaylandScreencopy(displayName));
 }
 
-std::optional<QRect> WaylandScreencopy::windowRegion(const WaylandNativeWindow& window, const QList<QRect>& ownWindows)
+std::optional<QRect> WaylandScreencopy::windowRegion(const WaylandNativeWindow& window, const QList<QRect>& ownWindows,
+                                                    std::chrono::steady_clock::time_point now)
 {
     if (window.states.minimized || !window.states.activated || window.frame.isEmpty())
         return std::nullopt;
+    if (now - window.statesSince < statesSettle)
+        return std::nullopt; // told, perhaps not drawn yet
     if (!window.frameTold && !window.states.fullScreen)
         return std::nullopt; // somewhere on its output, beside other windows
     for (const QRect& own : ownWindows)

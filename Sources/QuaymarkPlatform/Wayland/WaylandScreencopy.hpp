@@ -29,9 +29,13 @@ public:
 
     // The part of the output that shows only this window: its frame while it is the activated
     // window, not minimised, with a frame the compositor told (or full screen, where its frame is
-    // its output) and none of the program's own windows over it. None otherwise: the output's
-    // picture would hold other windows' pixels.
-    static std::optional<QRect> windowRegion(const WaylandNativeWindow& window, const QList<QRect>& ownWindows);
+    // its output) and none of the program's own windows over it, its states unchanged for
+    // statesSettle (a window just made full screen or brought to the front is drawn so a frame or
+    // a client's repaint later). None otherwise: the output's picture would hold other windows'
+    // pixels.
+    static std::optional<QRect> windowRegion(const WaylandNativeWindow& window, const QList<QRect>& ownWindows,
+                                             std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    static constexpr std::chrono::milliseconds statesSettle{500};
 
     // Pictures kept for windows no longer showing alone.
     static constexpr int maximumKeptPictures = 32;

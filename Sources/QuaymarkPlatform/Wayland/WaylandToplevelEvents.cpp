@@ -196,6 +196,7 @@ void WaylandToplevelChanges::plasmaStates(quint32 flags)
 
 bool WaylandToplevelChanges::done()
 {
+    m_pending.statesSince = !m_done || m_pending.states != m_current.states ? std::chrono::steady_clock::now() : m_current.statesSince;
     const bool changed = !m_done || m_pending != m_current;
     m_current = m_pending;
     m_done = true;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 
@@ -40,6 +41,9 @@ struct WaylandToplevelRecord {
     QString resourceName;    // an X11 window's instance name
     QString iconName;        // its icon in the icon theme
     QString uuid;            // the compositor's own name of the window
+    // When the states last changed (the compositor draws a change a little after telling it);
+    // not part of the comparison.
+    std::chrono::steady_clock::time_point statesSince{};
 
     // Empty lists are equal however they were made (one that lost its last output keeps its
     // buffer; comparing it with a never-filled one's null data is no defined memory comparison).

@@ -55,13 +55,25 @@ inline bool hoverOn(X11StartupUser& user, QWidget* widget, QPoint point)
                  QApplication::activePopupWidget() ? QApplication::activePopupWidget()->metaObject()->className() : "none");
         return false;
     }
-    if (!user.stepUntil([&] { return target && target->underMouse(); })) {
-        QWidget* under = QApplication::widgetAt(*at);
-        qWarning("hoverOn: at %d,%d the widget is not under the pointer, %s is", at->x(), at->y(),
+    // A widget that came to the pointer's place while the pointer stood still has no crossing from
+    // the server (it comes with motion): the hand moves a pixel off and back onto the widget's
+    // place as it is then, twice at most.
+    std::optional<QPoint> aim = at;
+    for (int nudge = 0;; ++nudge) {
+        if (user.stepUntil([&] { return target && target->underMouse(); }, nudge < 2 ? 10000 : 30000))
+            return true;
+        QWidget* under = QApplication::widgetAt(*aim);
+        qWarning("hoverOn: at %d,%d the widget is not under the pointer, %s is", aim->x(), aim->y(),
                  under ? under->metaObject()->className() : "no widget");
-        return false;
+        if (nudge == 2 || !target || !inWindow())
+            return false;
+        aim = user.onScreen(target, point);
+        if (!aim)
+            return false;
+        user.moveAlong(*aim + QPoint(1, 1));
+        if (!user.moveOnto(*aim))
+            return false;
     }
-    return true;
 }
 
 } // namespace quaymark::testing

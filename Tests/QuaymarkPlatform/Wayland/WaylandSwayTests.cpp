@@ -416,6 +416,7 @@ TEST_F(WaylandSwayTest, AMinimiseSwayIgnoresIsToldAsNotDone)
 
 TEST(WaylandScreencopyTest, AWindowsRegionIsItsFrameOnlyWhileItShowsAlone)
 {
+    using namespace std::chrono_literals;
     const QRect output(0, 0, 1280, 800);
     const auto made = [&](bool activated, bool fullScreen, bool minimized, bool told, QRect frame) {
         WaylandNativeWindow window;
@@ -429,6 +430,12 @@ TEST(WaylandScreencopyTest, AWindowsRegionIsItsFrameOnlyWhileItShowsAlone)
     };
     const QRect frame(300, 100, 600, 400);
     const QRect panel(-16, -4, 288, 832);
+    const auto now = std::chrono::steady_clock::now();
+    // Its states changed that long before now.
+    const auto settling = [&](WaylandNativeWindow window, std::chrono::milliseconds ago) {
+        window.statesSince = now - ago;
+        return window;
+    };
     struct Case {
         WaylandNativeWindow window;
         QList<QRect> own;
@@ -445,9 +452,14 @@ TEST(WaylandScreencopyTest, AWindowsRegionIsItsFrameOnlyWhileItShowsAlone)
         {made(true, true, false, false, output), {panel}, std::nullopt},     // the panel over it
         {made(false, true, false, false, output), {}, std::nullopt},
         {made(true, false, false, true, QRect()), {}, std::nullopt},
+        // Just made full screen: the output may still show the windows beside it.
+        {settling(made(true, true, false, false, output), 0ms), {}, std::nullopt},
+        {settling(made(true, true, false, false, output), WaylandScreencopy::statesSettle - 1ms), {}, std::nullopt},
+        {settling(made(true, true, false, false, output), WaylandScreencopy::statesSettle), {}, output},
+        {settling(made(true, false, false, true, frame), 100ms), {}, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(WaylandScreencopy::windowRegion(c.window, c.own), c.region)
+        EXPECT_EQ(WaylandScreencopy::windowRegion(c.window, c.own, now), c.region)
             << c.window.states.activated << c.window.states.fullScreen << c.window.states.minimized << c.window.frameTold << " own " << c.own.size();
 }
 

@@ -41,6 +41,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QUrlQuery>
 
@@ -164,11 +165,13 @@ protected:
         harbourID = PanelTimelineIDs::note(feed.entries().first().id);
         ASSERT_TRUE(runUntil([&] { return findRow(); })) << "the newest demo note is a row of the time list";
         ASSERT_NO_FATAL_FAILURE(restOnRow());
-        ASSERT_TRUE(runUntil([&] {
-            const BrowserTabPreviewSessionModel* card = cards().session();
-            return card && card->conversation() && card->conversation()->identity() == harbourID
-                && card->conversationDetail().has_value();
-        })) << "the note's card opened";
+        ASSERT_TRUE(runUntil([&] { return harbourCardShown(); })) << "the note's card opened";
+    }
+    bool harbourCardShown()
+    {
+        const BrowserTabPreviewSessionModel* card = cards().session();
+        return card && card->conversation() && card->conversation()->identity() == harbourID
+            && card->conversationDetail().has_value();
     }
 
     PanelTimelineView* timeline = nullptr;
@@ -207,6 +210,11 @@ protected:
         for (int attempt = 0; attempt < 3 && !rests; ++attempt) {
             auto kept = quaymark::testing::unchangedFor(10, [&] { return findRow() ? row : nullptr; });
             rests = runUntil([&] { return kept() && findRow(); }) && quaymark::testing::hoverOn(user, row, row->rect().center());
+            // A row the list built again under the resting pointer had no crossing: aimed at anew.
+            const QPointer<PanelTimelineNoteRow> rested(row);
+            if (rests && !runUntil([&] { return harbourCardShown() || !rested || !rested->underMouse() || !findRow() || row != rested; }))
+                return;
+            rests = rests && harbourCardShown();
         }
         ASSERT_TRUE(rests) << "the pointer did not come onto the note's row";
     }
