@@ -23,6 +23,7 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerGeometryPolicy.hpp"
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
 #include "Support/ServerPointerMoves.hpp"
+#include "Support/UnchangedFor.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -97,6 +98,16 @@ protected:
         ASSERT_TRUE(user) << "the pointer moves through an X server";
         EXPECT_TRUE(quaymark::testing::moveServerPointer(*user, strip->mapToGlobal(centre.toPoint())))
             << "the server told no pointer event on the row";
+    }
+    // The tile's centre in the strip once the tile and the strip's window rest (a strip still
+    // placing its tiles would put the pointer beside the tile).
+    QPointF tileCentreAtRest(int index)
+    {
+        auto rests = quaymark::testing::unchangedFor(10, [&] {
+            return std::pair(strip->tileFrame(index), strip->mapToGlobal(QPoint()));
+        });
+        EXPECT_TRUE(settleUntil([&] { return rests(); })) << "the tile strip rests";
+        return QRectF(strip->tileFrame(index)).center();
     }
     // Moves the pointer onto the first tile.
     void restOnFirstTile()
@@ -193,7 +204,7 @@ TEST_F(WindowPreviewHoverOnX11, AnApplicationWithoutWindowsShowsTheEmptyCardWhic
             windowless = i;
     ASSERT_GE(windowless, 0);
     const RunningAppInfo placed = *strip->tileApp(windowless);
-    const QPointF centre = QRectF(strip->tileFrame(windowless)).center();
+    const QPointF centre = tileCentreAtRest(windowless);
     restOnStrip(centre);
 
     WindowPreviewDrawerView* content = nullptr;
