@@ -1,7 +1,6 @@
 #include "Support/Widgets/HoverFollowsLayout.hpp"
 
 #include <QApplication>
-#include <QCursor>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -30,8 +29,15 @@ bool HoverFollowsLayout::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Enter:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        // Where the window last had the pointer: it is still there until the next of these.
         if (auto* window = qobject_cast<QWindow*>(watched))
-            m_pointerWindow = window;
+            if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) {
+                m_pointerWindow = window;
+                m_pointerAt = pointer->position();
+            }
         break;
     case QEvent::Leave:
         if (watched == m_pointerWindow)
@@ -73,16 +79,15 @@ void HoverFollowsLayout::recheck()
             top = candidate;
     if (!top || !top->isVisible())
         return;
-    const QPoint global = QCursor::pos();
-    const QPoint local = window->mapFromGlobal(global);
-    if (!QRect(QPoint(), window->size()).contains(local))
+    const QPointF local = m_pointerAt;
+    if (!QRectF(QPointF(), window->size()).contains(local))
         return;
-    QWidget* under = top->childAt(local);
+    QWidget* under = top->childAt(local.toPoint());
     if (!under)
         under = top;
     if (under->underMouse())
         return;
-    QMouseEvent motion(QEvent::MouseMove, QPointF(local), QPointF(local), QPointF(global), Qt::NoButton, Qt::NoButton,
+    QMouseEvent motion(QEvent::MouseMove, local, local, window->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
                        QGuiApplication::keyboardModifiers());
     QCoreApplication::sendEvent(window, &motion);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 
 class QWindow;
@@ -29,7 +30,8 @@ private:
     void schedule();
     void recheck();
 
-    QPointer<QWindow> m_pointerWindow; // the window the toolkit last saw the pointer enter
+    QPointer<QWindow> m_pointerWindow; // the window the toolkit last had the pointer in
+    QPointF m_pointerAt;               // where in it
     bool m_queued = false;
 };
 
