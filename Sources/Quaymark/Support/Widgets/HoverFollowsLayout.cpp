@@ -37,6 +37,8 @@ bool HoverFollowsLayout::eventFilter(QObject* watched, QEvent* event)
             if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) {
                 m_pointerWindow = window;
                 m_pointerAt = pointer->position();
+                if (event->spontaneous())
+                    m_tried = nullptr;
             }
         break;
     case QEvent::Leave:
@@ -85,8 +87,11 @@ void HoverFollowsLayout::recheck()
     QWidget* under = top->childAt(local.toPoint());
     if (!under)
         under = top;
-    if (under->underMouse())
+    // Once per widget while the pointer stays: one the toolkit does not take the crossing for
+    // gets no motion at each of its window's later moves.
+    if (under->underMouse() || under == m_tried)
         return;
+    m_tried = under;
     QMouseEvent motion(QEvent::MouseMove, local, local, window->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
                        QGuiApplication::keyboardModifiers());
     QCoreApplication::sendEvent(window, &motion);

@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QPointer>
 
+class QWidget;
 class QWindow;
 
 namespace quaymark {
@@ -32,6 +33,7 @@ private:
 
     QPointer<QWindow> m_pointerWindow; // the window the toolkit last had the pointer in
     QPointF m_pointerAt;               // where in it
+    QPointer<QWidget> m_tried;         // the widget last given a motion there
     bool m_queued = false;
 };
 

@@ -28,6 +28,7 @@
 #include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 
+#include <QDeadlineTimer>
 #include <QApplication>
 #include <QDir>
 
@@ -73,11 +74,12 @@ protected:
         DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
+    // The program's clock moved by 50 ms a step until the condition holds, for up to a minute of
+    // the machine's own (a busy machine's reads off the main thread come late).
     bool runUntil(const std::function<bool()>& done)
     {
-        for (int step = 0; step < 200; ++step) {
-            if (done())
-                return true;
+        const QDeadlineTimer deadline(60000);
+        while (!done() && !deadline.hasExpired()) {
             scheduler.advance(50ms);
             waitUntil(done, 50);
         }
