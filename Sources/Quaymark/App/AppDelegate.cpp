@@ -239,7 +239,7 @@ void AppDelegate::applicationDidFinishLaunching()
         QApplication::setWindowIcon(icon);
     // Hover follows the widget that comes under a still pointer (a row slid, scrolled or built
     // anew there), as it follows the pointer.
-    if (const QString system = QGuiApplication::platformName(); system == QLatin1String("xcb") || system.startsWith(QLatin1String("wayland")))
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
         HoverFollowsLayout::install(this);
     // Translucent windows without a compositing manager: shaped on an opaque ground.
     QuaymarkWindowShape::install(m_platform.ownWindowCompositing);

@@ -1,6 +1,7 @@
 #include "Support/Widgets/HoverFollowsLayout.hpp"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
@@ -32,14 +33,12 @@ bool HoverFollowsLayout::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-        // Where the window last had the pointer: it is still there until the next of these.
-        if (auto* window = qobject_cast<QWindow*>(watched))
-            if (const auto* pointer = dynamic_cast<const QSinglePointEvent*>(event)) {
-                m_pointerWindow = window;
-                m_pointerAt = pointer->position();
-                if (event->spontaneous())
-                    m_tried = nullptr;
-            }
+        // The window the pointer is in, until its leave.
+        if (auto* window = qobject_cast<QWindow*>(watched)) {
+            m_pointerWindow = window;
+            if (event->spontaneous())
+                m_tried = nullptr;
+        }
         break;
     case QEvent::Leave:
         if (watched == m_pointerWindow)
@@ -81,7 +80,8 @@ void HoverFollowsLayout::recheck()
             top = candidate;
     if (!top || !top->isVisible())
         return;
-    const QPointF local = m_pointerAt;
+    // The server's pointer: the window's last motion may be old (a drag had the motions since).
+    const QPointF local(window->mapFromGlobal(QCursor::pos()));
     if (!QRectF(QPointF(), window->size()).contains(local))
         return;
     QWidget* under = top->childAt(local.toPoint());
