@@ -318,9 +318,10 @@ TEST_P(BrowserTabsStartup, PicturesStayWithTheirTabsThroughACloseAMoveAndADuplic
             }
             ASSERT_TRUE(forTitle(session)) << after << ": " << describe(session);
             const bool mayBeACopy = listed.count(title) > 1 && !withoutPicture.contains(title);
-            // A picture carried to the tab's new element may come a read later.
+            // A picture carried to the tab's new element may come a read later; meanwhile the
+            // drawer may let its tab go for a moment as the tab's element is found anew.
             if (!mayBeACopy)
-                runUntil([&] { return !session->image().isNull() || !forTitle(session); }, 30000);
+                runUntil([&] { return !session->image().isNull() && forTitle(session); }, 30000);
             // The picture is the tab's while the drawer still shows that tab.
             ASSERT_TRUE(forTitle(session)) << after << ": the drawer went from " << title.toStdString() << " to " << describe(session)
                                            << " under a resting pointer: " << whereRowsStand();
