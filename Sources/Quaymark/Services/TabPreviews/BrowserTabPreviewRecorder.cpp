@@ -122,6 +122,7 @@ void BrowserTabPreviewRecorder::stop(bool clearCache)
     m_applied.reset();
     m_lastFrontWindow.reset();
     m_lastPicturesByWindow.clear();
+    m_frontAfterUnpictured.clear();
     m_activeKeysByWindow.clear();
     m_latestTargetsByKey.clear();
     m_latestTargetsByIdentity.clear();
@@ -369,6 +370,7 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
     if (complete) {
         m_activeKeysByWindow.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
         m_lastPicturesByWindow.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
+        m_frontAfterUnpictured.removeIf([&windows](const auto& entry) { return !windows.contains(entry.key()); });
     }
     for (const quint32 window : std::as_const(windows)) {
         const auto active = std::find_if(applied.webPages.cbegin(), applied.webPages.cend(),
@@ -379,6 +381,15 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
             m_activeKeysByWindow.remove(window);
     }
 
+    for (auto it = m_activeKeysByWindow.cbegin(); it != m_activeKeysByWindow.cend(); ++it)
+        if (previousActiveKeys.contains(it.key()) && previousActiveKeys.value(it.key()) != it.value()) {
+            const QString before = recorderIdentity(previousActiveKeys.value(it.key()));
+            const QList<WindowPicture> pictures = m_lastPicturesByWindow.value(it.key());
+            if (std::none_of(pictures.cbegin(), pictures.cend(), [&](const WindowPicture& p) { return p.identity == before; }))
+                m_frontAfterUnpictured.insert(it.key(), recorderIdentity(it.value()));
+            else
+                m_frontAfterUnpictured.remove(it.key());
+        }
     for (auto it = m_activeKeysByWindow.cbegin(); it != m_activeKeysByWindow.cend(); ++it)
         if (!previousActiveKeys.contains(it.key()) || previousActiveKeys.value(it.key()) != it.value())
             log(QStringLiteral("Browser tab preview active tab of window %1: %2 (%3)")

@@ -274,6 +274,7 @@ enum class Before {
     stopped,   // its address came while its picture was taken, which stopped that capture
     // it was taken and stored after the second tab was, whose page the window still shows
     storedAfterAnother,
+    never, // it left the front before its wait ended: no picture of it was ever taken
 };
 struct AlikeCase {
     const char* name;
@@ -322,10 +323,13 @@ TEST_P(AlikeTabs, ATabComeToFrontNeverKeepsThePictureTheWindowStillShowedOfTheTa
         ASSERT_TRUE(stored(strip(1)[1]));
     }
     pictureColour = third;
-    holdPictures = c.before != Before::stored && c.before != Before::storedAfterAnother;
+    holdPictures = c.before == Before::cancelled || c.before == Before::stopped;
     recorder->ingest(snapshotOf(strip(2, c.before != Before::stopped), Completeness::complete));
-    advance(0.3);
-    if (holdPictures) {
+    advance(c.before == Before::never ? 0.1 : 0.3);
+    if (c.before == Before::never) {
+        recorder->ingest(snapshotOf(strip(0), Completeness::complete));
+        EXPECT_TRUE(captureTimes.isEmpty()) << "the third tab was never taken";
+    } else if (holdPictures) {
         ASSERT_EQ(heldPictures.size(), 1u);
         holdPictures = false;
         recorder->ingest(snapshotOf(strip(0), Completeness::complete));
@@ -363,6 +367,12 @@ INSTANTIATE_TEST_SUITE_P(
                   QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
         // The window still shows the page of a tab in front before the last one.
         AlikeCase{"RepaintedLateShowingAnEarlierTab", Before::storedAfterAnother, QColor(0xc8, 0xa0, 0x28), QColor(0xc8, 0x3c, 0x3c),
+                  QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
+        // The tab before was never pictured: nothing tells its page apart, so the first picture
+        // is taken again.
+        AlikeCase{"RepaintedLateAfterATabNeverPictured", Before::never, QColor(0x96, 0x3c, 0xb4), QColor(0xc8, 0x3c, 0x3c),
+                  QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
+        AlikeCase{"RepaintedAtOnceAfterATabNeverPictured", Before::never, QColor(0xc8, 0x3c, 0x3c), QColor(0xc8, 0x3c, 0x3c),
                   QColor(0xc8, 0x3c, 0x3c), {0.3, 3.6}},
         AlikeCase{"RepaintedAtOnce", Before::stored, QColor(0xc8, 0x3c, 0x3c), QColor(0xc8, 0x3c, 0x3c), QColor(0xc8, 0x3c, 0x3c), {0.3}},
         // A page that looks as the one before it (a copy of it) is kept after two more looks.
