@@ -14,9 +14,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegion>
+#include <QThread>
 
 #include <cmath>
 
@@ -193,8 +195,12 @@ TEST_F(NewItemButtonOnX11, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpensAN
                 return tab;
         return std::nullopt;
     };
-    for (int i = 0; i < 100 && !published(); ++i)
+    // The program's clock held: by the machine's, as a fast machine's passes of events take no time.
+    const QDeadlineTimer deadline(30000);
+    while (!published() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
     ASSERT_TRUE(published().has_value());
     EXPECT_TRUE(published()->isActive);
     EXPECT_EQ(published()->index, tabsBefore + 1);

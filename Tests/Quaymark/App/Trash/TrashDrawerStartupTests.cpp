@@ -262,10 +262,7 @@ TEST_F(TrashDrawerOnX11, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
 
 TEST_F(TrashDrawerOnX11, EscapeTypedWithdrawsTheEmptyQuestionThenClosesTheDrawerAndTheTilesName)
 {
-    const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
-    ASSERT_GE(index, 0);
-    user.moveAlong(strip->mapToGlobal(strip->tileFrame(index).center()));
-    user.click();
+    ASSERT_NO_FATAL_FAILURE(clickTrashTile());
     ASSERT_TRUE(settleUntil([&] { return trash->isVisible() && view() && view()->emptyButton()->isVisible(); }))
         << "the click on the tile opened the drawer";
     TrashDrawerView* drawer = view();
