@@ -147,7 +147,6 @@
 #include "Support/Style/QuaymarkWindowShape.hpp"
 
 #include <QDir>
-#include "Support/Widgets/HoverFollowsLayout.hpp"
 #include <QFileInfo>
 #include <QApplication>
 #include <QGuiApplication>
@@ -237,10 +236,6 @@ void AppDelegate::applicationDidFinishLaunching()
     // The program's icon on its windows (the settings window's title and About page show it).
     if (const QIcon icon = applicationIcon(); !icon.isNull())
         QApplication::setWindowIcon(icon);
-    // Hover follows the widget that comes under a still pointer (a row slid, scrolled or built
-    // anew there), as it follows the pointer.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        HoverFollowsLayout::install(this);
     // Translucent windows without a compositing manager: shaped on an opaque ground.
     QuaymarkWindowShape::install(m_platform.ownWindowCompositing);
     // The texts name the Mac and Finder on the demo desktop, this computer and its file manager

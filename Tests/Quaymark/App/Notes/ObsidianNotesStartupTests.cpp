@@ -277,52 +277,6 @@ TEST_F(ObsidianNotesTimelineOnX11, TheTimelineListsTheNewestNotesWhileThePanelIs
     ASSERT_TRUE(runUntil([&] { return !panel.isShown() && !feed->store()->isActive(); }));
 }
 
-// A note written while the pointer rests on the second note's row: the list puts it first, the
-// rows slide down under the still pointer, and the card follows the row that came under it.
-TEST_F(ObsidianNotesTimelineOnX11, ANoteWrittenSlidesTheRowsUnderTheRestingPointerAndTheCardFollows)
-{
-    NotionTimelineFeed* feed = NotionTimelineFeeds::shared().feed(true);
-    ASSERT_NE(feed, nullptr);
-    PanelController& panel = delegate->mainPanel()->panel();
-    ASSERT_NO_FATAL_FAILURE(showHarbourCard(panel, *feed));
-    const QString inboxID = PanelTimelineIDs::note(feed->entries().at(1).id);
-    const auto noteRow = [&](const QString& id) -> PanelTimelineNoteRow* {
-        refreshTimeline();
-        for (QWidget* widget : timeline ? timeline->rows() : QList<QWidget*>())
-            if (auto* note = qobject_cast<PanelTimelineNoteRow*>(widget); note && note->entryID() == id)
-                return note;
-        return nullptr;
-    };
-    const auto cardOf = [&](const QString& id) {
-        const BrowserTabPreviewSessionModel* card = cards().session();
-        return card && card->conversation() && card->conversation()->identity() == id && card->conversationDetail().has_value();
-    };
-    bool onInbox = false;
-    for (int attempt = 0; attempt < 3 && !onInbox; ++attempt) {
-        PanelTimelineNoteRow* inbox = noteRow(inboxID);
-        onInbox = inbox && quaymark::testing::hoverOn(user, inbox, inbox->rect().center()) && runUntil([&] { return cardOf(inboxID); });
-    }
-    ASSERT_TRUE(onInbox) << "the second note's card shows under the pointer";
-    const QPoint rest = QCursor::pos();
-
-    // The user's editor writes a new note in the vault.
-    QFile written(QDir(vault()).filePath(QStringLiteral("Pilot Roster.md")));
-    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-    ASSERT_GT(written.write("# Pilot Roster\nTwo new pilots on the Friday tide.\n"), 0);
-    written.close();
-    ASSERT_TRUE(runUntil([&] { return !feed->entries().isEmpty() && feed->entries().first().title == QStringLiteral("Pilot Roster"); }))
-        << "the feed reads the written note first";
-    ASSERT_TRUE(runUntil([&] { return noteRow(PanelTimelineIDs::note(feed->entries().first().id)) != nullptr; }));
-
-    // Harbour Log's row, first before, is the one under the pointer now; its card shows.
-    ASSERT_TRUE(runUntil([&] {
-        PanelTimelineNoteRow* harbour = noteRow(harbourID);
-        return harbour && harbour->rect().contains(harbour->mapFromGlobal(rest)) && cardOf(harbourID);
-    })) << "the card of the row under the pointer; it shows "
-        << (cards().session() && cards().session()->conversation() ? qPrintable(cards().session()->conversation()->identity()) : "none");
-    EXPECT_EQ(QCursor::pos(), rest) << "the pointer stood still";
-}
-
 // Opening a note from its card: the tab shortcut lets its target go, and a centred panel steps
 // aside for the note's window while one at the side stays.
 struct NoteCardOpenCase {
