@@ -387,6 +387,12 @@ TEST_F(WindowPreviewTileRestOnX11, TheDrawersWindowTakesTheHeightOfItsFrameWhenT
                && content->gridLayout().columns >= 2;
     })) << "cards: " << (content ? content->cards().size() : -1);
     settle(100ms);
+    // The window takes the frame once the server has placed it (a fast machine gets here first).
+    const auto frameTaken = [&] {
+        const QRectF f = previews->drawer().frame();
+        return window->size() == QSize(qRound(f.width()), qRound(f.height()));
+    };
+    settleUntil(frameTaken);
     const QRectF frame = previews->drawer().frame();
     namespace G = WindowPreviewDrawerGeometryPolicy;
     const int columns = content->gridLayout().columns;
