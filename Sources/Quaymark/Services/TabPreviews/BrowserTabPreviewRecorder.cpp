@@ -381,20 +381,22 @@ void BrowserTabPreviewRecorder::ingest(const BrowserTabPreviewSnapshot& snapshot
             m_activeKeysByWindow.remove(window);
     }
 
-    for (auto it = m_activeKeysByWindow.cbegin(); it != m_activeKeysByWindow.cend(); ++it)
-        if (previousActiveKeys.contains(it.key()) && previousActiveKeys.value(it.key()) != it.value()) {
-            const QString before = recorderIdentity(previousActiveKeys.value(it.key()));
+    for (auto it = m_activeKeysByWindow.cbegin(); it != m_activeKeysByWindow.cend(); ++it) {
+        const auto previous = previousActiveKeys.constFind(it.key());
+        if (previous != previousActiveKeys.cend() && *previous == it.value())
+            continue;
+        if (previous != previousActiveKeys.cend()) {
+            const QString before = recorderIdentity(*previous);
             const QList<WindowPicture> pictures = m_lastPicturesByWindow.value(it.key());
             if (std::none_of(pictures.cbegin(), pictures.cend(), [&](const WindowPicture& p) { return p.identity == before; }))
                 m_frontAfterUnpictured.insert(it.key(), recorderIdentity(it.value()));
             else
                 m_frontAfterUnpictured.remove(it.key());
         }
-    for (auto it = m_activeKeysByWindow.cbegin(); it != m_activeKeysByWindow.cend(); ++it)
-        if (!previousActiveKeys.contains(it.key()) || previousActiveKeys.value(it.key()) != it.value())
-            log(QStringLiteral("Browser tab preview active tab of window %1: %2 (%3)")
-                    .arg(it.key())
-                    .arg(recorderIdentity(it.value()), it.value().navigationFingerprint));
+        log(QStringLiteral("Browser tab preview active tab of window %1: %2 (%3)")
+                .arg(it.key())
+                .arg(recorderIdentity(it.value()), it.value().navigationFingerprint));
+    }
     m_applied = std::move(applied);
     finishIngest(*m_applied, previousActiveKeys, retitled);
 }
